@@ -1,0 +1,23 @@
+#include "kit/core/program_end.h"
+
+#include <string_view>
+
+namespace tiva {
+
+[[noreturn]] void Halt(int code) { throw ProgramEnd{code, false, 0}; }
+
+[[noreturn]] void RunError(int number, std::source_location where) {
+  throw ProgramEnd{number, true, FaultLocationOf(where)};
+}
+
+std::uint32_t FaultLocationOf(const std::source_location& where) {
+  // Only the file's base name counts, so the value does not depend on
+  // where the source tree was checked out.
+  std::string_view file = where.file_name();
+  if (auto slash = file.find_last_of('/'); slash != std::string_view::npos) file.remove_prefix(slash + 1);
+  std::uint16_t hash = 0;
+  for (char c : file) hash = static_cast<std::uint16_t>(hash * 31 + static_cast<unsigned char>(c));
+  return static_cast<std::uint32_t>(hash) << 16 | (where.line() & 0xFFFF);
+}
+
+}  // namespace tiva

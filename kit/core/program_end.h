@@ -1,0 +1,28 @@
+// program_end.h — how the program ends from anywhere: Halt and RunError
+// unwind to the program's main, where the exit handler runs once.
+#pragma once
+
+#include <cstdint>
+#include <source_location>
+
+namespace tiva {
+
+// Thrown by Halt and RunError; caught only by RunProgram.
+struct ProgramEnd {
+  int code = 0;
+  bool has_fault_location = false;  // set only for run-time errors
+  std::uint32_t fault_location = 0;
+};
+
+// Ends the program with `code` (0 for every ending the kit decides).
+[[noreturn]] void Halt(int code);
+
+// Ends the program with a run-time error: exit code `number`, and a fault
+// location derived from where it was raised (stable for a build).
+[[noreturn]] void RunError(int number, std::source_location where = std::source_location::current());
+
+// The 32-bit location reported for a run-time error raised at `where`:
+// a hash of the source file in the high 16 bits, the line in the low 16.
+std::uint32_t FaultLocationOf(const std::source_location& where);
+
+}  // namespace tiva

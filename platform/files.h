@@ -1,0 +1,72 @@
+// files.h — DOS-style file access on the host: DOS paths mapped to host
+// paths, names matched without regard to case, share modes and record locks.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/io_result.h"
+
+namespace tiva {
+
+// DOS open mode byte: access in bits 0-2, sharing in bits 4-6.
+namespace open_mode {
+inline constexpr std::uint8_t kRead = 0x00;
+inline constexpr std::uint8_t kWrite = 0x01;
+inline constexpr std::uint8_t kReadWrite = 0x02;
+inline constexpr std::uint8_t kCompatibility = 0x00;
+inline constexpr std::uint8_t kDenyAll = 0x10;
+inline constexpr std::uint8_t kDenyWrite = 0x20;
+inline constexpr std::uint8_t kDenyRead = 0x30;
+inline constexpr std::uint8_t kDenyNone = 0x40;
+// The kit's default: read/write, compatibility sharing.
+inline constexpr std::uint8_t kDefault = kReadWrite | kCompatibility;
+}  // namespace open_mode
+
+using FileHandle = int;
+
+class Files {
+ public:
+  virtual ~Files() = default;
+
+  // Opens an existing file with a DOS open mode. Errors: 2 no such file,
+  // 3 no such directory or unmapped drive, 5 access denied, 32 sharing.
+  virtual IoValue<FileHandle> Open(std::string_view path, std::uint8_t mode) = 0;
+  // Creates the file, or empties an existing one, and opens it.
+  virtual IoValue<FileHandle> Create(std::string_view path, std::uint8_t mode) = 0;
+  // Creates the file only if it does not exist yet (error 5 when it does).
+  virtual IoValue<FileHandle> CreateNew(std::string_view path, std::uint8_t mode) = 0;
+
+  // Reads up to buffer.size() bytes at the file position; 0 at the end.
+  virtual IoValue<std::size_t> Read(FileHandle file, std::span<std::uint8_t> buffer) = 0;
+  // Writes all bytes at the file position (error 101 when the disk refuses).
+  virtual IoResult Write(FileHandle file, std::span<const std::uint8_t> bytes) = 0;
+  virtual IoResult Seek(FileHandle file, std::uint64_t offset) = 0;
+  // Moves the position to the end (for appending).
+  virtual IoResult SeekEnd(FileHandle file) = 0;
+  virtual IoValue<std::uint64_t> Size(FileHandle file) = 0;
+  virtual IoResult Close(FileHandle file) = 0;
+  // Record locks on byte ranges (error 33 when another holder has them).
+  virtual IoResult Lock(FileHandle file, std::uint64_t offset, std::uint64_t length) = 0;
+  virtual IoResult Unlock(FileHandle file, std::uint64_t offset, std::uint64_t length) = 0;
+
+  // True when a file or directory of that name exists (any attribute).
+  virtual bool Exists(std::string_view path) = 0;
+  virtual IoResult Delete(std::string_view path) = 0;
+
+  // The current directory as a host path, without a trailing separator
+  // except for the root.
+  virtual IoValue<std::string> CurrentDirectory() = 0;
+  virtual IoResult ChangeDirectory(std::string_view path) = 0;
+  // The path made absolute against the current directory, kept in the
+  // form it was given (a DOS path stays a DOS path).
+  virtual std::string FullPath(std::string_view path) = 0;
+  // The host path that `path` names (for messages and for spawning).
+  virtual IoValue<std::string> HostPath(std::string_view path) = 0;
+  // The running program's own full host path.
+  virtual IoValue<std::string> ProgramPath() = 0;
+};
+
+}  // namespace tiva

@@ -1,0 +1,32 @@
+// platform.h — the host services the kit works through. One instance per
+// program run; the kit reaches every host service only through it.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/environment.h"
+#include "platform/files.h"
+#include "platform/keyboard.h"
+#include "platform/screen.h"
+#include "platform/serial_port.h"
+#include "platform/waiter.h"
+
+namespace tiva {
+
+struct Platform {
+  Clock* clock = nullptr;
+  Screen* screen = nullptr;
+  Console* console = nullptr;  // the sysop's terminal; never null (may draw nowhere)
+  Keyboard* keyboard = nullptr;
+  Files* files = nullptr;
+  Environment* environment = nullptr;
+  Waiter* waiter = nullptr;
+  // Opens the link behind a serial port number (0 = COM1); null when the
+  // port has no setting.
+  std::function<std::unique_ptr<SerialPort>(int port)> open_serial_port;
+};
+
+}  // namespace tiva

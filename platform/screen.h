@@ -1,0 +1,81 @@
+// screen.h — the 80x25 text screen: cells of (character, attribute), a
+// cursor and a text window, with the console operations of a PC text mode.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace tiva {
+
+inline constexpr int kScreenColumns = 80;
+inline constexpr int kScreenRows = 25;
+inline constexpr int kScreenBytes = kScreenColumns * kScreenRows * 2;
+
+// A text window in 1-based absolute screen coordinates, both ends included.
+struct TextWindow {
+  int left = 1;
+  int top = 1;
+  int right = kScreenColumns;
+  int bottom = kScreenRows;
+  bool operator==(const TextWindow&) const = default;
+};
+
+// The screen works on 4000 bytes it does not own (a plain buffer or a
+// mapped file), laid out as the PC text buffer: row by row, each cell the
+// character byte then the attribute byte. Nothing here ever writes outside
+// those bytes: every position is checked.
+class Screen {
+ public:
+  explicit Screen(std::span<std::uint8_t, kScreenBytes> cells);
+
+  // Direct cell access with 0-based column and row; positions off the
+  // screen read as 0 and are not written.
+  std::uint8_t CharAt(int column, int row) const;
+  std::uint8_t AttrAt(int column, int row) const;
+  void PutCell(int column, int row, std::uint8_t ch, std::uint8_t attr);
+  std::span<const std::uint8_t, kScreenBytes> Cells() const { return cells_; }
+
+  // The window that console output, clearing and cursor moves work in.
+  // A window that does not fit the screen is refused.
+  void SetWindow(TextWindow window);
+  TextWindow Window() const { return window_; }
+
+  // Cursor, 1-based and relative to the window. A move outside the window
+  // is ignored.
+  int WhereX() const { return cursor_column_ - window_.left + 2; }
+  int WhereY() const { return cursor_row_ - window_.top + 2; }
+  void GotoXY(int x, int y);
+  // Absolute 0-based cursor cell, for drawing the cursor.
+  int CursorColumn() const { return cursor_column_; }
+  int CursorRow() const { return cursor_row_; }
+  bool CursorVisible() const { return cursor_visible_; }
+  void SetCursorVisible(bool visible);
+
+  // Writes one character at the cursor in the window: carriage return, line
+  // feed and backspace move the cursor, BEL is left to the caller (it
+  // writes nothing), anything else is placed and the cursor advances,
+  // wrapping at the window's right edge and scrolling at its bottom.
+  void WriteChar(std::uint8_t ch, std::uint8_t attr);
+  void ClearWindow(std::uint8_t attr);       // and home the cursor
+  void ClearToEndOfLine(std::uint8_t attr);  // within the window
+  void InsertLine(std::uint8_t attr);        // at the cursor row
+  void DeleteLine(std::uint8_t attr);        // at the cursor row
+
+  // Counts every change of cells or cursor, so a renderer can skip work.
+  std::uint64_t ChangeCount() const { return changes_; }
+
+ private:
+  void NewLine(std::uint8_t attr);
+  void ScrollWindowUp(int from_row, std::uint8_t attr);
+  void ScrollWindowDown(int from_row, std::uint8_t attr);
+  void BlankRow(int row, int from_column, std::uint8_t attr);
+
+  std::span<std::uint8_t, kScreenBytes> cells_;
+  TextWindow window_;
+  int cursor_column_ = 0;  // absolute, 0-based
+  int cursor_row_ = 0;
+  bool cursor_visible_ = true;
+  std::uint64_t changes_ = 0;
+};
+
+}  // namespace tiva

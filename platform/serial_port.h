@@ -1,0 +1,35 @@
+// serial_port.h — the caller's link, in the terms of a PC serial-port driver.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace tiva {
+
+inline constexpr std::uint16_t kDriverReady = 0x1954;        // answer of a successful Init
+inline constexpr std::uint16_t kStatusCarrier = 0x0080;      // carrier detect
+inline constexpr std::uint16_t kStatusReceiveReady = 0x0100; // a character can be read
+inline constexpr std::uint16_t kStatusTransmitEmpty = 0x4000;
+
+class SerialPort {
+ public:
+  virtual ~SerialPort() = default;
+  // Opens the port; returns kDriverReady on success, anything else on failure.
+  virtual std::uint16_t Init() = 0;
+  // Closes the port. An inherited connection stays open for its owner.
+  virtual void Deinit() = 0;
+  // Status word: kStatusCarrier, kStatusReceiveReady, kStatusTransmitEmpty.
+  virtual std::uint16_t Status() = 0;
+  // Sends one byte; waits a bounded time for room, then drops carrier.
+  virtual void Send(std::uint8_t ch) = 0;
+  // The next received byte; 0 when none is waiting.
+  virtual std::uint8_t Receive() = 0;
+  virtual void SetDtr(bool raise) = 0;
+  // Discards output not yet sent.
+  virtual void PurgeOutput() = 0;
+  virtual void SetBreak(bool on) = 0;
+  // Descriptors whose readiness means input (or a hang-up) may be waiting.
+  virtual void AddWakeDescriptors(std::vector<int>& fds) = 0;
+};
+
+}  // namespace tiva
