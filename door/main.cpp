@@ -1,1 +1,19 @@
-int main() { return 0; }
+// The door program: the host platform, the kit's frame, and Quibo.
+#include <cstdio>
+
+#include "door/quibo.h"
+#include "kit/core/run_program.h"
+#include "platform/host_platform.h"
+
+int main() {
+  std::string error;
+  std::unique_ptr<tiva::HostPlatform> host = tiva::HostPlatform::Create(&error);
+  if (!host) {
+    std::fprintf(stderr, "quibo: %s\n", error.c_str());
+    return 1;
+  }
+  const tiva::ProgramOutcome outcome = tiva::RunProgram(host->platform(), quibo::QuiboMain);
+  host.reset();  // gives the sysop's terminal back before anything is printed
+  for (const std::string& notice : outcome.notices) std::fprintf(stderr, "quibo: %s\n", notice.c_str());
+  return outcome.code;
+}

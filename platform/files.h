@@ -32,7 +32,8 @@ class Files {
   virtual ~Files() = default;
 
   // Opens an existing file with a DOS open mode. Errors: 2 no such file,
-  // 3 no such directory or unmapped drive, 5 access denied, 32 sharing.
+  // 3 no such directory or unmapped drive, 5 access denied or refused by
+  // another open's sharing mode.
   virtual IoValue<FileHandle> Open(std::string_view path, std::uint8_t mode) = 0;
   // Creates the file, or empties an existing one, and opens it.
   virtual IoValue<FileHandle> Create(std::string_view path, std::uint8_t mode) = 0;

@@ -27,6 +27,9 @@ struct Platform {
   // Opens the link behind a serial port number (0 = COM1); null when the
   // port has no setting.
   std::function<std::unique_ptr<SerialPort>(int port)> open_serial_port;
+  // True once the host asked the program to end the call (hang-up or
+  // termination signal).
+  std::function<bool()> hangup_requested = [] { return false; };
 };
 
 }  // namespace tiva

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "kit/bbsfiles/exit_info.h"
 #include "kit/bbsfiles/modem_ra.h"
 #include "kit/core/text_sink.h"
+#include "kit/term/local_emulation_state.h"
 #include "kit/util/text.h"
 #include "platform/platform.h"
 
@@ -73,6 +75,8 @@ struct DoorState {
   bool SharePresent = false;
   std::int32_t UserOnIndex = 0;
   bool LastKeyLocal = false;
+  bool RemotePairPending = false;
+  int PendingLocalScan = -1;  // second half of an extended key read before StartDoor
   bool SysopKeysEnabled = false;
   bool InactivityEnabled = false;
   bool TimeFrozen = false;
@@ -110,9 +114,18 @@ struct DoorState {
   ModemRaRecord ModemRa;
 
   // Screen and link.
-  std::uint8_t CurrentAttr = 0;
+  // Light grey on black, what a PC console starts with, so that messages
+  // shown before StartDoor are readable.
+  std::uint8_t CurrentAttr = 7;
   std::uint8_t RemoteAttr = 0;
   std::uint16_t ComPort = kNoComPort;
+  std::unique_ptr<SerialPort> Port;  // open while ComPort names a port
+  bool InsertMode = false;           // AVATAR insert mode of the local screen
+  LocalEmulationState LocalEmulation;  // ANSI/AVATAR codes half read on the local screen
+
+  // Things the sysop should read once the terminal is back (printed to the
+  // error stream after the run).
+  std::vector<std::string> HostNotices;
 
   // Environment detection.
   std::uint16_t ScreenSegment = 0xB800;

@@ -60,7 +60,7 @@ class Text {
   constexpr void Erase(std::size_t pos, std::size_t count = 1) {
     if (pos >= length_) return;
     count = std::min(count, length_ - pos);
-    std::copy(chars_.begin() + pos + count, chars_.begin() + length_, chars_.begin() + pos);
+    for (std::size_t i = pos; i + count < length_; ++i) chars_[i] = chars_[i + count];
     length_ = static_cast<std::uint8_t>(length_ - count);
   }
   // Inserts at `pos`; characters pushed past the maximum are lost.

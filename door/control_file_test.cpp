@@ -1,0 +1,103 @@
+#include "door/control_file.h"
+
+#include <gtest/gtest.h>
+
+#include "kit/core/program_end.h"
+#include "platform/testing/temp_dir.h"
+#include "platform/testing/test_platform.h"
+
+namespace quibo {
+namespace {
+
+using tiva::DoorState;
+using tiva::ProgramEnd;
+
+class ControlFileTest : public ::testing::Test {
+ protected:
+  ControlFile Read(std::string_view contents) {
+    dir.Write("quibo.ctl", contents);
+    return ReadControlFile(state, dir.Path("QUIBO.CTL"));
+  }
+  int ErrorOf(std::string_view contents) {
+    try {
+      Read(contents);
+    } catch (const ProgramEnd& end) {
+      EXPECT_TRUE(end.has_fault_location) << "a run-time error, not a halt";
+      return end.code;
+    }
+    return 0;
+  }
+
+  tiva::TempDir dir;
+  tiva::TestPlatform t;
+  DoorState state{t.platform};
+};
+
+TEST_F(ControlFileTest, ReadsTheLayout) {
+  const ControlFile ctl = Read("Head line\r\n100\r\n2\r\nfirst one\r\nfirst two\r\n1\r\nsecond\r\n\x1Atrailing");
+  EXPECT_EQ(ctl.headline.view(), "Head line");
+  EXPECT_EQ(ctl.char_pause, 100);
+  ASSERT_EQ(ctl.first.count, 2);
+  EXPECT_EQ(ctl.first.entries[1].view(), "first one");
+  EXPECT_EQ(ctl.first.entries[2].view(), "first two");
+  ASSERT_EQ(ctl.second.count, 1);
+  EXPECT_EQ(ctl.second.entries[1].view(), "second");
+  EXPECT_TRUE(state.HostNotices.empty());
+}
+
+TEST_F(ControlFileTest, LineRulesOfDosTextFiles) {
+  // Empty lines before a number are skipped, but an empty message line
+  // counts; a lone LF belongs to the text; Ctrl-Z ends the file.
+  const ControlFile ctl = Read("A\nB\r\n\r\n\r\n  30  junk\r\n\r\n 2\r\n\r\nmsg\r\n1\r\nlast\x1A\r\nignored");
+  EXPECT_EQ(ctl.headline.view(), "A\nB");
+  EXPECT_EQ(ctl.char_pause, 30);
+  ASSERT_EQ(ctl.first.count, 2);
+  EXPECT_EQ(ctl.first.entries[1].view(), "");
+  EXPECT_EQ(ctl.first.entries[2].view(), "msg");
+  EXPECT_EQ(ctl.second.entries[1].view(), "last");
+}
+
+TEST_F(ControlFileTest, AFileThatEndsEarlyGivesEmptiesAndZeros) {
+  const ControlFile ctl = Read("Only a headline");
+  EXPECT_EQ(ctl.headline.view(), "Only a headline");
+  EXPECT_EQ(ctl.char_pause, 0);
+  EXPECT_EQ(ctl.first.count, 0);
+  EXPECT_EQ(ctl.second.count, 0);
+  EXPECT_EQ(Read("H\r\n50\r\n3\r\none\r\n").first.count, 3);
+}
+
+TEST_F(ControlFileTest, CountsAbove50KeepFiftyAndStillFindTheSecondCount) {
+  std::string contents = "H\r\n0\r\n60\r\n";
+  for (int i = 1; i <= 60; ++i) contents += "m" + std::to_string(i) + "\r\n";
+  contents += "1\r\nthe second list\r\n";
+  const ControlFile ctl = Read(contents);
+  EXPECT_EQ(ctl.first.count, 50);
+  EXPECT_EQ(ctl.first.entries[50].view(), "m50");
+  ASSERT_EQ(ctl.second.count, 1);
+  EXPECT_EQ(ctl.second.entries[1].view(), "the second list");
+  ASSERT_EQ(state.HostNotices.size(), 1u);
+  EXPECT_NE(state.HostNotices[0].find("only the first 50"), std::string::npos);
+}
+
+TEST_F(ControlFileTest, ANegativeCountReadsNoLines) {
+  const ControlFile ctl = Read("H\r\n0\r\n-3\r\n1\r\nsecond\r\n");
+  EXPECT_EQ(ctl.first.count, 0);
+  ASSERT_EQ(ctl.second.count, 1);
+  EXPECT_EQ(ctl.second.entries[1].view(), "second");
+  EXPECT_EQ(state.HostNotices.size(), 1u);
+}
+
+TEST_F(ControlFileTest, FailuresAreRunTimeErrors) {
+  EXPECT_EQ(ErrorOf("H\r\nfast\r\n"), 106);
+  EXPECT_EQ(ErrorOf("H\r\n10\r\n1x\r\n"), 106);
+  dir.Write("other.ctl", "");
+  try {
+    ReadControlFile(state, dir.Path("missing.ctl"));
+    FAIL();
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.code, 2);
+  }
+}
+
+}  // namespace
+}  // namespace quibo

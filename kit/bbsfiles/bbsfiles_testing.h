@@ -1,0 +1,79 @@
+// bbsfiles_testing.h — small helpers for the tests of the BBS file readers:
+// a sink that records standard output, and a Files wrapper that delivers
+// reads in small pieces or fails chosen operations.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "kit/core/text_sink.h"
+#include "platform/files.h"
+
+namespace tiva {
+
+// Keeps every write statement's text, in order.
+class RecordingSink : public TextSink {
+ public:
+  void Write(std::string_view text) override { text_ += text; }
+  const std::string& text() const { return text_; }
+
+ private:
+  std::string text_;
+};
+
+// Forwards to `inner`, but hands out at most `max_read` bytes per Read
+// (0: no limit) and fails Read, Write or Close with the error set for it.
+class FaultyFiles : public Files {
+ public:
+  explicit FaultyFiles(Files& inner) : inner_(inner) {}
+
+  std::size_t max_read = 0;
+  int read_error = 0;
+  int write_error = 0;
+  int close_error = 0;
+  int closes = 0;
+
+  IoValue<FileHandle> Open(std::string_view path, std::uint8_t mode) override { return inner_.Open(path, mode); }
+  IoValue<FileHandle> Create(std::string_view path, std::uint8_t mode) override { return inner_.Create(path, mode); }
+  IoValue<FileHandle> CreateNew(std::string_view path, std::uint8_t mode) override {
+    return inner_.CreateNew(path, mode);
+  }
+  IoValue<std::size_t> Read(FileHandle file, std::span<std::uint8_t> buffer) override {
+    if (read_error != 0) return IoValue<std::size_t>::Fail(read_error);
+    if (max_read != 0 && buffer.size() > max_read) buffer = buffer.first(max_read);
+    return inner_.Read(file, buffer);
+  }
+  IoResult Write(FileHandle file, std::span<const std::uint8_t> bytes) override {
+    if (write_error != 0) return {write_error};
+    return inner_.Write(file, bytes);
+  }
+  IoResult Seek(FileHandle file, std::uint64_t offset) override { return inner_.Seek(file, offset); }
+  IoResult SeekEnd(FileHandle file) override { return inner_.SeekEnd(file); }
+  IoValue<std::uint64_t> Size(FileHandle file) override { return inner_.Size(file); }
+  IoResult Close(FileHandle file) override {
+    ++closes;
+    const IoResult closed = inner_.Close(file);
+    if (close_error != 0) return {close_error};
+    return closed;
+  }
+  IoResult Lock(FileHandle file, std::uint64_t offset, std::uint64_t length) override {
+    return inner_.Lock(file, offset, length);
+  }
+  IoResult Unlock(FileHandle file, std::uint64_t offset, std::uint64_t length) override {
+    return inner_.Unlock(file, offset, length);
+  }
+  bool Exists(std::string_view path) override { return inner_.Exists(path); }
+  IoResult Delete(std::string_view path) override { return inner_.Delete(path); }
+  IoValue<std::string> CurrentDirectory() override { return inner_.CurrentDirectory(); }
+  IoResult ChangeDirectory(std::string_view path) override { return inner_.ChangeDirectory(path); }
+  std::string FullPath(std::string_view path) override { return inner_.FullPath(path); }
+  IoValue<std::string> HostPath(std::string_view path) override { return inner_.HostPath(path); }
+  IoValue<std::string> ProgramPath() override { return inner_.ProgramPath(); }
+
+ private:
+  Files& inner_;
+};
+
+}  // namespace tiva

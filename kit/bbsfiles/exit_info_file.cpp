@@ -1,0 +1,65 @@
+#include "kit/bbsfiles/exit_info_file.h"
+
+#include <span>
+#include <string>
+
+#include "kit/bbsfiles/record_file.h"
+#include "kit/core/program_end.h"
+#include "kit/core/std_output.h"
+#include "kit/util/date_time_text.h"
+
+namespace tiva {
+
+namespace {
+
+// Read access, others may not write: the BBS may look but not change it
+// while it is being read.
+constexpr std::uint8_t kReadMode = open_mode::kRead | open_mode::kDenyWrite;
+// Read/write access and nobody else may open it while the record goes back.
+constexpr std::uint8_t kWriteMode = open_mode::kReadWrite | open_mode::kDenyAll;
+constexpr std::size_t kDoorTimeLength = 5;  // HH:MM
+
+}  // namespace
+
+void ReadExitInfo(DoorState& state) {
+  // Another BBS type reads its own drop files; only once this record has
+  // gone out (around an external program) is it read back here.
+  if (state.BbsKind != bbs_kind::kRemoteAccess && !state.ExitInfoWritten) return;
+
+  Files& files = *state.platform.files;
+  const IoValue<FileHandle> file = files.Open(state.ExitInfoPath, kReadMode);
+  if (!file.ok()) {
+    WriteLine(state, "\xFE Error opening EXITINFO.BBS! (READ)");
+    Halt(0);
+  }
+  ReadRecordAndClose(files, file.value, state.ExitInfo.Bytes());
+
+  if (state.ExitInfo.MinutesLeft() == 0) state.ExitInfo.SetMinutesLeft(1);
+  state.AnsiOn = (state.ExitInfo.UserAttr() & user_attr::kAnsi) != 0;
+  state.AvatarOn = (state.ExitInfo.UserAttr2() & user_attr::kAvatar) != 0;
+  state.ExitInfoRead = true;
+}
+
+void WriteExitInfo(DoorState& state) {
+  // A record never read holds nothing of the caller's: writing it would
+  // wipe the BBS's drop file.
+  if (!state.ExitInfoRead) Halt(0);
+
+  Files& files = *state.platform.files;
+  const IoValue<FileHandle> file = files.Open(state.ExitInfoPath, kWriteMode);
+  if (!file.ok()) {
+    WriteLine(state, "Error while opening: " + state.ExitInfoPath + " (Write)");
+    WriteLine(state, "Please check this out and run again.");
+    Write(state, "\a\a\a");
+    Halt(0);
+  }
+
+  Text<> now = TimeText(*state.platform.clock, false, false);
+  now.Truncate(kDoorTimeLength);
+  state.ExitInfo.SetDoorTime(now);
+
+  WriteRecordAndClose(files, file.value, state.ExitInfo.Bytes());
+  state.ExitInfoWritten = true;
+}
+
+}  // namespace tiva

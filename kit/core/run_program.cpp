@@ -1,0 +1,46 @@
+#include "kit/core/run_program.h"
+
+#include "kit/core/exit_handler.h"
+#include "kit/core/kit_init.h"
+#include "kit/core/program_end.h"
+#include "kit/term/local_console.h"
+#include "kit/util/multitasker.h"
+#include "kit/util/text_utils.h"
+
+namespace tiva {
+
+namespace {
+
+std::string Hex4(std::uint32_t value) {
+  return (ByteToHex(static_cast<std::uint8_t>(value >> 8)) + ByteToHex(static_cast<std::uint8_t>(value)).view()).str();
+}
+
+std::string RunErrorNotice(const ProgramEnd& end) {
+  return "run-time error " + std::to_string(end.code) + " at " + Hex4(end.fault_location >> 16) + ":" +
+         Hex4(end.fault_location & 0xFFFF);
+}
+
+}  // namespace
+
+ProgramOutcome RunProgram(Platform& platform, const std::function<void(DoorState&)>& door_main) {
+  DoorState state(platform);
+  LocalConsole local_screen(state);
+  state.StdOut = &local_screen;
+
+  ProgramEnd end;
+  try {
+    DetectEnvironment(state);
+    KitInit(state);
+    door_main(state);
+  } catch (const ProgramEnd& e) {
+    end = e;
+  }
+  ProgramOutcome outcome;
+  outcome.code = ExitHandler(state, end);
+  platform.console->Present(*platform.screen);
+  outcome.notices = std::move(state.HostNotices);
+  if (end.has_fault_location && end.code != 0) outcome.notices.push_back(RunErrorNotice(end));
+  return outcome;
+}
+
+}  // namespace tiva

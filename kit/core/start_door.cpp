@@ -1,0 +1,67 @@
+#include "kit/core/start_door.h"
+
+#include "kit/bbsfiles/bbs_detect.h"
+#include "kit/bbsfiles/dor_info.h"
+#include "kit/bbsfiles/exit_info_file.h"
+
+namespace tiva {
+
+namespace {
+
+inline constexpr std::string_view kDefaultLogName = "TIVA.LOG";
+inline constexpr std::size_t kLogFileFieldMax = config_ra_field::kLogFile.size - 1;
+
+void ResetForStart(DoorState& state) {
+  state.RemoteOff = false;
+  state.ConfigRead = false;
+  state.ExitInfoRead = false;
+  state.StatusLineLocked = false;
+  state.ExitInfoPath = state.platform.files->FullPath(state.CurrentDir + "EXITINFO.BBS");
+  state.ExitInfo.Clear();
+  state.ConfigRa.Clear();
+  state.ModemRa.Clear();
+}
+
+// What stands in Config.RA's place until (unless) the real one is read.
+void WriteConfigDefaults(DoorState& state) {
+  state.DefaultLogFile = state.ProgramDir + std::string(kDefaultLogName);
+  // The record's field holds 60 characters; a longer default would name a
+  // different file, so then the field stays empty and DefaultLogFile rules.
+  if (state.DefaultLogFile.size() <= kLogFileFieldMax) state.ConfigRa.SetLogFile(state.DefaultLogFile);
+  state.ConfigRa.SetStatusBack(7);
+  state.ConfigRa.SetChatMarkFore(7);
+}
+
+void ClearLocalScreen(DoorState& state) {
+  state.platform.screen->ClearWindow(state.CurrentAttr);
+}
+
+}  // namespace
+
+void StartDoor(DoorState& state) {
+  // Everything below would throw away what the door has read and changed.
+  if (state.DoorStarted) return;
+
+  ResetForStart(state);
+  WriteConfigDefaults(state);
+  state.AnsiOn = true;
+  DetectBbs(state);
+
+  state.DoorStarted = true;
+  state.CurrentAttr = 7;
+  state.RemoteAttr = 7;
+  ClearLocalScreen(state);
+
+  if (state.BbsKind == bbs_kind::kRemoteAccess) {
+    ReadExitInfo(state);
+    ReadDorInfo(state);
+  }
+
+  state.LocalMode = state.ExitInfo.Speed() == 0;
+
+  state.AnsiOn = (state.ExitInfo.UserAttr() & user_attr::kAnsi) != 0;
+  state.AvatarOn = (state.ExitInfo.UserAttr2() & user_attr::kAvatar) != 0;
+  ClearLocalScreen(state);
+}
+
+}  // namespace tiva

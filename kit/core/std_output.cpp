@@ -1,0 +1,23 @@
+#include "kit/core/std_output.h"
+
+#include "kit/util/text.h"
+
+namespace tiva {
+
+void Write(DoorState& state, std::string_view text) {
+  if (state.StdOut != nullptr) state.StdOut->Write(text);
+}
+
+void WriteLine(DoorState& state, std::string_view text) {
+  // One statement: the line end travels with its text, as a DOS writeln.
+  Text<> line(text);
+  line += "\r\n";
+  if (text.size() > 253) {
+    Write(state, text);
+    Write(state, "\r\n");
+    return;
+  }
+  Write(state, line.view());
+}
+
+}  // namespace tiva

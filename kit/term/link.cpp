@@ -1,0 +1,130 @@
+#include "kit/term/link.h"
+
+#include "kit/core/program_end.h"
+#include "kit/core/std_output.h"
+#include "kit/util/multitasker.h"
+#include "platform/clock.h"
+
+namespace tiva {
+
+namespace {
+
+// How long the output may take to drain, in timer ticks (about 30 s):
+// a caller whose client has stopped reading must not hold the door.
+constexpr std::uint32_t kDrainDeadlineTicks = 546;
+// A break and the quiet after it last 250 ms each, in whole ticks.
+constexpr std::uint32_t kBreakTicks = (250 + 27) / 55;
+
+SerialPort* PortOf(DoorState& state) {
+  return state.ComPort == kNoComPort ? nullptr : state.Port.get();
+}
+
+// Keeps the kit alive (screen, descriptors) while the time passes.
+void WaitTicks(DoorState& state, std::uint32_t ticks) {
+  Clock& clock = *state.platform.clock;
+  const std::uint32_t start = clock.Ticks();
+  while (TicksBetween(start, clock.Ticks()) < ticks) ReleaseTimeSlice(state);
+}
+
+}  // namespace
+
+void SetComPort(DoorState& state, std::uint16_t port) {
+  // A link belongs to one port number; another number needs its own.
+  if (port != state.ComPort) state.Port.reset();
+  state.ComPort = port;
+}
+
+void OpenLink(DoorState& state) {
+  if (state.ComPort == kNoComPort) return;
+  // The link object outlives a CloseLink, so that reopening after a shell
+  // finds the same connection (one the door accepted itself included).
+  if (!state.Port && state.platform.open_serial_port) {
+    state.Port = state.platform.open_serial_port(state.ComPort);
+  }
+  if (state.Port && state.Port->Init() == kDriverReady) return;
+  // Without a driver every operation must stay a no-op, the exit
+  // handler's included.
+  state.Port.reset();
+  WriteLine(state, "Unable to initialize fossil driver!!");
+  Write(state, "\a\a\a");
+  Halt(0);
+}
+
+void CloseLink(DoorState& state) {
+  if (SerialPort* port = PortOf(state)) port->Deinit();
+}
+
+std::uint16_t LinkStatus(DoorState& state) {
+  SerialPort* port = PortOf(state);
+  return port == nullptr ? 0 : port->Status();
+}
+
+void SendChar(DoorState& state, std::uint8_t ch) {
+  if (state.RemoteOff) return;
+  if (state.SendHook) state.SendHook(ch);
+  if ((LinkStatus(state) & kStatusCarrier) == 0) return;
+  if (state.LocalMode) return;
+  SerialPort* port = PortOf(state);
+  if (port == nullptr) return;
+  port->Send(ch);
+}
+
+void SendText(DoorState& state, std::string_view text) {
+  for (const char ch : text) SendChar(state, static_cast<std::uint8_t>(ch));
+}
+
+std::uint8_t ReceiveChar(DoorState& state) {
+  SerialPort* port = PortOf(state);
+  // The port never waits: with nothing received it answers NUL.
+  return port == nullptr ? 0 : port->Receive();
+}
+
+bool CharWaiting(DoorState& state) {
+  if (state.ComPort == kNoComPort || state.RemoteOff) return false;
+  return (LinkStatus(state) & kStatusReceiveReady) != 0;
+}
+
+bool CarrierPresent(DoorState& state) { return (LinkStatus(state) & kStatusCarrier) != 0; }
+
+void WaitOutputDrained(DoorState& state) {
+  SerialPort* port = PortOf(state);
+  if (port == nullptr) return;
+  Clock& clock = *state.platform.clock;
+  const std::uint32_t start = clock.Ticks();
+  for (;;) {
+    const std::uint16_t status = port->Status();
+    if ((status & kStatusCarrier) == 0 || (status & kStatusTransmitEmpty) != 0) return;
+    if (TicksBetween(start, clock.Ticks()) >= kDrainDeadlineTicks) break;
+    ReleaseTimeSlice(state);
+  }
+  // Nothing has been taken for half a minute: the caller is as good as
+  // gone. The output is dropped and the line hung up, so the carrier is
+  // seen lost and the call ends the normal way.
+  port->PurgeOutput();
+  port->SetDtr(false);
+}
+
+void ClearOutput(DoorState& state) {
+  SerialPort* port = PortOf(state);
+  if (port == nullptr) return;
+  port->PurgeOutput();
+  if (state.ModemRa.SendBreak() == 0) return;
+  port->SetBreak(true);
+  WaitTicks(state, kBreakTicks);
+  port->SetBreak(false);
+  WaitTicks(state, kBreakTicks);
+}
+
+void SetDTR(DoorState& state, bool raise) {
+  if (SerialPort* port = PortOf(state)) port->SetDtr(raise);
+}
+
+void StartLink(DoorState& state) {
+  if (state.LocalMode || state.ExitInfo.UserName().empty()) return;
+  // DorInfoPort counts from 1 (COM1); 0, from a missing or odd drop
+  // file, becomes FFFFh, which no port answers to.
+  SetComPort(state, static_cast<std::uint16_t>(state.DorInfoPort - 1));
+  OpenLink(state);
+}
+
+}  // namespace tiva

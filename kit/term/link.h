@@ -1,0 +1,37 @@
+// link.h — the caller's link as the kit uses it: open and close the port,
+// send, receive, carrier, drain, purge and DTR. Without a port (a local
+// logon) every operation quietly does nothing.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "kit/core/door_state.h"
+
+namespace tiva {
+
+// Chooses the port (0 = COM1) used by OpenLink.
+void SetComPort(DoorState& state, std::uint16_t port);
+// Opens the port; when the driver cannot be initialised, says so locally
+// and ends the program with exit code 0.
+void OpenLink(DoorState& state);
+void CloseLink(DoorState& state);
+// Status word of the port (0 without one).
+std::uint16_t LinkStatus(DoorState& state);
+void SendChar(DoorState& state, std::uint8_t ch);
+void SendText(DoorState& state, std::string_view text);
+// The next received character; NUL without a port or when none waits.
+std::uint8_t ReceiveChar(DoorState& state);
+bool CharWaiting(DoorState& state);
+bool CarrierPresent(DoorState& state);
+// Waits, releasing time slices, until the output has gone, carrier is
+// lost, or the drain deadline passes (then output is purged and the link
+// counts as lost).
+void WaitOutputDrained(DoorState& state);
+// Discards unsent output, with a break when Modem.RA asks for one.
+void ClearOutput(DoorState& state);
+void SetDTR(DoorState& state, bool raise);
+// Opens the link for a remote caller with a name; otherwise nothing.
+void StartLink(DoorState& state);
+
+}  // namespace tiva

@@ -1,0 +1,253 @@
+#include "kit/term/link.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "kit/core/program_end.h"
+#include "kit/util/multitasker.h"
+#include "platform/serial_port_factory.h"
+#include "platform/testing/test_platform.h"
+
+namespace tiva {
+namespace {
+
+struct RecordingSink : TextSink {
+  void Write(std::string_view text) override { written.push_back(std::string(text)); }
+  std::vector<std::string> written;
+};
+
+struct LinkTest : ::testing::Test {
+  TestPlatform t;
+  DoorState state{t.platform};
+  RecordingSink out;
+  std::string hooked;
+
+  LinkTest() {
+    state.StdOut = &out;
+    state.MultitaskerPresent = true;
+    state.ExitInfo.SetUserName("Ann Caller");
+    state.ExitInfo.SetSpeed(2400);
+    state.DorInfoPort = 1;
+  }
+  void Open() {
+    StartLink(state);
+    ASSERT_TRUE(t.serial.open);
+    t.serial.calls.clear();
+  }
+  void HookSends() {
+    state.SendHook = [this](std::uint8_t ch) { hooked += static_cast<char>(ch); };
+  }
+  // Runs `action`, which must end the program; returns its exit code.
+  template <typename Action>
+  int EndCode(Action action) {
+    try {
+      action();
+    } catch (const ProgramEnd& end) {
+      return end.code;
+    }
+    ADD_FAILURE() << "the program did not end";
+    return -1;
+  }
+};
+
+TEST_F(LinkTest, WithoutAPortNothingReachesTheDriver) {
+  HookSends();
+  EXPECT_EQ(kNoComPort, state.ComPort);
+  OpenLink(state);
+  CloseLink(state);
+  SendText(state, "hi");
+  SetDTR(state, false);
+  ClearOutput(state);
+  WaitOutputDrained(state);
+  EXPECT_EQ(0, LinkStatus(state));
+  EXPECT_FALSE(CharWaiting(state));
+  EXPECT_FALSE(CarrierPresent(state));
+  EXPECT_EQ(0, ReceiveChar(state));
+  EXPECT_TRUE(t.opened_ports.empty());
+  EXPECT_TRUE(t.serial.calls.empty());
+  EXPECT_EQ("", t.serial.sent);
+  EXPECT_EQ("hi", hooked) << "the hook sees every character even without a port";
+}
+
+TEST_F(LinkTest, LocalLogonsDoNotOpenTheLink) {
+  state.LocalMode = true;
+  StartLink(state);
+  state.LocalMode = false;
+  state.ExitInfo.SetUserName("");
+  StartLink(state);
+  EXPECT_EQ(kNoComPort, state.ComPort);
+  EXPECT_TRUE(t.opened_ports.empty());
+}
+
+TEST_F(LinkTest, DropFilePortCountsFromOne) {
+  state.DorInfoPort = 2;
+  StartLink(state);
+  EXPECT_EQ(1, state.ComPort);
+  EXPECT_EQ(std::vector<int>{1}, t.opened_ports);
+  EXPECT_EQ(std::vector<std::string>{"Init"}, t.serial.calls);
+}
+
+TEST_F(LinkTest, FailedInitSaysSoRingsAndEnds) {
+  t.serial.init_result = 0;
+  EXPECT_EQ(0, EndCode([&] { StartLink(state); }));
+  EXPECT_EQ((std::vector<std::string>{"Unable to initialize fossil driver!!\r\n", "\a\a\a"}), out.written);
+  EXPECT_EQ(nullptr, state.Port);
+  // The exit handler still asks for carrier and closes the link: harmless.
+  EXPECT_FALSE(CarrierPresent(state));
+  CloseLink(state);
+  EXPECT_EQ(std::vector<std::string>{"Init"}, t.serial.calls);
+}
+
+TEST_F(LinkTest, DropFilePortZeroFindsNoPort) {
+  // The host's own factory: COM1 is set up, but port FFFFh is no COM port.
+  t.environment.Set("TIVA_COM1", "stdio");
+  t.platform.open_serial_port = [this](int port) { return OpenSerialPortFromSettings(port, t.environment); };
+  state.DorInfoPort = 0;
+  EXPECT_EQ(0, EndCode([&] { StartLink(state); }));
+  EXPECT_EQ(0xFFFF, state.ComPort);
+  ASSERT_FALSE(out.written.empty());
+  EXPECT_EQ("Unable to initialize fossil driver!!\r\n", out.written.front());
+}
+
+TEST_F(LinkTest, PortWithoutSettingFails) {
+  t.serial_port_configured = false;
+  EXPECT_EQ(0, EndCode([&] { StartLink(state); }));
+  EXPECT_EQ("Unable to initialize fossil driver!!\r\n", out.written.front());
+}
+
+TEST_F(LinkTest, SendCharChecksInOrder) {
+  Open();
+  HookSends();
+  struct Case {
+    bool remote_off, carrier, local_mode;
+    const char* hooked;
+    const char* sent;
+  };
+  const Case cases[] = {
+      {false, true, false, "x", "x"},
+      {true, true, false, "", ""},   // RemoteOff: not even the hook
+      {false, false, false, "x", ""},  // no carrier: the hook only
+      {false, true, true, "x", ""},  // local mode: the hook only
+  };
+  for (const Case& c : cases) {
+    hooked.clear();
+    t.serial.sent.clear();
+    state.RemoteOff = c.remote_off;
+    t.serial.carrier = c.carrier;
+    state.LocalMode = c.local_mode;
+    SendChar(state, 'x');
+    EXPECT_EQ(c.hooked, hooked) << c.remote_off << c.carrier << c.local_mode;
+    EXPECT_EQ(c.sent, t.serial.sent) << c.remote_off << c.carrier << c.local_mode;
+  }
+}
+
+TEST_F(LinkTest, SendTextTestsCarrierForEveryCharacter) {
+  Open();
+  state.SendHook = [this](std::uint8_t ch) {
+    if (ch == 'c') t.serial.carrier = false;
+  };
+  SendText(state, "abcd");
+  EXPECT_EQ("ab", t.serial.sent);
+}
+
+TEST_F(LinkTest, ReceivingFollowsTheStatusAndRemoteOff) {
+  Open();
+  EXPECT_FALSE(CharWaiting(state));
+  EXPECT_EQ(0, ReceiveChar(state));
+  t.serial.incoming = "k";
+  state.RemoteOff = true;
+  EXPECT_FALSE(CharWaiting(state));
+  state.RemoteOff = false;
+  EXPECT_TRUE(CharWaiting(state));
+  EXPECT_EQ('k', ReceiveChar(state));
+}
+
+TEST_F(LinkTest, DrainReturnsAtOnceWhenEmptyOrWithoutCarrier) {
+  Open();
+  WaitOutputDrained(state);
+  t.serial.transmit_empty = false;
+  t.serial.carrier = false;
+  WaitOutputDrained(state);
+  EXPECT_TRUE(t.waiter.calls.empty());
+  EXPECT_TRUE(t.serial.calls.empty());
+}
+
+TEST_F(LinkTest, DrainWaitsReleasingTimeSlices) {
+  Open();
+  t.serial.transmit_empty = false;
+  t.serial.wake_fds = {42};
+  t.waiter.on_wait = [this] {
+    if (t.waiter.calls.size() == 3) t.serial.transmit_empty = true;
+  };
+  WaitOutputDrained(state);
+  ASSERT_EQ(3u, t.waiter.calls.size());
+  EXPECT_EQ(std::vector<int>{42}, t.waiter.calls[0].fds) << "the wait wakes on the link";
+  EXPECT_TRUE(t.serial.calls.empty());
+}
+
+TEST_F(LinkTest, DrainGivesUpAfterItsDeadlineAcrossMidnight) {
+  Open();
+  t.clock.Advance(kTicksPerDay - 100);  // the deadline falls after midnight
+  t.serial.transmit_empty = false;
+  WaitOutputDrained(state);
+  EXPECT_EQ(546u, t.waiter.calls.size());
+  EXPECT_EQ((std::vector<std::string>{"PurgeOutput", "SetDtr(0)"}), t.serial.calls);
+}
+
+TEST_F(LinkTest, ClearOutputBreaksOnlyWhenModemRaAsks) {
+  Open();
+  ClearOutput(state);
+  EXPECT_EQ(std::vector<std::string>{"PurgeOutput"}, t.serial.calls);
+  EXPECT_TRUE(t.waiter.calls.empty());
+
+  t.serial.calls.clear();
+  state.ModemRa.SetSendBreak(1);
+  std::string break_per_wait;
+  t.waiter.on_wait = [&] { break_per_wait += t.serial.break_on ? '1' : '0'; };
+  ClearOutput(state);
+  EXPECT_EQ((std::vector<std::string>{"PurgeOutput", "SetBreak(1)", "SetBreak(0)"}), t.serial.calls);
+  // 250 ms on and 250 ms off, five ticks each.
+  EXPECT_EQ("1111100000", break_per_wait);
+  EXPECT_FALSE(t.serial.break_on);
+}
+
+TEST_F(LinkTest, DtrAndCloseGoToThePort) {
+  Open();
+  SetDTR(state, false);
+  SetDTR(state, true);
+  CloseLink(state);
+  EXPECT_EQ((std::vector<std::string>{"SetDtr(0)", "SetDtr(1)", "Deinit"}), t.serial.calls);
+}
+
+TEST_F(LinkTest, ReopeningUsesTheSameLink) {
+  Open();
+  CloseLink(state);
+  StartLink(state);
+  EXPECT_EQ(std::vector<int>{0}, t.opened_ports) << "a connection of its own survives a shell";
+  EXPECT_EQ((std::vector<std::string>{"Deinit", "Init"}), t.serial.calls);
+}
+
+TEST_F(LinkTest, AnotherPortNumberGetsItsOwnLink) {
+  Open();
+  CloseLink(state);
+  SetComPort(state, 3);
+  OpenLink(state);
+  EXPECT_EQ((std::vector<int>{0, 3}), t.opened_ports);
+}
+
+TEST_F(LinkTest, WaitsWakeOnTheOpenLink) {
+  t.serial.wake_fds = {42};
+  std::vector<int> fds;
+  CollectWakeDescriptors(state, fds);
+  EXPECT_TRUE(std::find(fds.begin(), fds.end(), 42) == fds.end()) << "no port chosen yet";
+  Open();
+  fds.clear();
+  CollectWakeDescriptors(state, fds);
+  EXPECT_TRUE(std::find(fds.begin(), fds.end(), 42) != fds.end());
+}
+
+}  // namespace
+}  // namespace tiva

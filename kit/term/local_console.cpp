@@ -1,0 +1,17 @@
+#include "kit/term/local_console.h"
+
+namespace tiva {
+
+void LocalConsole::Write(std::string_view text) {
+  for (char c : text) WriteChar(static_cast<std::uint8_t>(c));
+}
+
+void LocalConsole::WriteChar(std::uint8_t ch) {
+  if (ch == 7) {
+    state_.platform.console->Beep();
+    return;
+  }
+  state_.platform.screen->WriteChar(ch, state_.CurrentAttr);
+}
+
+}  // namespace tiva

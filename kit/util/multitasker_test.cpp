@@ -1,0 +1,67 @@
+#include "kit/util/multitasker.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/testing/test_platform.h"
+
+namespace tiva {
+namespace {
+
+// A clock whose next tick is an odd distance away, so the wait is seen to
+// take its timeout from the clock.
+class OddTickClock : public FakeClock {
+ public:
+  int MillisecondsToNextTick() override { return 13; }
+};
+
+class MultitaskerTest : public ::testing::Test {
+ protected:
+  MultitaskerTest() { test_.platform.clock = &clock_; }
+
+  TestPlatform test_;
+  OddTickClock clock_;
+  FakeConsole& console_ = test_.console;
+  FakeKeyboard& keyboard_ = test_.keyboard;
+  FakeWaiter& waiter_ = test_.waiter;
+  DoorState state_{test_.platform};
+};
+
+TEST_F(MultitaskerTest, DetectsColourScreenAndTheHostAsMultitasker) {
+  state_.ScreenSegment = 0;
+  state_.MultitaskerPresent = false;
+  DetectEnvironment(state_);
+  EXPECT_EQ(state_.ScreenSegment, 0xB800);
+  EXPECT_TRUE(state_.MultitaskerPresent);
+}
+
+TEST_F(MultitaskerTest, ReleasePresentsThenWaitsForKeysOrTheNextTick) {
+  DetectEnvironment(state_);
+  keyboard_.wake_fds = {7, 9};
+  int presents_at_wait = -1;
+  waiter_.on_wait = [&] { presents_at_wait = console_.presents; };
+
+  ReleaseTimeSlice(state_);
+
+  EXPECT_EQ(console_.presents, 1);
+  EXPECT_EQ(presents_at_wait, 1) << "the terminal is brought up to date before sleeping";
+  ASSERT_EQ(waiter_.calls.size(), 1u);
+  EXPECT_EQ(waiter_.calls[0].fds, (std::vector<int>{7, 9}));
+  EXPECT_EQ(waiter_.calls[0].timeout_ms, 13);
+}
+
+TEST_F(MultitaskerTest, WithoutMultitaskerReleaseDoesNothing) {
+  state_.MultitaskerPresent = false;
+  ReleaseTimeSlice(state_);
+  EXPECT_EQ(console_.presents, 0);
+  EXPECT_TRUE(waiter_.calls.empty());
+}
+
+TEST_F(MultitaskerTest, CollectWakeDescriptorsAppends) {
+  keyboard_.wake_fds = {4};
+  std::vector<int> fds = {1};
+  CollectWakeDescriptors(state_, fds);
+  EXPECT_EQ(fds, (std::vector<int>{1, 4}));
+}
+
+}  // namespace
+}  // namespace tiva

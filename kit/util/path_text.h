@@ -1,0 +1,18 @@
+// path_text.h — directory paths kept as whole strings. Host paths may be
+// longer than a 255-character text, so these never cut.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tiva {
+
+// The path trimmed of blanks, with a backslash appended unless it is empty
+// or already ends in ':', '\' or '/'.
+std::string PathWithBackslash(std::string_view path);
+
+// The directory part of a file path, up to and including its last '\' or
+// '/'; empty when there is none.
+std::string DirectoryOf(std::string_view path);
+
+}  // namespace tiva

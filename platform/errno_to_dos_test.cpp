@@ -1,0 +1,31 @@
+#include "platform/errno_to_dos.h"
+
+#include <cerrno>
+
+#include <gtest/gtest.h>
+
+#include "platform/io_result.h"
+
+namespace tiva {
+namespace {
+
+TEST(ErrnoToDosTest, TranslatesTheCommonErrors) {
+  struct Case {
+    int host, fallback, dos;
+  };
+  constexpr Case kCases[] = {
+      {ENOENT, 5, dos_error::kFileNotFound},
+      {ENOTDIR, 5, dos_error::kPathNotFound},
+      {EACCES, 101, dos_error::kAccessDenied},
+      {EPERM, 101, dos_error::kAccessDenied},
+      {EMFILE, 5, dos_error::kTooManyOpenFiles},
+      {EBADF, 5, dos_error::kInvalidHandle},
+      {ENOSPC, 5, dos_error::kDiskWriteError},
+      {EIO, dos_error::kDiskWriteError, dos_error::kDiskWriteError},  // no DOS twin
+      {EIO, dos_error::kAccessDenied, dos_error::kAccessDenied},
+  };
+  for (const Case& c : kCases) EXPECT_EQ(c.dos, DosErrorFromErrno(c.host, c.fallback)) << c.host;
+}
+
+}  // namespace
+}  // namespace tiva

@@ -1,0 +1,113 @@
+#include "platform/host_path.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "platform/testing/fake_environment.h"
+#include "platform/testing/temp_dir.h"
+
+namespace tiva {
+namespace {
+
+class HostPathTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_.Write("cdrive/RA/MsgBase/x.dat", "x");
+    dir_.Write("cdrive/RA/Same.txt", "mixed");
+    dir_.Write("cdrive/RA/SAME.TXT", "upper");
+    dir_.Write("cdrive/RA/same.TXT", "lower");
+    dir_.MakeDir("cdrive/Node1");
+    environment_.Set("TIVA_DRIVE_C", dir_.Path("cdrive"));
+    environment_.Set("TIVA_DRIVE_E", dir_.Path("gone"));
+    environment_.Set("TIVA_DRIVE_F", "");
+  }
+  IoValue<std::string> Resolve(std::string_view path, FinalComponent final_component) {
+    return ResolveHostPath(path, environment_, final_component);
+  }
+  TempDir dir_;
+  FakeEnvironment environment_;
+};
+
+constexpr FinalComponent kMust = FinalComponent::kMustExist;
+constexpr FinalComponent kNew = FinalComponent::kMayBeNew;
+
+TEST_F(HostPathTest, MapsDrivesAndMatchesEveryComponentInAnyCase) {
+  struct Case {
+    std::string path;
+    FinalComponent final_component;
+    int error;
+    std::string host;  // under the temp dir
+  };
+  const std::string root = dir_.path();
+  const Case kCases[] = {
+      {"C:\\RA\\MSGBASE\\X.DAT", kMust, 0, "cdrive/RA/MsgBase/x.dat"},
+      {"c:\\ra\\msgbase\\x.dat", kMust, 0, "cdrive/RA/MsgBase/x.dat"},
+      {"C:/Ra\\MsgBase/X.Dat", kMust, 0, "cdrive/RA/MsgBase/x.dat"},
+      {"C:\\\\RA\\.\\MSGBASE\\\\X.DAT", kMust, 0, "cdrive/RA/MsgBase/x.dat"},
+      {"C:RA\\MSGBASE\\X.DAT", kMust, 0, "cdrive/RA/MsgBase/x.dat"},
+      {std::string("C:\\RA\\MSGBASE\\X.DAT\0junk", 25), kMust, 0, "cdrive/RA/MsgBase/x.dat"},
+      {"C:\\", kMust, 0, "cdrive"},
+      {"C:", kMust, 0, "cdrive"},
+      {"C:\\NODE1\\", kMust, 0, "cdrive/Node1"},
+      // A new file keeps its name; an existing one in another case is used.
+      {"C:\\RA\\MSGBASE\\New.Dat", kNew, 0, "cdrive/RA/MsgBase/New.Dat"},
+      {"C:\\RA\\MSGBASE\\X.DAT", kNew, 0, "cdrive/RA/MsgBase/x.dat"},
+      // The exact name first, else the lowest of the case variants.
+      {"C:\\RA\\Same.txt", kMust, 0, "cdrive/RA/Same.txt"},
+      {"C:\\RA\\same.TXT", kMust, 0, "cdrive/RA/same.TXT"},
+      {"C:\\RA\\same.txt", kMust, 0, "cdrive/RA/SAME.TXT"},
+      // Host paths, also with the kit's backslash appended.
+      {root + "/cdrive/ra/MSGBASE\\X.DAT", kMust, 0, "cdrive/RA/MsgBase/x.dat"},
+      {root + "/cdrive/RA\\..\\RA\\Same.txt", kMust, 0, "cdrive/RA/../RA/Same.txt"},
+      // What is missing decides the error: the file 2, a directory 3.
+      {"C:\\RA\\MSGBASE\\NONE.DAT", kMust, dos_error::kFileNotFound, ""},
+      {"C:\\RA\\NONE\\X.DAT", kMust, dos_error::kPathNotFound, ""},
+      {"C:\\RA\\NONE\\X.DAT", kNew, dos_error::kPathNotFound, ""},
+      {"C:\\RA\\MSGBASE\\X.DAT\\Y", kNew, dos_error::kPathNotFound, ""},
+      {root + "/none/x", kMust, dos_error::kPathNotFound, ""},
+      // Drives without a usable setting.
+      {"D:\\X", kMust, dos_error::kPathNotFound, ""},
+      {"E:\\X", kMust, dos_error::kPathNotFound, ""},
+      {"E:\\X", kNew, dos_error::kPathNotFound, ""},
+      {"F:\\X", kNew, dos_error::kPathNotFound, ""},
+      {"", kNew, dos_error::kPathNotFound, ""},
+  };
+  for (const Case& c : kCases) {
+    const IoValue<std::string> host = Resolve(c.path, c.final_component);
+    EXPECT_EQ(c.error, host.error) << c.path;
+    if (c.error == 0) {
+      EXPECT_EQ(root + "/" + c.host, host.value) << c.path;
+    }
+  }
+}
+
+TEST_F(HostPathTest, RelativePathsStartInTheCurrentDirectory) {
+  const std::string saved = std::filesystem::current_path();
+  ASSERT_EQ(0, chdir(dir_.Path("cdrive").c_str()));
+  const IoValue<std::string> file = Resolve("ra\\msgbase\\X.DAT", kMust);
+  const IoValue<std::string> here = Resolve(".\\", kMust);
+  const IoValue<std::string> missing = Resolve("ra\\none.dat", kMust);
+  ASSERT_EQ(0, chdir(saved.c_str()));
+  EXPECT_EQ("RA/MsgBase/x.dat", file.value);
+  EXPECT_EQ(".", here.value);
+  EXPECT_EQ(dos_error::kFileNotFound, missing.error);
+}
+
+TEST(HostPathFormTest, RootedPathsAndJoins) {
+  EXPECT_TRUE(IsRootedPath("C:\\RA"));
+  EXPECT_TRUE(IsRootedPath("c:ra"));
+  EXPECT_TRUE(IsRootedPath("\\RA"));
+  EXPECT_TRUE(IsRootedPath("/srv/bbs"));
+  EXPECT_FALSE(IsRootedPath("RA\\NODE1"));
+  EXPECT_FALSE(IsRootedPath("1:\\X"));
+  EXPECT_FALSE(IsRootedPath(""));
+  EXPECT_EQ("a/b", JoinHostPath("a", "b"));
+  EXPECT_EQ("/b", JoinHostPath("/", "b"));
+  EXPECT_EQ("b", JoinHostPath("", "b"));
+}
+
+}  // namespace
+}  // namespace tiva

@@ -1,0 +1,31 @@
+// host_platform.h — the real platform, wired from the host settings
+// (TIVA_CONSOLE, TIVA_VIDEO, TIVA_LOCAL_KEYS, TIVA_SCROLL_LOCK, TIVA_COMn).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace tiva {
+
+class HostPlatform {
+ public:
+  // Builds every host service; on failure returns null and says why in
+  // `error` (naming the setting and the file).
+  static std::unique_ptr<HostPlatform> Create(std::string* error);
+  ~HostPlatform();
+  HostPlatform(const HostPlatform&) = delete;
+  HostPlatform& operator=(const HostPlatform&) = delete;
+
+  Platform& platform() { return platform_; }
+
+ private:
+  HostPlatform();
+  struct Parts;
+  std::unique_ptr<Parts> parts_;
+  Platform platform_;
+};
+
+}  // namespace tiva

@@ -1,0 +1,33 @@
+#include "platform/merged_keyboard.h"
+
+#include <utility>
+
+namespace tiva {
+
+MergedKeyboard::MergedKeyboard(std::vector<std::unique_ptr<Keyboard>> sources,
+                               const ScrollLockSource* scroll_lock)
+    : sources_(std::move(sources)), scroll_lock_(scroll_lock) {}
+
+Keyboard* MergedKeyboard::FirstWaiting() {
+  for (auto& source : sources_) {
+    if (source && source->KeyWaiting()) return source.get();
+  }
+  return nullptr;
+}
+
+bool MergedKeyboard::KeyWaiting() { return FirstWaiting() != nullptr; }
+
+Key MergedKeyboard::ReadKey() {
+  Keyboard* source = FirstWaiting();
+  return source ? source->ReadKey() : Key{};
+}
+
+std::uint8_t MergedKeyboard::ShiftFlags() { return scroll_lock_ ? scroll_lock_->ShiftFlags() : 0; }
+
+void MergedKeyboard::AddWakeDescriptors(std::vector<int>& fds) {
+  for (auto& source : sources_) {
+    if (source) source->AddWakeDescriptors(fds);
+  }
+}
+
+}  // namespace tiva

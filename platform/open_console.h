@@ -1,0 +1,33 @@
+// open_console.h — choosing the sysop's terminal from TIVA_CONSOLE.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/console.h"
+
+namespace tiva {
+
+// Whether the caller's link is the program's standard input and output.
+enum class CallerLink { kElsewhere, kStandardStreams };
+
+// The console chosen, and the terminal behind it for reading keys and the
+// Scroll Lock LED (-1 when it draws nowhere). On failure `console` is null
+// and `error` says why ("path: reason"; the caller names the setting).
+struct OpenedConsole {
+  std::unique_ptr<Console> console;
+  int fd = -1;
+  std::string error;
+};
+
+// `setting` is TIVA_CONSOLE: "none" draws nowhere; "tty" (and no setting)
+// uses the terminal of standard input, or else the controlling terminal;
+// anything else is a terminal device to open, and failing to open it is an
+// error. Without a setting and with standard input not a terminal the
+// console draws nowhere. When the caller is on the standard streams the
+// local screen is never drawn on the caller's terminal: only a different
+// controlling terminal is used, else nowhere.
+OpenedConsole OpenConsole(const std::optional<std::string>& setting, CallerLink link);
+
+}  // namespace tiva

@@ -1,0 +1,76 @@
+#include "platform/poll_waiter.h"
+
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+namespace tiva {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::steady_clock;
+
+class PollWaiterTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(0, pipe(fds_)); }
+  void TearDown() override {
+    for (int& fd : fds_) {
+      if (fd >= 0) close(fd);
+    }
+  }
+  // How long one wait on the pipe's read end took.
+  milliseconds TimeWait(int timeout_ms) {
+    const auto start = steady_clock::now();
+    const int watched[] = {-1, fds_[0]};
+    waiter_.WaitForInput(watched, timeout_ms);
+    return std::chrono::duration_cast<milliseconds>(steady_clock::now() - start);
+  }
+  int fds_[2] = {-1, -1};
+  PollWaiter waiter_;
+};
+
+TEST_F(PollWaiterTest, ReturnsAtOnceWhenInputWaits) {
+  ASSERT_EQ(1, write(fds_[1], "x", 1));
+  EXPECT_LT(TimeWait(10'000), milliseconds(2'000));
+}
+
+TEST_F(PollWaiterTest, TreatsAHangUpAsReady) {
+  close(fds_[1]);
+  fds_[1] = -1;
+  EXPECT_LT(TimeWait(10'000), milliseconds(2'000));
+}
+
+TEST_F(PollWaiterTest, SleepsUntilTheTimeoutWithoutInput) {
+  const milliseconds waited = TimeWait(60);
+  EXPECT_GE(waited, milliseconds(55));
+  EXPECT_LT(waited, milliseconds(2'000));
+}
+
+void IgnoreSignal(int) {}
+
+TEST_F(PollWaiterTest, ASignalEndsTheWait) {
+  struct sigaction action {};
+  struct sigaction previous {};
+  action.sa_handler = IgnoreSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;  // poll is never restarted, whatever the flags say
+  ASSERT_EQ(0, sigaction(SIGUSR1, &action, &previous));
+
+  const pthread_t waiting = pthread_self();
+  std::thread signaller([waiting] {
+    std::this_thread::sleep_for(milliseconds(50));
+    pthread_kill(waiting, SIGUSR1);
+  });
+  const milliseconds waited = TimeWait(10'000);
+  signaller.join();
+  sigaction(SIGUSR1, &previous, nullptr);
+  EXPECT_LT(waited, milliseconds(5'000));
+}
+
+}  // namespace
+}  // namespace tiva

@@ -1,0 +1,250 @@
+#include "platform/posix_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <limits>
+
+#include "platform/errno_to_dos.h"
+#include "platform/host_path.h"
+
+namespace tiva {
+
+namespace {
+
+constexpr mode_t kNewFilePermissions = 0666;  // narrowed by the umask
+
+struct Descriptor {
+  int fd = -1;
+  LockAccess access;
+};
+
+bool MayRetryNarrower(int host_error) {
+  return host_error == EACCES || host_error == EPERM || host_error == EROFS ||
+         host_error == ETXTBSY;
+}
+
+// Opens for reading and writing whenever the host allows, whatever the DOS
+// access: share announcements need a readable descriptor and record locks
+// a writable one, as DOS grants both on any handle. The DOS access is
+// enforced on each Read and Write instead. Only when the host refuses that
+// is the descriptor opened with just the access asked for.
+Descriptor OpenDescriptor(const std::string& host_path, int flags, const ShareMode& mode) {
+  const int fd = open(host_path.c_str(), flags | O_RDWR, kNewFilePermissions);
+  if (fd >= 0) return {fd, {true, true}};
+  if ((mode.reads && mode.writes) || !MayRetryNarrower(errno)) return {};
+  const int narrow = open(host_path.c_str(), flags | (mode.writes ? O_WRONLY : O_RDONLY),
+                          kNewFilePermissions);
+  return {narrow, {!mode.writes, mode.writes}};
+}
+
+IoValue<FileHandle> CloseFailed(int fd, int error) {
+  (void)close(fd);
+  return IoValue<FileHandle>::Fail(error);
+}
+
+bool SeekTo(int fd, off_t offset, int whence) { return lseek(fd, offset, whence) >= 0; }
+
+}  // namespace
+
+PosixFiles::~PosixFiles() {
+  for (const auto& [fd, file] : open_files_) (void)close(fd);
+}
+
+const PosixFiles::OpenFile* PosixFiles::Find(FileHandle file) const {
+  const auto found = open_files_.find(file);
+  return found == open_files_.end() ? nullptr : &found->second;
+}
+
+IoValue<FileHandle> PosixFiles::OpenWith(std::string_view path, std::uint8_t mode,
+                                         Disposition disposition) {
+  const IoValue<ShareMode> share = DecodeOpenMode(mode);
+  if (!share.ok()) return IoValue<FileHandle>::Fail(share.error);
+  const FinalComponent final_component =
+      disposition == Disposition::kExisting ? FinalComponent::kMustExist : FinalComponent::kMayBeNew;
+  const IoValue<std::string> host = ResolveHostPath(path, environment_, final_component);
+  if (!host.ok()) return IoValue<FileHandle>::Fail(host.error);
+
+  // Non-blocking only for the open itself, so that a FIFO put where a file
+  // was expected cannot hang the door. Never O_TRUNC: a file is emptied
+  // only after its sharing allowed this open.
+  int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  if (disposition == Disposition::kCreateOrTruncate) flags |= O_CREAT;
+  if (disposition == Disposition::kCreateNew) flags |= O_CREAT | O_EXCL;
+  const Descriptor descriptor = OpenDescriptor(host.value, flags, share.value);
+  if (descriptor.fd < 0) {
+    return IoValue<FileHandle>::Fail(DosErrorFromErrno(errno, dos_error::kAccessDenied));
+  }
+  const int fd = descriptor.fd;
+
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    return CloseFailed(fd, dos_error::kAccessDenied);
+  }
+  const int status_flags = fcntl(fd, F_GETFL);
+  if (status_flags >= 0) (void)fcntl(fd, F_SETFL, status_flags & ~O_NONBLOCK);
+
+  if (const IoResult claimed = ClaimShareMode(fd, share.value, descriptor.access); !claimed.ok()) {
+    return CloseFailed(fd, claimed.error);
+  }
+  if (disposition == Disposition::kCreateOrTruncate && ftruncate(fd, 0) != 0) {
+    return CloseFailed(fd, DosErrorFromErrno(errno, dos_error::kAccessDenied));
+  }
+  open_files_[fd] = OpenFile{share.value, descriptor.access};
+  return {fd};
+}
+
+IoValue<FileHandle> PosixFiles::Open(std::string_view path, std::uint8_t mode) {
+  return OpenWith(path, mode, Disposition::kExisting);
+}
+
+IoValue<FileHandle> PosixFiles::Create(std::string_view path, std::uint8_t mode) {
+  return OpenWith(path, mode, Disposition::kCreateOrTruncate);
+}
+
+IoValue<FileHandle> PosixFiles::CreateNew(std::string_view path, std::uint8_t mode) {
+  return OpenWith(path, mode, Disposition::kCreateNew);
+}
+
+IoValue<std::size_t> PosixFiles::Read(FileHandle file, std::span<std::uint8_t> buffer) {
+  const OpenFile* open_file = Find(file);
+  if (open_file == nullptr) return IoValue<std::size_t>::Fail(dos_error::kInvalidHandle);
+  if (!open_file->mode.reads) return IoValue<std::size_t>::Fail(dos_error::kAccessDenied);
+  std::size_t total = 0;
+  while (total < buffer.size()) {
+    const ssize_t n = read(file, buffer.data() + total, buffer.size() - total);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return IoValue<std::size_t>::Fail(DosErrorFromErrno(errno, dos_error::kAccessDenied));
+    if (n == 0) break;
+    total += static_cast<std::size_t>(n);
+  }
+  return {total};
+}
+
+IoResult PosixFiles::Write(FileHandle file, std::span<const std::uint8_t> bytes) {
+  const OpenFile* open_file = Find(file);
+  if (open_file == nullptr) return {dos_error::kInvalidHandle};
+  if (!open_file->mode.writes) return {dos_error::kAccessDenied};
+  std::size_t total = 0;
+  while (total < bytes.size()) {
+    const ssize_t n = write(file, bytes.data() + total, bytes.size() - total);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return {DosErrorFromErrno(errno, dos_error::kDiskWriteError)};
+    if (n == 0) return {dos_error::kDiskWriteError};
+    total += static_cast<std::size_t>(n);
+  }
+  return {};
+}
+
+IoResult PosixFiles::Seek(FileHandle file, std::uint64_t offset) {
+  if (Find(file) == nullptr) return {dos_error::kInvalidHandle};
+  if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()) ||
+      !SeekTo(file, static_cast<off_t>(offset), SEEK_SET)) {
+    return {dos_error::kAccessDenied};
+  }
+  return {};
+}
+
+IoResult PosixFiles::SeekEnd(FileHandle file) {
+  if (Find(file) == nullptr) return {dos_error::kInvalidHandle};
+  return SeekTo(file, 0, SEEK_END) ? IoResult{} : IoResult{dos_error::kAccessDenied};
+}
+
+IoValue<std::uint64_t> PosixFiles::Size(FileHandle file) {
+  if (Find(file) == nullptr) return IoValue<std::uint64_t>::Fail(dos_error::kInvalidHandle);
+  struct stat info {};
+  if (fstat(file, &info) != 0) {
+    return IoValue<std::uint64_t>::Fail(DosErrorFromErrno(errno, dos_error::kAccessDenied));
+  }
+  return {static_cast<std::uint64_t>(info.st_size)};
+}
+
+IoResult PosixFiles::Close(FileHandle file) {
+  if (open_files_.erase(file) == 0) return {dos_error::kInvalidHandle};
+  // Linux releases the descriptor even when close reports EINTR; an I/O
+  // error means written data may not have reached the disk.
+  if (close(file) != 0 && errno != EINTR) {
+    return {DosErrorFromErrno(errno, dos_error::kDiskWriteError)};
+  }
+  return {};
+}
+
+IoResult PosixFiles::Lock(FileHandle file, std::uint64_t offset, std::uint64_t length) {
+  const OpenFile* open_file = Find(file);
+  if (open_file == nullptr) return {dos_error::kInvalidHandle};
+  return LockRange(file, offset, length, open_file->access);
+}
+
+IoResult PosixFiles::Unlock(FileHandle file, std::uint64_t offset, std::uint64_t length) {
+  if (Find(file) == nullptr) return {dos_error::kInvalidHandle};
+  return UnlockRange(file, offset, length);
+}
+
+bool PosixFiles::Exists(std::string_view path) {
+  const IoValue<std::string> host = ResolveHostPath(path, environment_, FinalComponent::kMustExist);
+  struct stat info {};
+  return host.ok() && stat(host.value.c_str(), &info) == 0;
+}
+
+IoResult PosixFiles::Delete(std::string_view path) {
+  const IoValue<std::string> host = ResolveHostPath(path, environment_, FinalComponent::kMustExist);
+  if (!host.ok()) return {host.error};
+  if (unlink(host.value.c_str()) != 0) return {DosErrorFromErrno(errno, dos_error::kAccessDenied)};
+  return {};
+}
+
+IoValue<std::string> PosixFiles::CurrentDirectory() {
+  std::string buffer(256, '\0');
+  while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) {
+      return IoValue<std::string>::Fail(DosErrorFromErrno(errno, dos_error::kPathNotFound));
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+  buffer.resize(buffer.find('\0'));
+  return {buffer};
+}
+
+IoResult PosixFiles::ChangeDirectory(std::string_view path) {
+  const IoValue<std::string> host = ResolveHostPath(path, environment_, FinalComponent::kMustExist);
+  if (!host.ok()) {
+    return {host.error == dos_error::kFileNotFound ? dos_error::kPathNotFound : host.error};
+  }
+  if (chdir(host.value.c_str()) != 0) {
+    const int error = errno == EACCES ? dos_error::kAccessDenied : dos_error::kPathNotFound;
+    return {error};
+  }
+  return {};
+}
+
+std::string PosixFiles::FullPath(std::string_view path) {
+  if (IsRootedPath(path)) return std::string(path);
+  const IoValue<std::string> current = CurrentDirectory();
+  if (!current.ok()) return std::string(path);
+  return path.empty() ? current.value : JoinHostPath(current.value, path);
+}
+
+IoValue<std::string> PosixFiles::HostPath(std::string_view path) {
+  IoValue<std::string> host = ResolveHostPath(path, environment_, FinalComponent::kMayBeNew);
+  if (!host.ok() || host.value.front() == '/') return host;
+  const IoValue<std::string> current = CurrentDirectory();
+  if (!current.ok()) return current;
+  return {host.value == "." ? current.value : JoinHostPath(current.value, host.value)};
+}
+
+IoValue<std::string> PosixFiles::ProgramPath() {
+  std::string buffer(256, '\0');
+  for (;;) {
+    const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (n < 0) return IoValue<std::string>::Fail(DosErrorFromErrno(errno, dos_error::kFileNotFound));
+    if (static_cast<std::size_t>(n) < buffer.size()) {
+      buffer.resize(static_cast<std::size_t>(n));
+      return {buffer};
+    }
+    buffer.resize(buffer.size() * 2);  // possibly cut: try again with more room
+  }
+}
+
+}  // namespace tiva

@@ -1,0 +1,329 @@
+#include "platform/posix_files.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/testing/fake_environment.h"
+#include "platform/testing/temp_dir.h"
+
+namespace tiva {
+namespace {
+
+std::span<const std::uint8_t> Bytes(std::string_view text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+class PosixFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_.Write("c/RA/ExitInfo.Bbs", "drop file");
+    dir_.MakeDir("c/RA/Node1");
+    environment_.Set("TIVA_DRIVE_C", dir_.Path("c"));
+  }
+  void TearDown() override {
+    for (const FileHandle handle : opened_) (void)files_.Close(handle);
+  }
+  // Opens and remembers the handle for closing; returns the error.
+  int OpenError(std::string_view path, std::uint8_t mode) {
+    const IoValue<FileHandle> file = files_.Open(path, mode);
+    if (file.ok()) opened_.push_back(file.value);
+    return file.error;
+  }
+  FileHandle MustOpen(std::string_view path, std::uint8_t mode) {
+    const IoValue<FileHandle> file = files_.Open(path, mode);
+    EXPECT_TRUE(file.ok()) << path << " mode " << int{mode} << " error " << file.error;
+    if (file.ok()) opened_.push_back(file.value);
+    return file.value;
+  }
+  std::string ReadAll(FileHandle file) {
+    std::string text;
+    std::uint8_t byte = 0;
+    for (;;) {
+      const IoValue<std::size_t> n = files_.Read(file, std::span(&byte, 1));
+      if (!n.ok() || n.value == 0) return text;
+      text.push_back(static_cast<char>(byte));
+    }
+  }
+
+  TempDir dir_;
+  FakeEnvironment environment_;
+  PosixFiles files_{environment_};
+  std::vector<FileHandle> opened_;
+};
+
+constexpr std::string_view kDrop = "C:\\ra\\EXITINFO.BBS";
+
+TEST_F(PosixFilesTest, OpenReportsWhatIsMissing) {
+  struct Case {
+    std::string path;
+    std::uint8_t mode;
+    int error;
+  };
+  const Case kCases[] = {
+      {std::string(kDrop), open_mode::kDefault, 0},
+      {dir_.Path("c/ra\\exitinfo.bbs"), 0x20, 0},
+      {"C:\\RA\\NONE.BBS", 0x20, dos_error::kFileNotFound},
+      {"C:\\NONE\\EXITINFO.BBS", 0x20, dos_error::kPathNotFound},
+      {"Q:\\RA\\EXITINFO.BBS", 0x20, dos_error::kPathNotFound},
+      {"C:\\RA\\NODE1", 0x20, dos_error::kAccessDenied},  // a directory
+      {std::string(kDrop), 0x03, 12},                      // no such access code
+      {std::string(kDrop), 0x52, 12},                      // no such sharing mode
+  };
+  for (const Case& c : kCases) {
+    const IoValue<FileHandle> file = files_.Open(c.path, c.mode);
+    EXPECT_EQ(c.error, file.error) << c.path;
+    if (file.ok()) {
+      EXPECT_TRUE(files_.Close(file.value).ok()) << c.path;
+    }
+  }
+}
+
+TEST_F(PosixFilesTest, ReadsWritesAndSeeks) {
+  const FileHandle file = MustOpen(kDrop, open_mode::kDefault);
+  EXPECT_EQ("drop file", ReadAll(file));
+  ASSERT_TRUE(files_.Seek(file, 5).ok());
+  std::uint8_t buffer[16] = {};
+  const IoValue<std::size_t> n = files_.Read(file, buffer);
+  EXPECT_EQ(4u, n.value);  // the rest of the file, then nothing
+  EXPECT_EQ(0, std::string_view(reinterpret_cast<char*>(buffer), 4).compare("file"));
+  ASSERT_TRUE(files_.SeekEnd(file).ok());
+  ASSERT_TRUE(files_.Write(file, Bytes("!")).ok());
+  EXPECT_EQ(10u, files_.Size(file).value);
+  EXPECT_EQ("drop file!", dir_.Read("c/RA/ExitInfo.Bbs"));
+  EXPECT_NE(0, fcntl(file, F_GETFD) & FD_CLOEXEC);
+}
+
+TEST_F(PosixFilesTest, HandlesKeepTheirDosAccess) {
+  const FileHandle reader = MustOpen(kDrop, 0x40);
+  const FileHandle writer = MustOpen(kDrop, 0x41);
+  EXPECT_EQ(dos_error::kAccessDenied, files_.Write(reader, Bytes("x")).error);
+  std::uint8_t byte = 0;
+  EXPECT_EQ(dos_error::kAccessDenied, files_.Read(writer, std::span(&byte, 1)).error);
+  EXPECT_EQ("drop file", dir_.Read("c/RA/ExitInfo.Bbs"));
+}
+
+TEST_F(PosixFilesTest, UnknownHandlesAreInvalid) {
+  constexpr FileHandle kNotOurs = 0;  // standard input: open, but not a file of ours
+  std::uint8_t byte = 0;
+  EXPECT_EQ(dos_error::kInvalidHandle, files_.Read(kNotOurs, std::span(&byte, 1)).error);
+  EXPECT_EQ(dos_error::kInvalidHandle, files_.Write(kNotOurs, Bytes("x")).error);
+  EXPECT_EQ(dos_error::kInvalidHandle, files_.Lock(kNotOurs, 0, 1).error);
+  EXPECT_EQ(dos_error::kInvalidHandle, files_.Close(kNotOurs).error);
+  const IoValue<FileHandle> file = files_.Open(kDrop, 0x40);
+  ASSERT_TRUE(file.ok());
+  EXPECT_TRUE(files_.Close(file.value).ok());
+  EXPECT_EQ(dos_error::kInvalidHandle, files_.Close(file.value).error);
+}
+
+TEST_F(PosixFilesTest, AFailedWriteIsADiskWriteError) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  const FileHandle full = MustOpen("/dev/full", 0x41);
+  EXPECT_EQ(dos_error::kDiskWriteError, files_.Write(full, Bytes("x")).error);
+}
+
+TEST_F(PosixFilesTest, CreateUsesAnExistingNameOrKeepsTheGivenOne) {
+  const IoValue<FileHandle> existing = files_.Create("C:\\RA\\exitinfo.BBS", 0x11);
+  ASSERT_TRUE(existing.ok());
+  ASSERT_TRUE(files_.Write(existing.value, Bytes("new")).ok());
+  ASSERT_TRUE(files_.Close(existing.value).ok());
+  EXPECT_EQ("new", dir_.Read("c/RA/ExitInfo.Bbs"));
+
+  const IoValue<FileHandle> fresh = files_.Create("C:\\ra\\node1\\UserDoes.1", 0x11);
+  ASSERT_TRUE(fresh.ok());
+  ASSERT_TRUE(files_.Close(fresh.value).ok());
+  EXPECT_TRUE(dir_.Exists("c/RA/Node1/UserDoes.1"));
+  EXPECT_EQ(dos_error::kPathNotFound, files_.Create("C:\\RA\\NONE\\X", 0x11).error);
+}
+
+TEST_F(PosixFilesTest, CreateNewIsExclusive) {
+  EXPECT_EQ(dos_error::kAccessDenied, files_.CreateNew("C:\\RA\\EXITINFO.BBS", 0x12).error);
+  const IoValue<FileHandle> first = files_.CreateNew("C:\\RA\\Lock.Tmp", 0x12);
+  ASSERT_TRUE(first.ok());
+  opened_.push_back(first.value);
+  EXPECT_EQ(dos_error::kAccessDenied, files_.CreateNew("C:\\RA\\LOCK.TMP", 0x12).error);
+  EXPECT_EQ(dos_error::kAccessDenied, files_.CreateNew("C:\\RA\\lock.tmp", 0x12).error);
+}
+
+TEST_F(PosixFilesTest, SharingModesDecideASecondOpen) {
+  struct Case {
+    std::uint8_t first, second;
+    int error;
+    std::string_view why;
+  };
+  constexpr Case kCases[] = {
+      {0x20, 0x20, 0, "two readers that deny writing"},
+      {0x20, 0x40, 0, "a reader beside a deny-write reader"},
+      {0x20, 0x42, 5, "a writer against deny-write"},
+      {0x20, 0x41, 5, "a writer against deny-write"},
+      {0x22, 0x40, 0, "a reader beside a deny-write writer"},
+      {0x22, 0x20, 5, "denying write to an open writer"},
+      {0x22, 0x22, 5, "two log writers: one at a time"},
+      {0x12, 0x40, 5, "deny-all keeps out a reader"},
+      {0x12, 0x41, 5, "deny-all keeps out a writer"},
+      {0x11, 0x00, 5, "deny-all keeps out compatibility mode"},
+      {0x40, 0x12, 5, "deny-all while another has it open"},
+      {0x02, 0x02, 0, "compatibility counts as deny-none"},
+      {0x02, 0x20, 5, "denying write to a compatibility writer"},
+      {0x00, 0x20, 0, "a compatibility reader does not write"},
+      {0x40, 0x30, 5, "denying read to an open reader"},
+      {0x31, 0x41, 0, "deny-read lets a writer in"},
+      {0x31, 0x40, 5, "deny-read keeps out a reader"},
+      {0x42, 0x42, 0, "deny-none beside deny-none"},
+  };
+  for (const Case& c : kCases) {
+    const IoValue<FileHandle> first = files_.Open(kDrop, c.first);
+    ASSERT_TRUE(first.ok()) << c.why;
+    const IoValue<FileHandle> second = files_.Open(kDrop, c.second);
+    EXPECT_EQ(c.error, second.error) << std::hex << int{c.first} << " then " << int{c.second}
+                                     << ": " << c.why;
+    if (second.ok()) (void)files_.Close(second.value);
+    ASSERT_TRUE(files_.Close(first.value).ok());
+    // Closing the first open withdraws everything it announced.
+    const IoValue<FileHandle> again = files_.Open(kDrop, c.second);
+    EXPECT_TRUE(again.ok()) << c.why;
+    if (again.ok()) (void)files_.Close(again.value);
+  }
+}
+
+TEST_F(PosixFilesTest, ARefusedOpenLeavesNoTrace) {
+  const FileHandle reader = MustOpen(kDrop, 0x40);
+  EXPECT_EQ(dos_error::kAccessDenied, OpenError(kDrop, 0x12));
+  // The refused deny-all open must not keep out a writer now.
+  EXPECT_EQ(0, OpenError(kDrop, 0x42));
+  (void)reader;
+}
+
+TEST_F(PosixFilesTest, ARefusedCreateDoesNotEmptyTheFile) {
+  const FileHandle holder = MustOpen(kDrop, 0x12);
+  EXPECT_EQ(dos_error::kAccessDenied, files_.Create(kDrop, 0x11).error);
+  EXPECT_EQ("drop file", dir_.Read("c/RA/ExitInfo.Bbs"));
+  (void)holder;
+}
+
+TEST_F(PosixFilesTest, SharingHoldsBetweenProcesses) {
+  int ready[2];
+  int done[2];
+  ASSERT_EQ(0, pipe(ready));
+  ASSERT_EQ(0, pipe(done));
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Another node: holds the drop file with deny-all until told to end.
+    PosixFiles other(environment_);
+    const bool opened = other.Open(kDrop, 0x12).ok();
+    char byte = opened ? 'y' : 'n';
+    (void)!write(ready[1], &byte, 1);
+    (void)!read(done[0], &byte, 1);
+    _exit(0);
+  }
+  char answer = 0;
+  ASSERT_EQ(1, read(ready[0], &answer, 1));
+  ASSERT_EQ('y', answer);
+  EXPECT_EQ(dos_error::kAccessDenied, OpenError(kDrop, 0x40));
+  ASSERT_EQ(1, write(done[1], "x", 1));
+  int status = 0;
+  ASSERT_EQ(child, waitpid(child, &status, 0));
+  EXPECT_EQ(0, OpenError(kDrop, 0x40));
+  for (const int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
+}
+
+TEST_F(PosixFilesTest, RecordLocksKeepOtherOpensOut) {
+  const FileHandle a = MustOpen(kDrop, 0x42);
+  const FileHandle b = MustOpen(kDrop, 0x42);
+  struct Step {
+    FileHandle file;
+    bool lock;
+    std::uint64_t offset, length;
+    int error;
+  };
+  const Step kSteps[] = {
+      {a, true, 10, 5, 0},
+      {a, true, 12, 1, 0},   // the holder itself may lock again
+      {b, true, 12, 1, dos_error::kLockViolation},
+      {b, true, 14, 2, dos_error::kLockViolation},
+      {b, true, 15, 5, 0},   // next to a's range
+      {b, true, 0, 0, 0},    // an empty range locks nothing
+      {a, false, 10, 5, 0},
+      {b, true, 12, 1, 0},
+      {a, true, 0x7FFF'FFFF'0000'0000, 1, dos_error::kLockViolation},
+      {a, true, 1, 0xFFFF'FFFF'FFFF'FFFF, dos_error::kLockViolation},
+  };
+  for (const Step& s : kSteps) {
+    const IoResult result = s.lock ? files_.Lock(s.file, s.offset, s.length)
+                                   : files_.Unlock(s.file, s.offset, s.length);
+    EXPECT_EQ(s.error, result.error) << (s.file == a ? "a " : "b ") << (s.lock ? "locks " : "unlocks ")
+                                     << s.offset << "+" << s.length;
+  }
+  EXPECT_EQ(dos_error::kLockViolation, files_.Lock(a, 0, 1ull << 40).error);  // b holds 12..20
+  // Record locks never touch what the opens announced.
+  EXPECT_EQ(0, OpenError(kDrop, 0x42));
+  EXPECT_EQ(dos_error::kAccessDenied, OpenError(kDrop, 0x12));
+}
+
+TEST_F(PosixFilesTest, ClosingReleasesRecordLocks) {
+  const IoValue<FileHandle> a = files_.Open(kDrop, 0x42);
+  const FileHandle b = MustOpen(kDrop, 0x42);
+  ASSERT_TRUE(a.ok());
+  ASSERT_TRUE(files_.Lock(a.value, 0, 214).ok());
+  EXPECT_EQ(dos_error::kLockViolation, files_.Lock(b, 100, 1).error);
+  ASSERT_TRUE(files_.Close(a.value).ok());
+  EXPECT_TRUE(files_.Lock(b, 100, 1).ok());
+}
+
+TEST_F(PosixFilesTest, ExistsFindsFilesAndDirectoriesInAnyCase) {
+  struct Case {
+    std::string path;
+    bool exists;
+  };
+  const Case kCases[] = {
+      {"C:\\RA\\EXITINFO.BBS", true},  {"C:\\ra\\node1", true},     {"C:\\RA\\NODE1\\", true},
+      {"C:\\RA\\CONFIG.RA", false},    {"C:\\NONE\\X", false},      {"Z:\\RA", false},
+      {dir_.Path("C/RA/exitinfo.bbs"), true}, {"", false},
+  };
+  for (const Case& c : kCases) EXPECT_EQ(c.exists, files_.Exists(c.path)) << c.path;
+}
+
+TEST_F(PosixFilesTest, DeleteRemovesTheMatchingFile) {
+  EXPECT_EQ(dos_error::kAccessDenied, files_.Delete("C:\\RA\\NODE1").error);
+  EXPECT_EQ(dos_error::kFileNotFound, files_.Delete("C:\\RA\\NONE.BBS").error);
+  EXPECT_EQ(dos_error::kPathNotFound, files_.Delete("C:\\NONE\\X.BBS").error);
+  EXPECT_TRUE(files_.Delete("c:\\ra\\exitinfo.bbs").ok());
+  EXPECT_FALSE(dir_.Exists("c/RA/ExitInfo.Bbs"));
+}
+
+TEST_F(PosixFilesTest, DirectoriesAndFullPaths) {
+  const std::string saved = std::filesystem::current_path();
+  ASSERT_TRUE(files_.ChangeDirectory("C:\\ra\\NODE1").ok());
+  const IoValue<std::string> current = files_.CurrentDirectory();
+  const std::string full = files_.FullPath("Sub\\X.DAT");
+  const IoValue<std::string> host = files_.HostPath("..\\exitinfo.bbs");
+  const IoResult missing = files_.ChangeDirectory("C:\\RA\\NONE");
+  const IoResult file = files_.ChangeDirectory("C:\\RA\\EXITINFO.BBS");
+  std::filesystem::current_path(saved);
+
+  const std::string node = std::filesystem::canonical(dir_.Path("c/RA/Node1"));
+  EXPECT_EQ(node, current.value);
+  EXPECT_EQ(node + "/Sub\\X.DAT", full);
+  EXPECT_EQ(node + "/../ExitInfo.Bbs", host.value);
+  EXPECT_EQ(dos_error::kPathNotFound, missing.error);
+  EXPECT_EQ(dos_error::kPathNotFound, file.error);
+  for (const std::string_view rooted : {"C:\\RA\\X", "c:x", "\\RA\\X", "/srv/bbs\\X"}) {
+    EXPECT_EQ(rooted, files_.FullPath(rooted));
+  }
+}
+
+TEST_F(PosixFilesTest, ProgramPathIsTheRunningBinary) {
+  const IoValue<std::string> program = files_.ProgramPath();
+  ASSERT_TRUE(program.ok());
+  EXPECT_EQ('/', program.value.front());
+  EXPECT_TRUE(std::filesystem::exists(program.value)) << program.value;
+}
+
+}  // namespace
+}  // namespace tiva

@@ -1,0 +1,53 @@
+// screen_renderer.h — turns the 80x25 cell screen into terminal output:
+// only what changed since the last call, characters as UTF-8, colours as SGR.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/screen.h"
+
+namespace tiva {
+
+// Keeps a copy of what the terminal shows and computes the bytes that bring
+// it up to date. Cell bytes never reach the output as they are: each one is
+// drawn as its code page 437 glyph, so screen contents cannot smuggle escape
+// sequences to the terminal. Pure: it does no I/O.
+class ScreenRenderer {
+ public:
+  // The bytes that make the terminal show `screen`: everything (cleared
+  // first) on the first call and after Invalidate(), otherwise only the
+  // changed cells; then the cursor placed and shown or hidden. Empty when
+  // nothing changed.
+  std::string Render(const Screen& screen);
+
+  // Forgets what the terminal shows, so the next Render draws everything
+  // (after another program has written to the terminal, for instance).
+  void Invalidate() { valid_ = false; }
+
+ private:
+  void MoveTo(std::string& out, int column, int row);
+  void SetAttr(std::string& out, std::uint8_t attr);
+
+  std::array<std::uint8_t, kScreenBytes> shown_{};
+  bool valid_ = false;
+  // Where the terminal's cursor is; unknown after the last column of a row
+  // is written, since terminals differ on what happens to it then.
+  bool position_known_ = false;
+  int column_ = 0;
+  int row_ = 0;
+  int attr_ = -1;  // -1: not a PC attribute (the terminal's own colours)
+  int cursor_visible_ = -1;  // -1 unknown, 0 hidden, 1 shown
+};
+
+// The SGR sequence that shows PC attribute `attr`: colours as ANSI 30-37 and
+// 40-47, the intensity bit as the bright foreground 90-97, blink as 5.
+std::string AttrToSgr(std::uint8_t attr);
+
+// The bytes that hand a terminal that shows `screen` back to the shell:
+// colours reset, cursor shown, and the cursor on a new line below the last
+// row that shows anything.
+std::string LeaveSequence(const Screen& screen);
+
+}  // namespace tiva

@@ -1,0 +1,53 @@
+// serial_port_termios.h — the caller's link on a real serial device (or a
+// pseudo-terminal standing in for one), named by its path.
+#pragma once
+
+#include <termios.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/link_io.h"
+#include "platform/serial_port.h"
+
+namespace tiva {
+
+// Raw 8N1 at whatever speed the BBS set; carrier is the DCD line, DTR and
+// break are the line's own. A pseudo-terminal has no modem lines: there
+// carrier means the other side is still open, and lowering DTR can only
+// count the link as lost. Deinit leaves the line as it was found, except
+// that closing it never drops DTR (so the call survives a reopen).
+class TermiosSerialPort : public SerialPort {
+ public:
+  explicit TermiosSerialPort(std::string path, int send_bound_ms = kSendBoundMs);
+  ~TermiosSerialPort() override;
+  TermiosSerialPort(const TermiosSerialPort&) = delete;
+  TermiosSerialPort& operator=(const TermiosSerialPort&) = delete;
+
+  // Fails (returns 0) when the path cannot be opened or is no terminal.
+  std::uint16_t Init() override;
+  void Deinit() override;
+  std::uint16_t Status() override;
+  void Send(std::uint8_t ch) override;
+  std::uint8_t Receive() override;
+  void SetDtr(bool raise) override;
+  void PurgeOutput() override;
+  void SetBreak(bool on) override;
+  // The device while the line is up and no received byte is held back.
+  void AddWakeDescriptors(std::vector<int>& fds) override;
+
+ private:
+  void ReadAhead();
+  bool CarrierDetected();
+
+  std::string path_;
+  int send_bound_ms_;
+  int fd_ = -1;
+  termios saved_{};
+  bool lost_ = false;
+  std::optional<std::uint8_t> held_;
+};
+
+}  // namespace tiva

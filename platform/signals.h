@@ -1,0 +1,15 @@
+// signals.h — the process-wide signal dispositions of the door.
+#pragma once
+
+namespace tiva {
+
+// Ignores SIGPIPE (a vanished reader is an error result, not a death) and
+// makes SIGHUP and SIGTERM only note that they came, so the call can end
+// the normal way with the drop file written back. Their handlers interrupt
+// a sleeping poll. Safe to call more than once.
+void InstallSignalHandlers();
+
+// True once SIGHUP or SIGTERM has arrived.
+bool HangupSignalled();
+
+}  // namespace tiva

@@ -1,0 +1,67 @@
+// socket_link.h — the caller's link over a connection the BBS hands to the
+// door: an inherited socket or terminal ("fd:N"), or standard input and
+// output ("stdio").
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/link_io.h"
+#include "platform/serial_port.h"
+
+namespace tiva {
+
+// Carrier is "the peer is still there": an end of stream, a reset or a
+// hang-up drops it at once and for good (until the next Init). Transmit
+// empty is "the kernel's send queue is empty" on a socket, always true
+// otherwise. Lowering DTR shuts a socket down (the hang-up); a pipe or
+// terminal cannot be hung up, so the link only counts as lost then.
+//
+// The connection belongs to whoever handed it over: Init works on
+// duplicates of the descriptors and Deinit closes only those, so the
+// original stays usable and a later Init re-attaches to it. The shared
+// descriptors' flags are never changed.
+class SocketLink : public SerialPort {
+ public:
+  // Reads `read_fd` and writes `write_fd` (the same number for a socket).
+  // A Send that finds no room for `send_bound_ms` gives the link up.
+  SocketLink(int read_fd, int write_fd, int send_bound_ms = kSendBoundMs);
+  ~SocketLink() override;
+  SocketLink(const SocketLink&) = delete;
+  SocketLink& operator=(const SocketLink&) = delete;
+
+  // Fails (returns 0) when the descriptors are not open.
+  std::uint16_t Init() override;
+  void Deinit() override;
+  std::uint16_t Status() override;
+  void Send(std::uint8_t ch) override;
+  std::uint8_t Receive() override;
+  void SetDtr(bool raise) override;
+  // The kernel's queue cannot be taken back; what it holds still goes out.
+  void PurgeOutput() override {}
+  // A connection has no break signal.
+  void SetBreak(bool) override {}
+  // The read descriptor while the link is up and nothing received is held
+  // back unread (so an unread backlog never makes a wait return at once).
+  void AddWakeDescriptors(std::vector<int>& fds) override;
+
+ private:
+  void Close();
+  void ReadAhead();
+
+  int source_read_fd_;
+  int source_write_fd_;
+  int send_bound_ms_;
+  int read_fd_ = -1;   // our duplicate while open
+  int write_fd_ = -1;  // our duplicate (may equal read_fd_)
+  bool read_is_socket_ = false;
+  bool write_is_socket_ = false;
+  bool lost_ = false;
+  // At most one byte read ahead: the rest stays in the kernel, where the
+  // descriptor's readiness keeps showing it to the program's waits.
+  std::optional<std::uint8_t> held_;
+};
+
+}  // namespace tiva

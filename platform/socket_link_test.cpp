@@ -1,0 +1,247 @@
+#include "platform/socket_link.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+namespace tiva {
+namespace {
+
+// A connection as a BBS hands it over: `door` is the descriptor the door
+// is given, `peer` the caller's end.
+struct Connection {
+  int door = -1;
+  int peer = -1;
+  Connection() {
+    int fds[2];
+    EXPECT_EQ(0, socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds));
+    door = fds[0];
+    peer = fds[1];
+  }
+  ~Connection() {
+    if (door >= 0) close(door);
+    ClosePeer();
+  }
+  void ClosePeer() {
+    if (peer >= 0) close(peer);
+    peer = -1;
+  }
+  void PeerWrite(std::string_view bytes) const {
+    ASSERT_EQ(static_cast<ssize_t>(bytes.size()), write(peer, bytes.data(), bytes.size()));
+  }
+  // Everything the peer can read now, without waiting.
+  std::string PeerRead() const {
+    std::string got;
+    char buffer[256];
+    for (;;) {
+      const ssize_t n = recv(peer, buffer, sizeof buffer, MSG_DONTWAIT);
+      if (n <= 0) return got;
+      got.append(buffer, static_cast<std::size_t>(n));
+    }
+  }
+  // True when the peer sees the end of the connection.
+  bool PeerSeesEnd() const {
+    pollfd p{peer, POLLIN, 0};
+    if (poll(&p, 1, 1000) != 1) return false;
+    char byte;
+    return recv(peer, &byte, 1, MSG_DONTWAIT) == 0;
+  }
+};
+
+std::uint8_t Byte(char c) { return static_cast<std::uint8_t>(c); }
+
+TEST(SocketLink, SendsAndReceivesOnTheConnection) {
+  Connection c;
+  SocketLink link(c.door, c.door);
+  ASSERT_EQ(kDriverReady, link.Init());
+  EXPECT_EQ(kStatusCarrier | kStatusTransmitEmpty, link.Status());
+  for (const char ch : std::string_view("hi\xff")) link.Send(Byte(ch));
+  EXPECT_EQ("hi\xff", c.PeerRead());
+  EXPECT_NE(0, link.Status() & kStatusTransmitEmpty);
+
+  c.PeerWrite("ab");
+  EXPECT_NE(0, link.Status() & kStatusReceiveReady);
+  EXPECT_EQ('a', link.Receive());
+  EXPECT_NE(0, link.Status() & kStatusReceiveReady);
+  EXPECT_EQ('b', link.Receive());
+  EXPECT_EQ(0, link.Status() & kStatusReceiveReady);
+  EXPECT_EQ(0, link.Receive());  // nothing waiting: no wait either
+}
+
+TEST(SocketLink, CountsUnreadOutputAsNotYetSent) {
+  Connection c;
+  SocketLink link(c.door, c.door);
+  ASSERT_EQ(kDriverReady, link.Init());
+  link.Send('x');
+  EXPECT_EQ(0, link.Status() & kStatusTransmitEmpty);
+  EXPECT_EQ("x", c.PeerRead());
+  EXPECT_NE(0, link.Status() & kStatusTransmitEmpty);
+}
+
+TEST(SocketLink, PeerClosingDropsCarrierAtOnce) {
+  Connection c;
+  SocketLink link(c.door, c.door);
+  ASSERT_EQ(kDriverReady, link.Init());
+  c.ClosePeer();
+  EXPECT_EQ(0, link.Status() & kStatusCarrier);
+  std::vector<int> fds;
+  link.AddWakeDescriptors(fds);
+  EXPECT_TRUE(fds.empty()) << "a hung-up descriptor would make every wait return at once";
+  link.Send('x');  // dropped, no signal, no wait
+}
+
+TEST(SocketLink, DataSentBeforeTheHangUpIsStillDelivered) {
+  Connection c;
+  SocketLink link(c.door, c.door);
+  ASSERT_EQ(kDriverReady, link.Init());
+  c.PeerWrite("q");
+  c.ClosePeer();
+  EXPECT_EQ(kStatusCarrier | kStatusReceiveReady, link.Status() & (kStatusCarrier | kStatusReceiveReady));
+  EXPECT_EQ('q', link.Receive());
+  EXPECT_EQ(0, link.Status() & kStatusCarrier);
+}
+
+TEST(SocketLink, LoweringDtrHangsTheConnectionUp) {
+  Connection c;
+  SocketLink link(c.door, c.door);
+  ASSERT_EQ(kDriverReady, link.Init());
+  link.SetDtr(false);
+  EXPECT_EQ(0, link.Status() & kStatusCarrier);
+  EXPECT_TRUE(c.PeerSeesEnd());
+}
+
+TEST(SocketLink, DeinitLeavesTheHandedOverDescriptorUsable) {
+  Connection c;
+  const int flags_before = fcntl(c.door, F_GETFL);
+  SocketLink link(c.door, c.door);
+  ASSERT_EQ(kDriverReady, link.Init());
+  link.Send('x');
+  link.Deinit();
+  EXPECT_EQ(flags_before, fcntl(c.door, F_GETFL)) << "the shared description's flags changed";
+  ASSERT_EQ(1, write(c.door, "y", 1));
+  EXPECT_EQ("xy", c.PeerRead());
+
+  // Reopening attaches to the same connection.
+  ASSERT_EQ(kDriverReady, link.Init());
+  link.Send('z');
+  EXPECT_EQ("z", c.PeerRead());
+  c.PeerWrite("k");
+  EXPECT_EQ('k', link.Receive());
+}
+
+TEST(SocketLink, ClosedLinkDoesNothing) {
+  Connection c;
+  SocketLink link(c.door, c.door);
+  EXPECT_EQ(0, link.Status());
+  link.Send('x');
+  EXPECT_EQ(0, link.Receive());
+  EXPECT_EQ("", c.PeerRead());
+}
+
+TEST(SocketLink, InitFailsOnADescriptorThatIsNotOpen) {
+  SocketLink link(1000, 1000);
+  EXPECT_NE(kDriverReady, link.Init());
+  EXPECT_EQ(0, link.Status());
+}
+
+TEST(SocketLink, OffersItsDescriptorOnlyWhileNothingIsHeldBack) {
+  Connection c;
+  SocketLink link(c.door, c.door);
+  ASSERT_EQ(kDriverReady, link.Init());
+  std::vector<int> fds;
+  link.AddWakeDescriptors(fds);
+  ASSERT_EQ(1u, fds.size());
+  EXPECT_NE(c.door, fds[0]) << "the link works on its own duplicate";
+
+  c.PeerWrite("ab");
+  (void)link.Status();  // holds 'a'; 'b' stays in the kernel
+  fds.clear();
+  link.AddWakeDescriptors(fds);
+  EXPECT_TRUE(fds.empty());
+  EXPECT_EQ('a', link.Receive());
+  link.AddWakeDescriptors(fds);
+  EXPECT_EQ(1u, fds.size());
+}
+
+TEST(SocketLink, SendGivesUpWithinItsBoundWhenThePeerStopsReading) {
+  Connection c;
+  const int small = 4096;
+  ASSERT_EQ(0, setsockopt(c.door, SOL_SOCKET, SO_SNDBUF, &small, sizeof small));
+  constexpr int kBoundMs = 100;
+  SocketLink link(c.door, c.door, kBoundMs);
+  ASSERT_EQ(kDriverReady, link.Init());
+  const auto start = std::chrono::steady_clock::now();
+  int sent = 0;
+  while ((link.Status() & kStatusCarrier) != 0 && sent < 1000000) {
+    link.Send('x');
+    ++sent;
+  }
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(0, link.Status() & kStatusCarrier) << "still sending after " << sent << " bytes";
+  EXPECT_LT(took, std::chrono::seconds(5));
+  EXPECT_GE(took, std::chrono::milliseconds(kBoundMs));
+  // Given up: later sends return at once.
+  const auto again = std::chrono::steady_clock::now();
+  link.Send('x');
+  EXPECT_LT(std::chrono::steady_clock::now() - again, std::chrono::milliseconds(kBoundMs / 2));
+}
+
+// Standard input and output as two pipes, as a BBS running the door
+// with the caller on its own standard streams would.
+struct Pipes {
+  int in[2] = {-1, -1};   // the door reads in[0]
+  int out[2] = {-1, -1};  // the door writes out[1]
+  Pipes() {
+    EXPECT_EQ(0, pipe2(in, O_CLOEXEC));
+    EXPECT_EQ(0, pipe2(out, O_CLOEXEC));
+  }
+  ~Pipes() {
+    for (int& fd : in) Close(fd);
+    for (int& fd : out) Close(fd);
+  }
+  static void Close(int& fd) {
+    if (fd >= 0) close(fd);
+    fd = -1;
+  }
+};
+
+TEST(SocketLink, PipesWorkWithoutBlocking) {
+  Pipes p;
+  SocketLink link(p.in[0], p.out[1]);
+  ASSERT_EQ(kDriverReady, link.Init());
+  EXPECT_EQ(kStatusCarrier | kStatusTransmitEmpty, link.Status());
+  EXPECT_EQ(0, link.Receive());  // an empty blocking pipe does not block
+  ASSERT_EQ(2, write(p.in[1], "hi", 2));
+  EXPECT_EQ('h', link.Receive());
+  EXPECT_EQ('i', link.Receive());
+  link.Send('o');
+  char got = 0;
+  ASSERT_EQ(1, read(p.out[0], &got, 1));
+  EXPECT_EQ('o', got);
+}
+
+TEST(SocketLink, PipeInputEndingDropsCarrier) {
+  Pipes p;
+  SocketLink link(p.in[0], p.out[1]);
+  ASSERT_EQ(kDriverReady, link.Init());
+  Pipes::Close(p.in[1]);
+  EXPECT_EQ(0, link.Status() & kStatusCarrier);
+}
+
+TEST(SocketLink, PipeOutputReaderGoingDropsCarrier) {
+  Pipes p;
+  SocketLink link(p.in[0], p.out[1]);
+  ASSERT_EQ(kDriverReady, link.Init());
+  Pipes::Close(p.out[0]);
+  EXPECT_EQ(0, link.Status() & kStatusCarrier);
+}
+
+}  // namespace
+}  // namespace tiva

@@ -1,0 +1,34 @@
+// system_clock.h — the host's clock shown as the PC timer and calendar.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/clock.h"
+
+namespace tiva {
+
+// A local time of day to the nanosecond.
+struct TimeOfDay {
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+  long nanoseconds = 0;
+};
+
+// The timer count at that time: TicksAtTimeOfDay to the hundredth.
+std::uint32_t TicksAt(const TimeOfDay& time);
+
+// Milliseconds from `time` until TicksAt next gives another count (which
+// is 0 at midnight); at least 1.
+int MillisecondsToNextTickAt(const TimeOfDay& time);
+
+// Local time from CLOCK_REALTIME, so the count starts again at local
+// midnight and follows changes of the system time.
+class SystemClock : public Clock {
+ public:
+  std::uint32_t Ticks() override;
+  DateTime Now() override;
+  int MillisecondsToNextTick() override;
+};
+
+}  // namespace tiva

@@ -1,0 +1,89 @@
+#include "platform/system_clock.h"
+
+#include <gtest/gtest.h>
+
+namespace tiva {
+namespace {
+
+constexpr long kMs = 1'000'000;
+
+TimeOfDay AtMilliseconds(std::int64_t ms_of_day) {
+  const auto seconds = static_cast<int>(ms_of_day / 1000);
+  return {seconds / 3600, seconds / 60 % 60, seconds % 60, static_cast<long>(ms_of_day % 1000) * kMs};
+}
+
+TEST(SystemClockTest, TicksAtMatchesTheTimerToTheHundredth) {
+  struct Case {
+    TimeOfDay time;
+    std::uint32_t ticks;
+  };
+  const Case kCases[] = {
+      {{0, 0, 0, 0}, 0},
+      {{0, 0, 0, 59 * kMs}, 0},  // still the hundredth that shows tick 0
+      {{0, 0, 0, 60 * kMs}, 1},
+      {{12, 0, 0, 0}, 786520},
+      {{23, 59, 59, 999 * kMs}, kTicksPerDay - 1},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(c.ticks, TicksAt(c.time)) << c.time.hour << ':' << c.time.minute << ':'
+                                        << c.time.second << " +" << c.time.nanoseconds << "ns";
+  }
+}
+
+TEST(SystemClockTest, MillisecondsToNextTickLandsOnTheChange) {
+  struct Case {
+    TimeOfDay time;
+    int ms;
+  };
+  const Case kCases[] = {
+      {{0, 0, 0, 0}, 60},                  // tick 1 shows from 00:00:00.06
+      {{0, 0, 0, 55 * kMs}, 5},
+      {{0, 0, 0, 59 * kMs + 1}, 1},        // never less than 1
+      {{23, 59, 59, 990 * kMs}, 10},       // midnight starts the count again
+      {{23, 59, 59, 999 * kMs}, 1},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(c.ms, MillisecondsToNextTickAt(c.time))
+        << c.time.hour << ':' << c.time.minute << ':' << c.time.second << " +"
+        << c.time.nanoseconds << "ns";
+  }
+}
+
+TEST(SystemClockTest, WaitingTheGivenTimeAlwaysSeesTheNextTick) {
+  constexpr std::int64_t kDayMs = 24 * 3600 * 1000;
+  for (const std::int64_t start : {std::int64_t{0}, std::int64_t{43'200'000}, kDayMs - 3000}) {
+    for (std::int64_t ms = start; ms < start + 3000; ++ms) {
+      const TimeOfDay now = AtMilliseconds(ms);
+      const int wait = MillisecondsToNextTickAt(now);
+      ASSERT_GE(wait, 1) << ms;
+      ASSERT_LE(wait, 60) << ms;
+      const std::uint32_t later = TicksAt(AtMilliseconds((ms + wait) % kDayMs));
+      ASSERT_EQ((TicksAt(now) + 1) % kTicksPerDay, later) << "at " << ms << " ms waiting " << wait;
+      if (wait > 1) {
+        ASSERT_EQ(TicksAt(now), TicksAt(AtMilliseconds(ms + wait - 1))) << ms;
+      }
+    }
+  }
+}
+
+TEST(SystemClockTest, ReadsTheHostClock) {
+  SystemClock clock;
+  const DateTime before = clock.Now();
+  const std::uint32_t ticks = clock.Ticks();
+  EXPECT_LT(ticks, kTicksPerDay);
+  const int wait = clock.MillisecondsToNextTick();
+  EXPECT_GE(wait, 1);
+  EXPECT_LE(wait, 60);
+  EXPECT_GE(before.year, 2000);
+  EXPECT_GE(before.month, 1);
+  EXPECT_LE(before.month, 12);
+  EXPECT_GE(before.day_of_week, 0);
+  EXPECT_LE(before.day_of_week, 6);
+  EXPECT_LT(before.hundredths, 100);
+  // Now and Ticks read the same clock (a midnight in between is allowed).
+  const std::uint32_t from_now = TicksAtTimeOfDay(before.hour, before.minute, before.second, before.hundredths);
+  EXPECT_LE(TicksBetween(from_now, ticks), 2u);
+}
+
+}  // namespace
+}  // namespace tiva

@@ -1,0 +1,71 @@
+#include "platform/telnet_link.h"
+
+namespace tiva {
+
+namespace {
+
+// Raw bytes decoded per status check at most: a flood of commands is
+// worked off over several checks instead of holding one up.
+constexpr int kDecodeLimit = 64;
+
+}  // namespace
+
+TelnetLink::TelnetLink(std::unique_ptr<SerialPort> bytes) : bytes_(std::move(bytes)) {}
+
+std::uint16_t TelnetLink::Init() {
+  const std::uint16_t result = bytes_->Init();
+  if (result != kDriverReady) return result;
+  std::string offers;
+  codec_.Start(offers);
+  SendRaw(offers);
+  return result;
+}
+
+void TelnetLink::Deinit() {
+  bytes_->Deinit();
+  data_.clear();
+}
+
+std::uint16_t TelnetLink::Status() {
+  std::uint16_t status = bytes_->Status();
+  // Decoding goes on only while nothing decoded is waiting, so at most one
+  // data byte is held here and the rest stays where waits can see it.
+  for (int i = 0; i < kDecodeLimit && data_.empty() && (status & kStatusReceiveReady) != 0; ++i) {
+    codec_.Receive(bytes_->Receive(), data_, reply_);
+    if (!reply_.empty()) {
+      SendRaw(reply_);
+      reply_.clear();
+    }
+    // Asking the byte link again would make it read the next byte ahead,
+    // which then no longer wakes the program's waits.
+    if (!data_.empty()) break;
+    status = bytes_->Status();
+  }
+  status &= static_cast<std::uint16_t>(~kStatusReceiveReady);
+  if (!data_.empty()) status |= kStatusReceiveReady;
+  return status;
+}
+
+void TelnetLink::Send(std::uint8_t ch) {
+  encoded_.clear();
+  codec_.Encode(ch, encoded_);
+  SendRaw(encoded_);
+}
+
+std::uint8_t TelnetLink::Receive() {
+  if (data_.empty()) (void)Status();
+  if (data_.empty()) return 0;
+  const auto ch = static_cast<std::uint8_t>(data_.front());
+  data_.erase(0, 1);
+  return ch;
+}
+
+void TelnetLink::AddWakeDescriptors(std::vector<int>& fds) {
+  if (data_.empty()) bytes_->AddWakeDescriptors(fds);
+}
+
+void TelnetLink::SendRaw(const std::string& bytes) {
+  for (const char byte : bytes) bytes_->Send(static_cast<std::uint8_t>(byte));
+}
+
+}  // namespace tiva

@@ -1,0 +1,46 @@
+// telnet_link.h — the caller's link with the Telnet protocol on top of a
+// byte link ("telnet:fd:N", "telnet:stdio", "telnet:listen:HOST:PORT").
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/serial_port.h"
+#include "platform/telnet_codec.h"
+
+namespace tiva {
+
+// Everything the door sends is encoded (0xFF doubled) and everything
+// received is decoded before the kit sees it: receive-ready means a data
+// byte is there, so Receive never has to wait, and protocol commands never
+// reach the door. The first successful Init sends the opening offers.
+// Carrier, transmit-empty, DTR, purge and break are the byte link's.
+class TelnetLink : public SerialPort {
+ public:
+  explicit TelnetLink(std::unique_ptr<SerialPort> bytes);
+
+  std::uint16_t Init() override;
+  void Deinit() override;
+  std::uint16_t Status() override;
+  void Send(std::uint8_t ch) override;
+  std::uint8_t Receive() override;
+  void SetDtr(bool raise) override { bytes_->SetDtr(raise); }
+  void PurgeOutput() override { bytes_->PurgeOutput(); }
+  void SetBreak(bool on) override { bytes_->SetBreak(on); }
+  void AddWakeDescriptors(std::vector<int>& fds) override;
+
+  const TelnetCodec& Codec() const { return codec_; }
+
+ private:
+  void SendRaw(const std::string& bytes);
+
+  std::unique_ptr<SerialPort> bytes_;
+  TelnetCodec codec_;
+  std::string data_;  // decoded bytes not yet taken
+  std::string reply_;
+  std::string encoded_;
+};
+
+}  // namespace tiva

@@ -1,0 +1,189 @@
+#include "platform/terminal_console.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+namespace tiva {
+
+namespace {
+
+constexpr int kFatalSignals[] = {SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr int kSignalCount = sizeof kFatalSignals / sizeof kFatalSignals[0];
+constexpr std::size_t kEmergencyMax = 64;
+constexpr int kWriteWaitMs = 1000;
+
+// What a signal handler needs to give the terminal back, prepared in
+// advance so that the handler only calls write() and tcsetattr(). The
+// leave sequence has two slots: the one not in use is filled, then
+// `current` switches, so a handler never sees a half-written one.
+struct Emergency {
+  volatile std::sig_atomic_t armed = 0;
+  int fd = -1;
+  bool is_terminal = false;
+  termios saved{};
+  char leave[2][kEmergencyMax] = {};
+  std::size_t leave_length[2] = {};
+  volatile std::sig_atomic_t current = 0;
+  const void* owner = nullptr;
+};
+
+Emergency emergency;
+struct sigaction previous_actions[kSignalCount];
+
+void EmergencyRestore() {
+  if (!emergency.armed) return;
+  emergency.armed = 0;
+  const int slot = emergency.current;
+  if (emergency.leave_length[slot] > 0) {
+    [[maybe_unused]] ssize_t ignored =
+        write(emergency.fd, emergency.leave[slot], emergency.leave_length[slot]);
+  }
+  if (emergency.is_terminal) tcsetattr(emergency.fd, TCSANOW, &emergency.saved);
+}
+
+extern "C" void RestoreOnSignal(int sig, siginfo_t* info, void*) {
+  const int saved_errno = errno;
+  EmergencyRestore();
+  for (int i = 0; i < kSignalCount; ++i) {
+    if (kFatalSignals[i] == sig) sigaction(sig, &previous_actions[i], nullptr);
+  }
+  // A fault raised by an instruction happens again when the handler
+  // returns, now under the previous disposition; a signal that was sent
+  // has to be sent again.
+  if (info == nullptr || info->si_code <= 0 || sig == SIGINT || sig == SIGQUIT || sig == SIGABRT) {
+    raise(sig);
+  }
+  errno = saved_errno;
+}
+
+extern "C" void RestoreAtExit() { EmergencyRestore(); }
+
+void InstallEmergencyHandlers() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  std::atexit(RestoreAtExit);
+  for (int i = 0; i < kSignalCount; ++i) {
+    struct sigaction action {};
+    action.sa_sigaction = RestoreOnSignal;
+    action.sa_flags = SA_SIGINFO | SA_NODEFER;
+    sigemptyset(&action.sa_mask);
+    sigaction(kFatalSignals[i], nullptr, &previous_actions[i]);
+    // A signal the program was started with ignored stays ignored.
+    if (previous_actions[i].sa_handler == SIG_IGN && !(previous_actions[i].sa_flags & SA_SIGINFO)) continue;
+    sigaction(kFatalSignals[i], &action, nullptr);
+  }
+}
+
+void SetEmergencyLeave(std::string_view leave) {
+  // CAN first: a signal may cut a sequence in half, and CAN makes the
+  // terminal drop it, as VT100-style terminals do.
+  const int slot = 1 - emergency.current;
+  std::size_t length = 0;
+  emergency.leave[slot][length++] = '\x18';
+  for (char c : leave) {
+    if (length == kEmergencyMax) break;
+    emergency.leave[slot][length++] = c;
+  }
+  emergency.leave_length[slot] = leave.empty() ? 0 : length;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  emergency.current = slot;
+}
+
+void MakeRaw(termios& t) {
+  t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  t.c_cflag |= CS8;
+  // Reads return at once with whatever is there.
+  t.c_cc[VMIN] = 0;
+  t.c_cc[VTIME] = 0;
+}
+
+}  // namespace
+
+TerminalConsole::TerminalConsole(int fd, FdOwnership ownership)
+    : fd_(fd), ownership_(ownership), saved_(std::make_unique<termios>()) {
+  InstallEmergencyHandlers();
+  Take();
+}
+
+TerminalConsole::~TerminalConsole() {
+  Restore();
+  if (emergency.owner == this) emergency.owner = nullptr;
+  if (ownership_ == FdOwnership::kOwned && fd_ >= 0) close(fd_);
+}
+
+void TerminalConsole::Take() {
+  if (fd_ < 0) return;
+  emergency.armed = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  is_terminal_ = tcgetattr(fd_, saved_.get()) == 0;
+  if (is_terminal_) {
+    termios raw = *saved_;
+    MakeRaw(raw);
+    tcsetattr(fd_, TCSADRAIN, &raw);
+  }
+  taken_ = true;
+  renderer_.Invalidate();
+  drawn_changes_.reset();
+  leave_.clear();
+  emergency.fd = fd_;
+  emergency.is_terminal = is_terminal_;
+  emergency.saved = *saved_;
+  emergency.owner = this;
+  SetEmergencyLeave(leave_);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  emergency.armed = 1;
+}
+
+void TerminalConsole::Present(const Screen& screen) {
+  if (fd_ < 0) return;
+  if (!taken_) Take();
+  if (drawn_changes_ == screen.ChangeCount()) return;
+  drawn_changes_ = screen.ChangeCount();
+  WriteAll(renderer_.Render(screen));
+  leave_ = LeaveSequence(screen);
+  if (emergency.owner == this) SetEmergencyLeave(leave_);
+}
+
+void TerminalConsole::Restore() {
+  if (!taken_) return;
+  taken_ = false;
+  if (emergency.owner == this) emergency.armed = 0;
+  WriteAll(leave_);
+  if (is_terminal_) tcsetattr(fd_, TCSADRAIN, saved_.get());
+}
+
+void TerminalConsole::Beep() {
+  if (fd_ >= 0) WriteAll("\a");
+}
+
+void TerminalConsole::WriteAll(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t wrote = write(fd_, bytes.data(), bytes.size());
+    if (wrote > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(wrote));
+      continue;
+    }
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // A descriptor somebody else made non-blocking: wait for room, but
+      // not forever for a terminal that has stopped reading.
+      pollfd p{fd_, POLLOUT, 0};
+      if (poll(&p, 1, kWriteWaitMs) > 0 && !(p.revents & (POLLERR | POLLHUP | POLLNVAL))) continue;
+    }
+    return;  // the terminal is gone: the screen is drawn nowhere
+  }
+}
+
+}  // namespace tiva

@@ -1,0 +1,250 @@
+#include "platform/terminal_console.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "platform/scroll_lock.h"
+#include "platform/terminal_keyboard.h"
+
+namespace tiva {
+namespace {
+
+struct Pty {
+  int master = -1;
+  int slave = -1;
+  Pty() { EXPECT_EQ(0, openpty(&master, &slave, nullptr, nullptr, nullptr)); }
+  ~Pty() {
+    if (master >= 0) close(master);
+    if (slave >= 0) close(slave);
+  }
+  // What has been written to the terminal so far.
+  std::string Output(int wait_ms = 0) const {
+    std::string out;
+    for (;;) {
+      pollfd p{master, POLLIN, 0};
+      if (poll(&p, 1, wait_ms) <= 0 || !(p.revents & POLLIN)) return out;
+      char buffer[4096];
+      const ssize_t got = read(master, buffer, sizeof buffer);
+      if (got <= 0) return out;
+      out.append(buffer, static_cast<std::size_t>(got));
+    }
+  }
+  void Type(const std::string& bytes) const {
+    ASSERT_EQ(static_cast<ssize_t>(bytes.size()), write(master, bytes.data(), bytes.size()));
+  }
+  termios Settings() const {
+    termios t{};
+    EXPECT_EQ(0, tcgetattr(slave, &t));
+    return t;
+  }
+};
+
+struct TestScreen {
+  std::array<std::uint8_t, kScreenBytes> bytes{};
+  Screen screen{bytes};
+};
+
+bool IsRaw(const termios& t) {
+  return !(t.c_lflag & (ECHO | ICANON | ISIG | IEXTEN)) && !(t.c_oflag & OPOST) &&
+         !(t.c_iflag & (ICRNL | IXON)) &&
+         t.c_cc[VMIN] == 0 && t.c_cc[VTIME] == 0;
+}
+
+bool SameSettings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag &&
+         a.c_cflag == b.c_cflag &&
+         a.c_cc[VMIN] == b.c_cc[VMIN] && a.c_cc[VTIME] == b.c_cc[VTIME];
+}
+
+TEST(TerminalConsoleTest, RawModeWhileTakenThenGivenBack) {
+  Pty pty;
+  const termios before = pty.Settings();
+  ASSERT_FALSE(IsRaw(before));
+  {
+    TerminalConsole console(pty.slave, FdOwnership::kBorrowed);
+    EXPECT_TRUE(IsRaw(pty.Settings()));
+    console.Restore();
+    EXPECT_TRUE(SameSettings(before, pty.Settings()));
+  }
+  EXPECT_TRUE(SameSettings(before, pty.Settings()));
+  {
+    TerminalConsole console(pty.slave, FdOwnership::kBorrowed);
+  }
+  EXPECT_TRUE(SameSettings(before, pty.Settings()));
+}
+
+TEST(TerminalConsoleTest, PresentDrawsWhenTheScreenChanged) {
+  Pty pty;
+  TestScreen t;
+  TerminalConsole console(pty.slave, FdOwnership::kBorrowed);
+  console.Present(t.screen);
+  const std::string first = pty.Output();
+  EXPECT_EQ(0u, first.find("\x1b[0m\x1b[H\x1b[2J")) << first.substr(0, 20);
+  console.Present(t.screen);
+  EXPECT_EQ("", pty.Output());
+  t.screen.PutCell(2, 1, 'Q', 0x07);
+  console.Present(t.screen);
+  EXPECT_EQ("\x1b[2;3H\x1b[0;37;40mQ\x1b[1;1H", pty.Output());
+}
+
+TEST(TerminalConsoleTest, RestoreLeavesTheScreenVisibleOnce) {
+  Pty pty;
+  TestScreen t;
+  t.screen.PutCell(0, 3, 'x', 0x07);
+  {
+    TerminalConsole console(pty.slave, FdOwnership::kBorrowed);
+    console.Present(t.screen);
+    (void)pty.Output();
+    console.Restore();
+    EXPECT_EQ("\x1b[0m\x1b[?25h\x1b[4;1H\r\n", pty.Output());
+    console.Restore();
+    EXPECT_EQ("", pty.Output());
+  }
+  EXPECT_EQ("", pty.Output());
+}
+
+TEST(TerminalConsoleTest, NothingWrittenWhenNothingWasDrawn) {
+  Pty pty;
+  {
+    TerminalConsole console(pty.slave, FdOwnership::kBorrowed);
+  }
+  EXPECT_EQ("", pty.Output());
+}
+
+TEST(TerminalConsoleTest, PresentAfterRestoreTakesTheTerminalAgain) {
+  Pty pty;
+  TestScreen t;
+  TerminalConsole console(pty.slave, FdOwnership::kBorrowed);
+  console.Present(t.screen);
+  console.Restore();
+  (void)pty.Output();
+  EXPECT_FALSE(IsRaw(pty.Settings()));
+  console.Present(t.screen);
+  EXPECT_TRUE(IsRaw(pty.Settings()));
+  EXPECT_NE(std::string::npos, pty.Output().find("\x1b[2J"));
+}
+
+TEST(TerminalConsoleTest, Beep) {
+  Pty pty;
+  TerminalConsole console(pty.slave, FdOwnership::kBorrowed);
+  console.Beep();
+  EXPECT_EQ("\a", pty.Output());
+}
+
+TEST(TerminalConsoleTest, KeysArriveRawIncludingControlC) {
+  Pty pty;
+  TerminalConsole console(pty.slave, FdOwnership::kBorrowed);
+  ScrollLockSource scroll_lock(std::nullopt, console.Descriptor());
+  TerminalKeyboard keyboard(console.Descriptor(), scroll_lock);
+  EXPECT_FALSE(keyboard.KeyWaiting());
+  pty.Type("\x03\x1bOQ\r\x13");
+  std::vector<Key> keys;
+  for (int tries = 0; tries < 100 && keys.size() < 4; ++tries) {
+    pollfd p{console.Descriptor(), POLLIN, 0};
+    poll(&p, 1, 10);
+    while (keyboard.KeyWaiting()) keys.push_back(keyboard.ReadKey());
+  }
+  const std::vector<Key> expected = {{3, 0}, {0, 0x3C}, {13, 0}, {0x13, 0}};
+  EXPECT_EQ(expected, keys);
+  EXPECT_EQ(0, keyboard.ShiftFlags());
+  std::vector<int> fds;
+  keyboard.AddWakeDescriptors(fds);
+  EXPECT_EQ(std::vector<int>{console.Descriptor()}, fds);
+}
+
+TEST(TerminalConsoleTest, KeyboardOfAVanishedTerminalStopsWaking) {
+  Pty pty;
+  ScrollLockSource scroll_lock(std::string("off"), -1);
+  TerminalKeyboard keyboard(pty.slave, scroll_lock);
+  close(pty.master);
+  pty.master = -1;
+  EXPECT_FALSE(keyboard.KeyWaiting());
+  std::vector<int> fds;
+  keyboard.AddWakeDescriptors(fds);
+  EXPECT_TRUE(fds.empty());
+}
+
+// Runs `ending` in a child that has drawn a screen on the pty, and returns
+// the child's wait status and everything it wrote.
+struct Ended {
+  int status = 0;
+  std::string output;
+};
+
+Ended RunChildEnding(Pty& pty, const std::function<void()>& ending) {
+  const pid_t child = fork();
+  if (child == 0) {
+    rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    close(pty.master);
+    static TestScreen t;
+    t.screen.PutCell(5, 1, '*', 0x1F);
+    auto* console = new TerminalConsole(pty.slave, FdOwnership::kBorrowed);
+    console->Present(t.screen);
+    ending();
+    _exit(99);
+  }
+  Ended ended;
+  for (;;) {
+    ended.output += pty.Output(10);
+    if (waitpid(child, &ended.status, WNOHANG) == child) break;
+  }
+  ended.output += pty.Output();
+  return ended;
+}
+
+// A store to a page that may not be touched: a real fault, raised by the
+// instruction itself.
+void Crash() {
+  void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  *static_cast<volatile int*>(page) = 1;
+}
+
+TEST(TerminalConsoleTest, GivenBackOnEveryEnding) {
+  struct Case {
+    const char* name;
+    std::function<void()> ending;
+    int signal;  // 0: exits with code 3
+  };
+  const Case cases[] = {
+      {"exit", [] { std::exit(3); }, 0},
+      {"SIGINT", [] { kill(getpid(), SIGINT); }, SIGINT},
+      {"SIGQUIT", [] { kill(getpid(), SIGQUIT); }, SIGQUIT},
+      {"abort", [] { std::abort(); }, SIGABRT},
+      {"SIGBUS sent", [] { kill(getpid(), SIGBUS); }, SIGBUS},
+      {"SIGILL sent", [] { kill(getpid(), SIGILL); }, SIGILL},
+      {"segmentation fault", [] { Crash(); }, SIGSEGV},
+  };
+  for (const Case& c : cases) {
+    Pty pty;
+    const termios before = pty.Settings();
+    const Ended ended = RunChildEnding(pty, c.ending);
+    if (c.signal == 0) {
+      EXPECT_TRUE(WIFEXITED(ended.status) && WEXITSTATUS(ended.status) == 3) << c.name;
+    } else {
+      // A sanitizer build reports a fault itself and exits instead.
+      const bool killed = WIFSIGNALED(ended.status) && WTERMSIG(ended.status) == c.signal;
+      const int code = WIFEXITED(ended.status) ? WEXITSTATUS(ended.status) : 0;
+      EXPECT_TRUE(killed || (code != 0 && code != 99))
+          << c.name << " status " << ended.status;
+    }
+    EXPECT_TRUE(SameSettings(before, pty.Settings())) << c.name;
+    EXPECT_NE(std::string::npos, ended.output.find("\x1b[0m\x1b[?25h\x1b[2;1H\r\n")) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace tiva

@@ -1,0 +1,25 @@
+// fake_environment.h — process settings for tests, held in a map.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/environment.h"
+
+namespace tiva {
+
+// Looks names up like PosixEnvironment: the exact name first, then any
+// name that differs only in ASCII case.
+class FakeEnvironment : public Environment {
+ public:
+  void Set(std::string name, std::string value) { variables[std::move(name)] = std::move(value); }
+  void Unset(std::string_view name) { variables.erase(std::string(name)); }
+
+  std::optional<std::string> Get(std::string_view name) const override;
+
+  std::map<std::string, std::string, std::less<>> variables;
+};
+
+}  // namespace tiva

@@ -1,0 +1,45 @@
+// fake_serial_port.h — the caller's link for tests: scripted bytes in,
+// recorded bytes out, a carrier switch.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/serial_port.h"
+
+namespace tiva {
+
+class FakeSerialPort : public SerialPort {
+ public:
+  std::uint16_t Init() override;
+  void Deinit() override;
+  // Carrier while `carrier`, receive-ready while `incoming` has bytes,
+  // transmit-empty while `transmit_empty`.
+  std::uint16_t Status() override;
+  // Appends to `sent`, with or without carrier: tests look at the order.
+  void Send(std::uint8_t ch) override { sent.push_back(static_cast<char>(ch)); }
+  // Takes the first byte of `incoming`; 0 when it is empty.
+  std::uint8_t Receive() override;
+  void SetDtr(bool raise) override;
+  void PurgeOutput() override;
+  void SetBreak(bool on) override;
+  void AddWakeDescriptors(std::vector<int>& fds) override {
+    fds.insert(fds.end(), wake_fds.begin(), wake_fds.end());
+  }
+
+  std::string sent;      // what the caller received
+  std::string incoming;  // what the next reads return
+  bool carrier = true;
+  bool transmit_empty = true;
+  bool dtr = true;
+  bool break_on = false;
+  bool open = false;  // between a successful Init and Deinit
+  std::uint16_t init_result = kDriverReady;
+  std::vector<int> wake_fds;
+  // Every call but Status, Send and Receive, in order: "Init", "Deinit",
+  // "SetDtr(1)", "SetDtr(0)", "PurgeOutput", "SetBreak(1)", "SetBreak(0)".
+  std::vector<std::string> calls;
+};
+
+}  // namespace tiva

@@ -1,0 +1,40 @@
+// fake_waiter.h — a waiter for tests: it never sleeps, it records each wait
+// and lets time pass on a fake clock instead.
+#pragma once
+
+#include <functional>
+#include <span>
+#include <vector>
+
+#include "platform/testing/fake_clock.h"
+#include "platform/waiter.h"
+
+namespace tiva {
+
+class FakeWaiter : public Waiter {
+ public:
+  struct Call {
+    std::vector<int> fds;
+    int timeout_ms = 0;
+  };
+
+  // With a clock, every wait advances it by one tick, so loops that wait
+  // for the tick count to move make progress.
+  explicit FakeWaiter(FakeClock* clock = nullptr) : clock_(clock) {}
+
+  void WaitForInput(std::span<const int> fds, int timeout_ms) override {
+    calls.push_back(Call{std::vector<int>(fds.begin(), fds.end()), timeout_ms});
+    if (clock_ != nullptr) clock_->Advance(1);
+    if (on_wait) on_wait();
+  }
+
+  std::vector<Call> calls;
+  // Runs after each wait (after the clock moved): a test may deliver keys
+  // or drop carrier at the moment the program sleeps.
+  std::function<void()> on_wait;
+
+ private:
+  FakeClock* clock_;
+};
+
+}  // namespace tiva

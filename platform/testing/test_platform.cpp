@@ -1,0 +1,44 @@
+#include "platform/testing/test_platform.h"
+
+#include <memory>
+
+namespace tiva {
+
+namespace {
+// The kit owns the port it opens and may destroy it; the fake behind it
+// stays with the test, which keeps looking at it.
+class SerialPortView : public SerialPort {
+ public:
+  explicit SerialPortView(SerialPort& port) : port_(port) {}
+  std::uint16_t Init() override { return port_.Init(); }
+  void Deinit() override { port_.Deinit(); }
+  std::uint16_t Status() override { return port_.Status(); }
+  void Send(std::uint8_t ch) override { port_.Send(ch); }
+  std::uint8_t Receive() override { return port_.Receive(); }
+  void SetDtr(bool raise) override { port_.SetDtr(raise); }
+  void PurgeOutput() override { port_.PurgeOutput(); }
+  void SetBreak(bool on) override { port_.SetBreak(on); }
+  void AddWakeDescriptors(std::vector<int>& fds) override { port_.AddWakeDescriptors(fds); }
+
+ private:
+  SerialPort& port_;
+};
+}  // namespace
+
+TestPlatform::TestPlatform() {
+  platform.clock = &clock;
+  platform.screen = &screen;
+  platform.console = &console;
+  platform.keyboard = &keyboard;
+  platform.files = &files;
+  platform.environment = &environment;
+  platform.waiter = &waiter;
+  platform.open_serial_port = [this](int port) -> std::unique_ptr<SerialPort> {
+    opened_ports.push_back(port);
+    if (!serial_port_configured) return nullptr;
+    return std::make_unique<SerialPortView>(serial);
+  };
+  platform.hangup_requested = [this] { return hangup_requested; };
+}
+
+}  // namespace tiva

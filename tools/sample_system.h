@@ -1,0 +1,91 @@
+// sample_system.h — builds a small, complete BBS tree for trying and testing
+// the door: the BBS's configuration, a node's drop files, the door with its
+// control and display files, and the environment a BBS would hand over.
+// The records come from the kit's own record classes, so the layouts live
+// in one place.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "kit/bbsfiles/config_ra.h"
+#include "kit/bbsfiles/exit_info.h"
+#include "kit/bbsfiles/modem_ra.h"
+
+namespace tiva {
+
+// Everything the generated system can vary. The defaults make a local
+// call on a multi-node system with a nice demo in quibo.ctl.
+struct SampleSystemOptions {
+  // The caller. A remote caller has a speed; a local one has speed 0.
+  bool remote = false;
+  std::uint16_t speed = 38400;
+  std::string user_name = "Joe Caller";
+  std::string user_city = "Springfield";
+  std::string user_handle = "Joe";
+  std::string data_phone = "555-0100";
+  std::string voice_phone = "555-0199";
+  bool ansi = true;
+  bool avatar = false;
+  bool clear_screen = true;
+  std::uint16_t security = 100;
+  std::uint16_t minutes_left = 60;
+  std::uint16_t minutes_used = 5;
+  std::uint8_t status_page = 1;
+  // Length of EXITINFO.BBS: the record is cut, or followed by more pattern.
+  std::size_t exitinfo_length = kExitInfoSize;
+  // The fourth line of DORINFO1.DEF.
+  std::string com_port = "COM1";
+
+  // The BBS.
+  bool write_config = true;
+  std::uint16_t config_version = kMinConfigVersion;
+  bool multi_node = true;
+  bool log_file = true;  // LogFile C:\RA\RA.LOG, else empty
+  std::uint8_t status_fore = 0;
+  std::uint8_t status_back = 3;
+  std::uint8_t chat_mark_fore = 15;
+  std::uint8_t chat_mark_back = 4;
+  bool write_modem = true;
+  std::string speed_suffix = "/ARQ";
+
+  // The door's control file.
+  bool write_control_file = true;
+  std::string headline = "Is the SysOp in?";
+  int pause_ms = 60;
+  std::vector<std::string> first_list = {"The SysOp is in!", "Go ahead, page him", "He is awake - for once"};
+  std::vector<std::string> second_list = {"Gone fishing", "Out to lunch", "Sleeping, let him be"};
+};
+
+// The byte that fills the drop file where no field is, so that a test can
+// see those bytes carried through: (i * 7 + 3) mod 256 at offset i.
+constexpr std::uint8_t SamplePatternByte(std::size_t offset) {
+  return static_cast<std::uint8_t>((offset * 7 + 3) & 0xFF);
+}
+
+// The records and files, each as the bytes the tree will hold.
+ConfigRaRecord SampleConfigRa(const SampleSystemOptions& options);
+ModemRaRecord SampleModemRa(const SampleSystemOptions& options);
+ExitInfoRecord SampleExitInfo(const SampleSystemOptions& options);
+// The drop file cut to, or padded with pattern up to, exitinfo_length.
+std::vector<std::uint8_t> SampleExitInfoFile(const SampleSystemOptions& options);
+std::string SampleDorInfo(const SampleSystemOptions& options);
+std::string SampleControlFile(const SampleSystemOptions& options);
+// The door's display file for plain-text and for ANSI callers: a frame
+// that leaves rows 6 to 16, columns 30 to 52 free for the animation.
+std::string SampleAsciiScreen();
+std::string SampleAnsiScreen();
+// Shell lines that map drive C: to `root` and set RA as a BBS would.
+std::string SampleEnvironment(const std::filesystem::path& root);
+
+// Writes the whole tree under `root` (made if missing; `root` is drive C:):
+//   RA/CONFIG.RA, RA/MODEM.RA, RA/TXT/,
+//   RA/NODE1/EXITINFO.BBS and DORINFO1.DEF (in RA/ for a single-node system),
+//   DOORS/QUIBO/quibo.ctl, QUIBO.ASC, QUIBO.ANS, and sample.env.
+// Returns an empty text, or what went wrong.
+std::string WriteSampleSystem(const std::filesystem::path& root, const SampleSystemOptions& options);
+
+}  // namespace tiva

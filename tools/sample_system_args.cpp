@@ -1,0 +1,196 @@
+#include "tools/sample_system_args.h"
+
+#include <charconv>
+#include <cstdint>
+#include <limits>
+
+namespace tiva {
+
+namespace {
+
+// A whole decimal number, or 0x and hexadecimal digits, within [low, high].
+bool ParseNumber(std::string_view text, long long low, long long high, long long& value) {
+  int base = 10;
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    base = 16;
+    text.remove_prefix(2);
+  }
+  long long parsed = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), parsed, base);
+  if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return false;
+  if (parsed < low || parsed > high) return false;
+  value = parsed;
+  return true;
+}
+
+std::vector<std::string> SplitList(std::string_view text) {
+  std::vector<std::string> entries;
+  if (text.empty()) return entries;
+  while (true) {
+    const std::size_t bar = text.find('|');
+    entries.emplace_back(text.substr(0, bar));
+    if (bar == std::string_view::npos) break;
+    text.remove_prefix(bar + 1);
+  }
+  return entries;
+}
+
+}  // namespace
+
+std::string SampleSystemUsage() {
+  return R"(usage: make-sample-system DIR [options]
+
+Writes a small RemoteAccess system under DIR (which stands for drive C:):
+  RA/CONFIG.RA, RA/MODEM.RA, RA/TXT/
+  RA/NODE1/EXITINFO.BBS, RA/NODE1/DORINFO1.DEF   (in RA/ with --single-node)
+  DOORS/QUIBO/quibo.ctl, QUIBO.ASC, QUIBO.ANS
+  sample.env        shell lines: TIVA_DRIVE_C=DIR and RA='C:\RA'
+Run the door from RA/NODE1 after sourcing sample.env.
+
+The caller (EXITINFO.BBS, DORINFO1.DEF):
+  --remote               a remote caller (default: local, speed 0)
+  --speed N              the remote caller's speed (default 38400)
+  --name TEXT            the caller's name (default "Joe Caller")
+  --city TEXT            the caller's location
+  --ansi | --no-ansi     the ANSI bit of the user attributes (default on)
+  --avatar               the AVATAR bit of the second user attributes
+  --security N           security level (default 100)
+  --minutes N            minutes left (default 60)
+  --minutes-used N       minutes used today (default 5)
+  --status-page N        status-line page, 1 to 10 (default 1)
+  --exitinfo-length N    length of EXITINFO.BBS in bytes (default 2363;
+                         shorter cuts the record, longer adds filler)
+  --port TEXT            fourth line of DORINFO1.DEF (default COM1)
+
+The BBS (CONFIG.RA, MODEM.RA):
+  --single-node          MultiNode off: drop files in the system directory
+  --config-version N     configuration version (default 0x0200; 511 is too old)
+  --no-config            no CONFIG.RA at all
+  --no-modem             no MODEM.RA
+  --no-log-file          an empty log-file name
+  --speed-suffix TEXT    shown after the speed on the status line (default /ARQ)
+
+The door (quibo.ctl):
+  --headline TEXT        line 1 (default "Is the SysOp in?")
+  --pause MS             milliseconds after each animated character (default 60)
+  --first "a|b|c"        messages while Scroll Lock is off
+  --second "x|y|z"       messages while Scroll Lock is on
+  --no-ctl               no quibo.ctl at all
+
+  --help                 this text
+)";
+}
+
+SampleSystemArgs ParseSampleSystemArgs(const std::vector<std::string_view>& args) {
+  SampleSystemArgs result;
+  SampleSystemOptions& o = result.options;
+  std::size_t i = 0;
+
+  auto fail = [&result](std::string message) {
+    result.error = std::move(message);
+    return result;
+  };
+  // The value after option `name`, if there is one.
+  auto value = [&](std::string_view name, std::string_view& out) {
+    if (i + 1 >= args.size()) {
+      result.error = std::string(name) + " needs a value";
+      return false;
+    }
+    out = args[++i];
+    return true;
+  };
+  auto number = [&](std::string_view name, long long low, long long high, long long& out) {
+    std::string_view text;
+    if (!value(name, text)) return false;
+    if (!ParseNumber(text, low, high, out)) {
+      result.error = std::string(name) + ": not a number from " + std::to_string(low) + " to " + std::to_string(high) +
+                     ": " + std::string(text);
+      return false;
+    }
+    return true;
+  };
+  constexpr long long kU16 = std::numeric_limits<std::uint16_t>::max();
+
+  for (; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    std::string_view text;
+    long long n = 0;
+    if (arg == "--help" || arg == "-h") {
+      result.help = true;
+      return result;
+    } else if (arg == "--remote") {
+      o.remote = true;
+    } else if (arg == "--speed") {
+      if (!number(arg, 0, kU16, n)) return result;
+      o.speed = static_cast<std::uint16_t>(n);
+    } else if (arg == "--name") {
+      if (!value(arg, text)) return result;
+      o.user_name = text;
+    } else if (arg == "--city") {
+      if (!value(arg, text)) return result;
+      o.user_city = text;
+    } else if (arg == "--ansi") {
+      o.ansi = true;
+    } else if (arg == "--no-ansi") {
+      o.ansi = false;
+    } else if (arg == "--avatar") {
+      o.avatar = true;
+    } else if (arg == "--security") {
+      if (!number(arg, 0, kU16, n)) return result;
+      o.security = static_cast<std::uint16_t>(n);
+    } else if (arg == "--minutes") {
+      if (!number(arg, 0, kU16, n)) return result;
+      o.minutes_left = static_cast<std::uint16_t>(n);
+    } else if (arg == "--minutes-used") {
+      if (!number(arg, 0, kU16, n)) return result;
+      o.minutes_used = static_cast<std::uint16_t>(n);
+    } else if (arg == "--status-page") {
+      if (!number(arg, 1, 10, n)) return result;
+      o.status_page = static_cast<std::uint8_t>(n);
+    } else if (arg == "--exitinfo-length") {
+      if (!number(arg, 0, 1 << 20, n)) return result;
+      o.exitinfo_length = static_cast<std::size_t>(n);
+    } else if (arg == "--port") {
+      if (!value(arg, text)) return result;
+      o.com_port = text;
+    } else if (arg == "--single-node") {
+      o.multi_node = false;
+    } else if (arg == "--config-version") {
+      if (!number(arg, 0, kU16, n)) return result;
+      o.config_version = static_cast<std::uint16_t>(n);
+    } else if (arg == "--no-config") {
+      o.write_config = false;
+    } else if (arg == "--no-modem") {
+      o.write_modem = false;
+    } else if (arg == "--no-log-file") {
+      o.log_file = false;
+    } else if (arg == "--speed-suffix") {
+      if (!value(arg, text)) return result;
+      o.speed_suffix = text;
+    } else if (arg == "--headline") {
+      if (!value(arg, text)) return result;
+      o.headline = text;
+    } else if (arg == "--pause") {
+      if (!number(arg, 0, std::numeric_limits<std::int16_t>::max(), n)) return result;
+      o.pause_ms = static_cast<int>(n);
+    } else if (arg == "--first") {
+      if (!value(arg, text)) return result;
+      o.first_list = SplitList(text);
+    } else if (arg == "--second") {
+      if (!value(arg, text)) return result;
+      o.second_list = SplitList(text);
+    } else if (arg == "--no-ctl") {
+      o.write_control_file = false;
+    } else if (arg.starts_with("-")) {
+      return fail("unknown option " + std::string(arg));
+    } else if (result.directory.empty()) {
+      result.directory = arg;
+    } else {
+      return fail("more than one directory: " + std::string(arg));
+    }
+  }
+  if (result.directory.empty()) return fail("no directory given");
+  return result;
+}
+
+}  // namespace tiva

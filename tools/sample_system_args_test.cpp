@@ -1,0 +1,99 @@
+#include "tools/sample_system_args.h"
+
+#include <gtest/gtest.h>
+
+namespace tiva {
+namespace {
+
+SampleSystemArgs Parse(std::initializer_list<std::string_view> args) { return ParseSampleSystemArgs(args); }
+
+TEST(SampleSystemArgsTest, DefaultsWithOnlyADirectory) {
+  const SampleSystemArgs a = Parse({"out"});
+  EXPECT_EQ(a.error, "");
+  EXPECT_EQ(a.directory, "out");
+  EXPECT_FALSE(a.options.remote);
+  EXPECT_TRUE(a.options.multi_node);
+  EXPECT_EQ(a.options.exitinfo_length, kExitInfoSize);
+  EXPECT_EQ(a.options.config_version, 0x0200);
+}
+
+TEST(SampleSystemArgsTest, EveryOptionReachesItsField) {
+  const SampleSystemArgs a =
+      Parse({"--remote", "--speed", "2400", "--name", "A B", "--city", "Here", "--no-ansi", "--avatar",
+             "--security", "5", "--minutes", "7", "--minutes-used", "8", "--status-page", "3",
+             "--exitinfo-length", "100", "--port", "COM3", "--single-node", "--config-version", "0x1FF",
+             "--no-config", "--no-modem", "--no-log-file", "--speed-suffix", "V42", "--headline", "H",
+             "--pause", "30", "--first", "a|b|c", "--second", "x", "--no-ctl", "dir"});
+  ASSERT_EQ(a.error, "");
+  const SampleSystemOptions& o = a.options;
+  EXPECT_EQ(a.directory, "dir");
+  EXPECT_TRUE(o.remote);
+  EXPECT_EQ(o.speed, 2400);
+  EXPECT_EQ(o.user_name, "A B");
+  EXPECT_EQ(o.user_city, "Here");
+  EXPECT_FALSE(o.ansi);
+  EXPECT_TRUE(o.avatar);
+  EXPECT_EQ(o.security, 5);
+  EXPECT_EQ(o.minutes_left, 7);
+  EXPECT_EQ(o.minutes_used, 8);
+  EXPECT_EQ(o.status_page, 3);
+  EXPECT_EQ(o.exitinfo_length, 100u);
+  EXPECT_EQ(o.com_port, "COM3");
+  EXPECT_FALSE(o.multi_node);
+  EXPECT_EQ(o.config_version, 511);
+  EXPECT_FALSE(o.write_config);
+  EXPECT_FALSE(o.write_modem);
+  EXPECT_FALSE(o.log_file);
+  EXPECT_EQ(o.speed_suffix, "V42");
+  EXPECT_EQ(o.headline, "H");
+  EXPECT_EQ(o.pause_ms, 30);
+  EXPECT_EQ(o.first_list, (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(o.second_list, (std::vector<std::string>{"x"}));
+  EXPECT_FALSE(o.write_control_file);
+}
+
+TEST(SampleSystemArgsTest, ListsSplitAtBars) {
+  struct Case {
+    std::string_view text;
+    std::vector<std::string> entries;
+  };
+  const Case cases[] = {{"", {}}, {"one", {"one"}}, {"a||b", {"a", "", "b"}}, {"a|", {"a", ""}}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(Parse({"d", "--first", c.text}).options.first_list, c.entries) << c.text;
+  }
+}
+
+TEST(SampleSystemArgsTest, MistakesAreReported) {
+  struct Case {
+    std::vector<std::string_view> args;
+    std::string_view error_start;
+  };
+  const Case cases[] = {
+      {{}, "no directory"},
+      {{"a", "b"}, "more than one directory"},
+      {{"d", "--speed"}, "--speed needs a value"},
+      {{"d", "--speed", "fast"}, "--speed: not a number"},
+      {{"d", "--speed", "70000"}, "--speed: not a number"},
+      {{"d", "--status-page", "11"}, "--status-page: not a number"},
+      {{"d", "--minutes", "-1"}, "--minutes: not a number"},
+      {{"d", "--frobnicate"}, "unknown option --frobnicate"},
+  };
+  for (const Case& c : cases) {
+    const SampleSystemArgs a = ParseSampleSystemArgs(c.args);
+    EXPECT_TRUE(a.error.starts_with(c.error_start)) << a.error;
+  }
+}
+
+TEST(SampleSystemArgsTest, HelpIsRecognisedAndTheUsageNamesEveryOption) {
+  EXPECT_TRUE(Parse({"--help"}).help);
+  EXPECT_TRUE(Parse({"d", "--bogus-later", "--help"}).error.starts_with("unknown"));
+  const std::string usage = SampleSystemUsage();
+  for (const char* option : {"--remote", "--speed", "--name", "--ansi", "--no-ansi", "--avatar", "--minutes",
+                             "--single-node", "--exitinfo-length", "--headline", "--pause", "--first",
+                             "--second", "--no-ctl", "--config-version", "--no-config"}) {
+    EXPECT_NE(usage.find(option), std::string::npos) << option;
+  }
+}
+
+}  // namespace
+}  // namespace tiva

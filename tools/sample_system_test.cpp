@@ -1,0 +1,291 @@
+#include "tools/sample_system.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "kit/bbsfiles/bbs_detect.h"
+#include "kit/bbsfiles/bbsfiles_testing.h"
+#include "kit/bbsfiles/dor_info.h"
+#include "kit/bbsfiles/exit_info_file.h"
+#include "platform/testing/temp_dir.h"
+#include "platform/testing/test_platform.h"
+
+namespace tiva {
+namespace {
+
+template <class R>
+R Decode(const std::string& bytes) {
+  R record;
+  EXPECT_EQ(bytes.size(), R::kSize);
+  std::copy_n(bytes.begin(), std::min(bytes.size(), R::kSize), record.Bytes().begin());
+  return record;
+}
+
+// The file's lines, split at CR LF; false when a line ends otherwise.
+bool DosLines(const std::string& text, std::vector<std::string>& lines) {
+  lines.clear();
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) return false;
+    const std::string line = text.substr(start, end - start);
+    if (line.find_first_of("\r\n") != std::string::npos) return false;
+    lines.push_back(line);
+    start = end + 2;
+  }
+  return true;
+}
+
+// The screen a display file leaves: its lines with ANSI colour codes removed.
+std::vector<std::string> ScreenRows(const std::string& file) {
+  std::string plain;
+  for (std::size_t i = 0; i < file.size(); ++i) {
+    if (file[i] == '\x1B' && i + 1 < file.size() && file[i + 1] == '[') {
+      const std::size_t m = file.find('m', i);
+      if (m != std::string::npos) {
+        i = m;
+        continue;
+      }
+    }
+    plain += file[i];
+  }
+  std::vector<std::string> rows;
+  EXPECT_TRUE(DosLines(plain, rows));
+  return rows;
+}
+
+class SampleSystemTest : public ::testing::Test {
+ protected:
+  std::string Make(const SampleSystemOptions& options) { return WriteSampleSystem(dir.path(), options); }
+  TempDir dir;
+};
+
+TEST_F(SampleSystemTest, TheTreeHoldsEveryFile) {
+  ASSERT_EQ(Make({}), "");
+  for (const char* name :
+       {"RA/CONFIG.RA", "RA/MODEM.RA", "RA/NODE1/EXITINFO.BBS", "RA/NODE1/DORINFO1.DEF", "DOORS/QUIBO/quibo.ctl",
+        "DOORS/QUIBO/QUIBO.ASC", "DOORS/QUIBO/QUIBO.ANS", "sample.env", "RA/TXT"}) {
+    EXPECT_TRUE(dir.Exists(name)) << name;
+  }
+  EXPECT_EQ(dir.Read("RA/CONFIG.RA").size(), kConfigRaSize);
+  EXPECT_EQ(dir.Read("RA/MODEM.RA").size(), kModemRaSize);
+  EXPECT_EQ(dir.Read("RA/NODE1/EXITINFO.BBS").size(), kExitInfoSize);
+}
+
+TEST_F(SampleSystemTest, ConfigDecodesToWhatWasAsked) {
+  SampleSystemOptions options;
+  options.config_version = 0x0210;
+  options.status_fore = 14;
+  options.status_back = 1;
+  options.chat_mark_fore = 12;
+  options.chat_mark_back = 0;
+  ASSERT_EQ(Make(options), "");
+  const auto config = Decode<ConfigRaRecord>(dir.Read("RA/CONFIG.RA"));
+  EXPECT_EQ(config.ConfigVersion(), 0x0210);
+  EXPECT_EQ(config.SystemPath().view(), "C:\\RA\\");
+  EXPECT_EQ(config.MultiNode(), 1);
+  EXPECT_EQ(config.LogFile().view(), "C:\\RA\\RA.LOG");
+  EXPECT_EQ(config.TextFilesDir().view(), "C:\\RA\\TXT\\");
+  EXPECT_EQ(config.InfoFilesDir().view(), "C:\\RA\\");
+  EXPECT_EQ(config.NodeFilesDir().view(), "");
+  EXPECT_EQ(config.StatusFore(), 14);
+  EXPECT_EQ(config.StatusBack(), 1);
+  EXPECT_EQ(config.ChatMarkFore(), 12);
+  EXPECT_EQ(config.ChatMarkBack(), 0);
+  for (std::size_t day = 0; day < 7; ++day) {
+    EXPECT_EQ(config.PagingStart(day).view(), "00:00") << day;
+    EXPECT_EQ(config.PagingEnd(day).view(), "23:59") << day;
+  }
+
+  const auto modem = Decode<ModemRaRecord>(dir.Read("RA/MODEM.RA"));
+  EXPECT_EQ(modem.SendBreak(), 0);
+  EXPECT_EQ(modem.SpeedSuffix().view(), "/ARQ");
+}
+
+TEST_F(SampleSystemTest, ARemoteCallerDecodesToWhatWasAsked) {
+  SampleSystemOptions options;
+  options.remote = true;
+  options.speed = 19200;
+  options.user_name = "Ann Other";
+  options.avatar = true;
+  options.minutes_left = 33;
+  options.security = 250;
+  ASSERT_EQ(Make(options), "");
+  const auto info = Decode<ExitInfoRecord>(dir.Read("RA/NODE1/EXITINFO.BBS"));
+  EXPECT_EQ(info.Speed(), 19200);
+  EXPECT_EQ(info.UserName().view(), "Ann Other");
+  EXPECT_EQ(info.UserCity().view(), "Springfield");
+  EXPECT_EQ(info.UserHandle().view(), "Joe");
+  EXPECT_EQ(info.DataPhone().view(), "555-0100");
+  EXPECT_EQ(info.LastCallDate().view(), "06-14-95");
+  EXPECT_EQ(info.BirthDate().view(), "03-15-70");
+  EXPECT_EQ(info.UserAttr(), user_attr::kAnsi | user_attr::kClearScreen);
+  EXPECT_EQ(info.UserAttr2(), user_attr::kAvatar);
+  EXPECT_EQ(info.Security(), 250);
+  EXPECT_EQ(info.MinutesLeft(), 33);
+  EXPECT_EQ(info.MinutesUsed(), 5);
+  EXPECT_EQ(info.ScreenLength(), 24);
+  EXPECT_EQ(info.DateFormat(), 1);
+  EXPECT_EQ(info.StatusPage(), 1);
+
+  std::vector<std::string> lines;
+  ASSERT_TRUE(DosLines(dir.Read("RA/NODE1/DORINFO1.DEF"), lines));
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines[3], "COM1");
+  EXPECT_EQ(lines[6], "Ann");
+  EXPECT_EQ(lines[7], "Other");
+}
+
+TEST_F(SampleSystemTest, ALocalCallerHasSpeedZeroAndNoAnsiWhenAsked) {
+  SampleSystemOptions options;
+  options.speed = 9600;  // only a remote caller has a speed
+  options.ansi = false;
+  options.clear_screen = false;
+  ASSERT_EQ(Make(options), "");
+  const auto info = Decode<ExitInfoRecord>(dir.Read("RA/NODE1/EXITINFO.BBS"));
+  EXPECT_EQ(info.Speed(), 0);
+  EXPECT_EQ(info.UserAttr(), 0);
+  EXPECT_EQ(info.UserAttr2(), 0);
+}
+
+TEST_F(SampleSystemTest, BytesNoFieldUsesCarryThePattern) {
+  ASSERT_EQ(Make({}), "");
+  const std::string file = dir.Read("RA/NODE1/EXITINFO.BBS");
+  // Gaps between fields, and the tails of the texts of no fixed size.
+  for (const std::size_t offset : {std::size_t{303}, std::size_t{353}, std::size_t{685}, std::size_t{728},
+                                   std::size_t{1127}, std::size_t{1318}, std::size_t{1970}, std::size_t{2264},
+                                   std::size_t{2362}, std::size_t{6 + 1 + 5}, std::size_t{544}, std::size_t{2139}}) {
+    EXPECT_EQ(static_cast<std::uint8_t>(file[offset]), SamplePatternByte(offset)) << "offset " << offset;
+  }
+  // Inside fixed fields, behind their texts: zero.
+  EXPECT_EQ(file[241 + 1 + 10 + 1], 0);
+  EXPECT_EQ(file[1313 - 1], 0);  // DoorTime is empty until the kit writes it
+}
+
+TEST_F(SampleSystemTest, TheDropFileLengthCanBeChosen) {
+  for (const std::size_t length : {std::size_t{100}, std::size_t{2400}, std::size_t{0}}) {
+    SampleSystemOptions options;
+    options.exitinfo_length = length;
+    ASSERT_EQ(Make(options), "");
+    const std::string file = dir.Read("RA/NODE1/EXITINFO.BBS");
+    ASSERT_EQ(file.size(), length);
+    const ExitInfoRecord full = SampleExitInfo(options);
+    for (std::size_t i = 0; i < length; ++i) {
+      const std::uint8_t expected = i < kExitInfoSize ? full.Bytes()[i] : SamplePatternByte(i);
+      ASSERT_EQ(static_cast<std::uint8_t>(file[i]), expected) << "length " << length << " offset " << i;
+    }
+  }
+}
+
+TEST_F(SampleSystemTest, ControlFileIsDosLinesFromTheOptions) {
+  SampleSystemOptions options;
+  options.headline = "Hello";
+  options.pause_ms = 30;
+  options.first_list = {"a", "b"};
+  options.second_list = {};
+  ASSERT_EQ(Make(options), "");
+  EXPECT_EQ(dir.Read("DOORS/QUIBO/quibo.ctl"), "Hello\r\n30\r\n2\r\na\r\nb\r\n0\r\n");
+}
+
+TEST_F(SampleSystemTest, DisplayFilesLeaveTheAnimatedAreaFree) {
+  ASSERT_EQ(Make({}), "");
+  for (const char* name : {"DOORS/QUIBO/QUIBO.ASC", "DOORS/QUIBO/QUIBO.ANS"}) {
+    const std::string file = dir.Read(name);
+    for (const char c : file) {
+      const auto u = static_cast<unsigned char>(c);
+      // Nothing the control-code expander would act on.
+      EXPECT_TRUE(u >= 0x20 || u == '\r' || u == '\n' || u == 0x1B) << name << " holds code " << int(u);
+      EXPECT_NE(c, '`') << name;
+    }
+    const std::vector<std::string> rows = ScreenRows(file);
+    EXPECT_LE(rows.size(), 23u) << name << ": the status line keeps rows 24 and 25";
+    for (std::size_t row = 1; row <= rows.size(); ++row) {
+      const std::string& text = rows[row - 1];
+      EXPECT_LT(text.size(), 80u) << name << " row " << row;
+      if (row < 6 || row > 16) continue;
+      for (std::size_t column = 30; column <= 52 && column <= text.size(); ++column) {
+        EXPECT_EQ(text[column - 1], ' ') << name << " row " << row << " column " << column;
+      }
+    }
+    EXPECT_GE(rows.size(), 17u) << name << ": a frame around the area";
+  }
+}
+
+TEST_F(SampleSystemTest, EnvironmentMapsDriveCToTheTree) {
+  ASSERT_EQ(Make({}), "");
+  EXPECT_EQ(dir.Read("sample.env"), "export TIVA_DRIVE_C='" + dir.path() + "'\nexport RA='C:\\RA'\n");
+  EXPECT_EQ(SampleEnvironment("/it's"), "export TIVA_DRIVE_C='/it'\\''s'\nexport RA='C:\\RA'\n");
+}
+
+TEST_F(SampleSystemTest, OptionsLeaveFilesOut) {
+  ASSERT_EQ(Make({}), "");
+  SampleSystemOptions options;
+  options.write_config = false;
+  options.write_modem = false;
+  options.write_control_file = false;
+  options.multi_node = false;
+  ASSERT_EQ(Make(options), "");
+  EXPECT_FALSE(dir.Exists("RA/CONFIG.RA"));
+  EXPECT_FALSE(dir.Exists("RA/MODEM.RA"));
+  EXPECT_FALSE(dir.Exists("DOORS/QUIBO/quibo.ctl"));
+  EXPECT_FALSE(dir.Exists("RA/NODE1/EXITINFO.BBS")) << "a single-node system keeps it in RA";
+  EXPECT_TRUE(dir.Exists("RA/EXITINFO.BBS"));
+  EXPECT_TRUE(dir.Exists("RA/DORINFO1.DEF"));
+  EXPECT_TRUE(dir.Exists("RA/NODE1"));
+}
+
+// The kit itself finds and reads the generated system from the node
+// directory, as the door would.
+class SampleSystemKitTest : public SampleSystemTest {
+ protected:
+  void ReadAsTheDoorWould() {
+    t.environment.Set("TIVA_DRIVE_C", dir.path());
+    t.environment.Set("RA", "C:\\RA");
+    const IoValue<std::string> start = t.files.CurrentDirectory();
+    ASSERT_TRUE(start.ok());
+    ASSERT_TRUE(t.files.ChangeDirectory(dir.path() + "/RA/NODE1").ok());
+    state.StdOut = &sink;
+    state.CurrentDir = dir.path() + "/RA/NODE1/";
+    state.ExitInfoPath = t.files.FullPath(state.CurrentDir + "EXITINFO.BBS");
+    DetectBbs(state);
+    ReadExitInfo(state);
+    ReadDorInfo(state);
+    ASSERT_TRUE(t.files.ChangeDirectory(start.value).ok());
+  }
+  TestPlatform t;
+  DoorState state{t.platform};
+  RecordingSink sink;
+};
+
+TEST_F(SampleSystemKitTest, MultiNode) {
+  SampleSystemOptions options;
+  options.remote = true;
+  options.com_port = "COM2";
+  ASSERT_EQ(Make(options), "");
+  ReadAsTheDoorWould();
+  EXPECT_EQ(sink.text(), "");
+  EXPECT_EQ(state.BbsKind, bbs_kind::kRemoteAccess);
+  EXPECT_EQ(state.SystemDir, "C:\\RA\\");
+  EXPECT_EQ(state.ModemRa.SpeedSuffix().view(), "/ARQ");
+  EXPECT_TRUE(state.ExitInfoRead);
+  EXPECT_EQ(state.ExitInfo.Speed(), 38400);
+  EXPECT_TRUE(state.AnsiOn);
+  EXPECT_FALSE(state.AvatarOn);
+  EXPECT_EQ(state.DorInfoPort, 2);
+}
+
+TEST_F(SampleSystemKitTest, SingleNode) {
+  SampleSystemOptions options;
+  options.multi_node = false;
+  options.remote = true;
+  options.speed = 2400;
+  ASSERT_EQ(Make(options), "");
+  ReadAsTheDoorWould();
+  EXPECT_EQ(state.ExitInfoPath, "C:\\RA\\EXITINFO.BBS");
+  EXPECT_EQ(state.ExitInfo.Speed(), 2400);
+  EXPECT_EQ(state.DorInfoPort, 1);
+}
+
+}  // namespace
+}  // namespace tiva
