@@ -8,6 +8,7 @@
 #include "kit/core/std_output.h"
 #include "kit/input/key_input.h"
 #include "kit/term/remote_codes.h"
+#include "kit/util/multitasker.h"
 #include "kit/util/text_utils.h"
 
 namespace quibo {
@@ -103,9 +104,15 @@ void QuiboMain(DoorState& state) {
   const Frame frame{shown_speed,     shown_node, ctl.headline, headline_column,
                     message.view(),  scroll_lock ? kDontYellPrompt : kYellPrompt, ctl.char_pause};
 
-  do {
+  // With pauses too short to wait a tick, nothing in a cycle sleeps; give
+  // the rest of the time slice away between cycles so an idle door does not
+  // take a whole core.
+  const bool cycle_sleeps = tiva::PauseTicks(static_cast<std::uint16_t>(ctl.char_pause)) > 0;
+  while (true) {
     DrawCycle(state, dice, frame);
-  } while (!tiva::PollKeys(state));
+    if (tiva::PollKeys(state)) break;
+    if (!cycle_sleeps) tiva::ReleaseTimeSlice(state);
+  }
 
   state.platform.screen->SetCursorVisible(true);
   tiva::SetForeground(state, 16);

@@ -6,18 +6,18 @@ namespace tiva {
 
 [[noreturn]] void Halt(int code) { throw ProgramEnd{code, false, 0}; }
 
-[[noreturn]] void RunError(int number, std::source_location where) {
+[[noreturn]] void RunError(int number, SourcePlace where) {
   throw ProgramEnd{number, true, FaultLocationOf(where)};
 }
 
-std::uint32_t FaultLocationOf(const std::source_location& where) {
+std::uint32_t FaultLocationOf(const SourcePlace& where) {
   // Only the file's base name counts, so the value does not depend on
   // where the source tree was checked out.
-  std::string_view file = where.file_name();
+  std::string_view file = where.file;
   if (auto slash = file.find_last_of('/'); slash != std::string_view::npos) file.remove_prefix(slash + 1);
   std::uint16_t hash = 0;
   for (char c : file) hash = static_cast<std::uint16_t>(hash * 31 + static_cast<unsigned char>(c));
-  return static_cast<std::uint32_t>(hash) << 16 | (where.line() & 0xFFFF);
+  return static_cast<std::uint32_t>(hash) << 16 | (where.line & 0xFFFF);
 }
 
 }  // namespace tiva

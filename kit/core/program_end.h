@@ -3,15 +3,23 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
 
 namespace tiva {
 
-// Thrown by Halt and RunError; caught only by RunProgram.
+// Thrown by Halt and RunError; caught only by RunProgram (and by the exit
+// handler around its own steps).
 struct ProgramEnd {
   int code = 0;
   bool has_fault_location = false;  // set only for run-time errors
   std::uint32_t fault_location = 0;
+};
+
+// Where in the source a run-time error was raised. Filled in by the
+// compiler at the call site (std::source_location is not available with
+// every compiler the project builds with, the builtins are).
+struct SourcePlace {
+  const char* file = __builtin_FILE();
+  unsigned line = __builtin_LINE();
 };
 
 // Ends the program with `code` (0 for every ending the kit decides).
@@ -19,10 +27,11 @@ struct ProgramEnd {
 
 // Ends the program with a run-time error: exit code `number`, and a fault
 // location derived from where it was raised (stable for a build).
-[[noreturn]] void RunError(int number, std::source_location where = std::source_location::current());
+[[noreturn]] void RunError(int number, SourcePlace where = SourcePlace{});
 
 // The 32-bit location reported for a run-time error raised at `where`:
-// a hash of the source file in the high 16 bits, the line in the low 16.
-std::uint32_t FaultLocationOf(const std::source_location& where);
+// a hash of the source file's name in the high 16 bits, the line in the
+// low 16.
+std::uint32_t FaultLocationOf(const SourcePlace& where);
 
 }  // namespace tiva

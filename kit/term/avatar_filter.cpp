@@ -24,7 +24,7 @@ enum class CodeStatus : std::uint8_t { kIncomplete, kComplete, kNotACode };
 // pattern (25) is the one whose length comes from the code itself.
 constexpr std::uint8_t kCtrlVCodeLength[15] = {0, 3, 2, 2, 2, 2, 2, 2, 4, 2, 7, 7, 5, 6, 2};
 
-CodeStatus Status(const LocalEmulationState& emulation) {
+CodeStatus StatusOfCode(const LocalEmulationState& emulation) {
   const AvatarCode& seq = emulation.AvatarSeq;
   switch (seq[0]) {
     case kFormFeed:
@@ -169,7 +169,7 @@ Text<> AvatarFilter(DoorState& state, std::uint8_t ch) {
   // Every code is complete at kAvatarCodeMax bytes at the latest, so there
   // is always room for the next byte here.
   seq.Append(ch);
-  switch (Status(emulation)) {
+  switch (StatusOfCode(emulation)) {
     case CodeStatus::kIncomplete:
       return {};
     case CodeStatus::kNotACode: {

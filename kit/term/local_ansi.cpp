@@ -87,7 +87,7 @@ std::uint8_t ApplySgr(std::uint8_t attr, std::uint8_t remote_attr, std::uint8_t 
     case 2:
     case 22:
       return attr & 0xF7;
-    case 4:  // no underline on a colour screen: blue, as the monochrome card shows it
+    case 4:  // underline: blue, the colour a monochrome card shows underlined
       return (attr & 0x70) | 0x01;
     case 5:
       return attr | 0x80;

@@ -21,8 +21,8 @@ constexpr std::uint8_t kIntensity = 0x08;
 constexpr std::uint8_t kForeground = 0x07;
 constexpr std::uint8_t kBackground = 0x70;
 constexpr std::uint8_t kClearedAttr = 3;  // cyan on black
-// The kit clears the caller's screen whatever the caller's own setting;
-// no door has needed it otherwise.
+// Clear the caller's screen even when the caller's own clear-screen flag
+// is off. A kit setting; nothing in the program turns it off.
 constexpr bool kAlwaysClear = true;
 
 bool RemoteActive(const DoorState& state) { return state.DoorStarted && !state.RemoteOff; }
@@ -115,8 +115,8 @@ void SendAnsiMove(DoorState& state, int column, int row, int from_column, int fr
   SendText(state, best);
 }
 
-// Writes `text` `count` times, one write statement each, as the door
-// device expects keystroke-sized output.
+// Writes `text` `count` times, one write statement each, so the keys are
+// polled between them as after every write.
 void WriteRepeated(DoorState& state, std::string_view text, int count) {
   for (int i = 0; i < count; ++i) Write(state, text);
 }

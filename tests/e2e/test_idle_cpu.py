@@ -31,6 +31,21 @@ class IdleCpuTest(E2ETest):
         run.process.kill()
         run.process.wait()
 
+    def test_animation_without_pauses_does_not_take_a_core(self):
+        # A pause below one tick means no wait inside a cycle; the door
+        # still gives the processor away once per cycle.
+        system = self.make_system("--pause", "0")
+        run = DoorRun(system)
+        self.addCleanup(lambda: run.process.poll() is None and run.process.kill())
+        run.wait_for_screen(lambda s: s.text(36, 6, 12) == b"SLaM   eNTeR")
+        start_cpu, start = cpu_seconds(run.process.pid), time.monotonic()
+        time.sleep(2.0)
+        share = (cpu_seconds(run.process.pid) - start_cpu) / (time.monotonic() - start) * 100
+        print(f"\nCPU while animating without pauses: {share:.1f} % of one core")
+        self.assertLess(share, 30.0)
+        run.press(b"x")
+        self.assertEqual(run.wait(), 0)
+
 
 if __name__ == "__main__":
     unittest.main()
