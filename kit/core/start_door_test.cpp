@@ -1,0 +1,103 @@
+#include "kit/core/start_door.h"
+
+#include <gtest/gtest.h>
+
+#include "kit/core/exit_handler.h"
+#include "kit/core/kit_init.h"
+#include "kit/term/local_console.h"
+#include "kit/util/multitasker.h"
+#include "platform/testing/temp_dir.h"
+#include "platform/testing/test_platform.h"
+#include "tools/sample_system.h"
+
+namespace tiva {
+namespace {
+
+class StartDoorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(WriteSampleSystem(dir.path(), options), "");
+    t.environment.Set("TIVA_DRIVE_C", dir.path());
+    t.environment.Set("RA", "C:\\RA");
+    const IoValue<std::string> start = t.files.CurrentDirectory();
+    ASSERT_TRUE(start.ok());
+    original_dir = start.value;
+    ASSERT_TRUE(t.files.ChangeDirectory(dir.path() + "/RA/NODE1").ok());
+    state.StdOut = &screen;
+    DetectEnvironment(state);
+    KitInit(state);
+  }
+  void TearDown() override { (void)t.files.ChangeDirectory(original_dir); }
+
+  std::string DropFile() const { return dir.Read("RA/NODE1/EXITINFO.BBS"); }
+
+  SampleSystemOptions options;
+  TempDir dir;
+  TestPlatform t;
+  DoorState state{t.platform};
+  LocalConsole screen{state};
+  std::string original_dir;
+};
+
+TEST_F(StartDoorTest, KitInitSetsDirectoriesAndDefaults) {
+  EXPECT_EQ(state.NodeNumber, 1);
+  EXPECT_EQ(state.DorInfoPort, 0);
+  EXPECT_FALSE(state.DoorStarted);
+  EXPECT_EQ(state.BbsTypes[0].name.view(), "RA v2.00");
+  EXPECT_EQ(state.StartDir, dir.path() + "/RA/NODE1");
+  EXPECT_EQ(state.CurrentDir, state.StartDir + "\\");
+  ASSERT_FALSE(state.ProgramDir.empty());
+  EXPECT_EQ(state.ProgramDir.back(), '/') << state.ProgramDir;
+  EXPECT_TRUE(state.SysopKeysEnabled);
+  EXPECT_TRUE(state.InactivityEnabled);
+}
+
+TEST_F(StartDoorTest, StartsALocalCallFromTheDropFile) {
+  StartDoor(state);
+  EXPECT_TRUE(state.DoorStarted);
+  EXPECT_TRUE(state.ExitInfoRead);
+  EXPECT_TRUE(state.LocalMode);
+  EXPECT_TRUE(state.AnsiOn);
+  EXPECT_EQ(state.BbsKind, bbs_kind::kRemoteAccess);
+  EXPECT_EQ(state.ExitInfo.UserName().view(), options.user_name);
+}
+
+TEST_F(StartDoorTest, ASecondStartKeepsWhatTheDoorChanged) {
+  StartDoor(state);
+  state.ExitInfo.SetMinutesLeft(7);
+  state.ExitInfo.SetSecurity(255);
+  StartDoor(state);
+  EXPECT_EQ(state.ExitInfo.MinutesLeft(), 7);
+  EXPECT_EQ(state.ExitInfo.Security(), 255);
+  EXPECT_TRUE(state.ExitInfoRead);
+}
+
+TEST_F(StartDoorTest, TheExitHandlerWritesTheDropFileBackAndReturnsHome) {
+  StartDoor(state);
+  state.ExitInfo.SetMinutesLeft(42);
+  ASSERT_TRUE(t.files.ChangeDirectory(dir.path()).ok());
+  EXPECT_EQ(ExitHandler(state, ProgramEnd{}), 0);
+  ExitInfoRecord written;
+  const std::string bytes = DropFile();
+  ASSERT_EQ(bytes.size(), kExitInfoSize);
+  std::copy(bytes.begin(), bytes.end(), written.Bytes().begin());
+  EXPECT_EQ(written.MinutesLeft(), 42);
+  EXPECT_EQ(t.files.CurrentDirectory().value, state.StartDir);
+}
+
+TEST_F(StartDoorTest, ARunTimeErrorKeepsItsNumberAndStillWritesBack) {
+  StartDoor(state);
+  const std::string before = DropFile();
+  EXPECT_EQ(ExitHandler(state, ProgramEnd{106, true, 0x1BA}), 106);
+  EXPECT_NE(DropFile(), "");
+  EXPECT_EQ(DropFile().substr(0, 1307), before.substr(0, 1307));
+}
+
+TEST_F(StartDoorTest, AnEndingBeforeStartLeavesTheDropFileAlone) {
+  const std::string before = DropFile();
+  EXPECT_EQ(ExitHandler(state, ProgramEnd{3, true, 1}), 3);
+  EXPECT_EQ(DropFile(), before);
+}
+
+}  // namespace
+}  // namespace tiva
