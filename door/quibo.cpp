@@ -4,6 +4,7 @@
 
 #include "door/control_file.h"
 #include "door/screen_layout.h"
+#include "kit/call/status_line.h"
 #include "kit/core/start_door.h"
 #include "kit/core/std_output.h"
 #include "kit/input/key_input.h"
@@ -88,6 +89,8 @@ void QuiboMain(DoorState& state) {
   const std::uint8_t shown_node = state.NodeNumber;
   state.DoorInfoLine1 = kDoorInfoLine1;
   state.DoorInfoLine2 = kDoorInfoLine2;
+  // The sysop sees the door's own page, and the page keys leave it there.
+  tiva::ShowStatusPage(state, 8 + tiva::kForceRedraw);
   state.StatusLineLocked = true;
   const std::uint16_t shown_speed = state.ExitInfo.Speed();
 

@@ -36,6 +36,9 @@ class Clock {
   virtual DateTime Now() = 0;
   // Milliseconds until the tick count next changes (at least 1).
   virtual int MillisecondsToNextTick() = 0;
+  // Milliseconds from an arbitrary start, never going back (not even at
+  // midnight or when the system time is set): for waits shorter than a tick.
+  virtual std::int64_t MonotonicMilliseconds() = 0;
 };
 
 }  // namespace tiva

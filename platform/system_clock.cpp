@@ -77,4 +77,10 @@ DateTime SystemClock::Now() {
 
 int SystemClock::MillisecondsToNextTick() { return MillisecondsToNextTickAt(TimeOfDayOf(ReadLocalNow())); }
 
+std::int64_t SystemClock::MonotonicMilliseconds() {
+  struct timespec now {};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return std::int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1'000'000;
+}
+
 }  // namespace tiva

@@ -29,6 +29,8 @@ class SystemClock : public Clock {
   std::uint32_t Ticks() override;
   DateTime Now() override;
   int MillisecondsToNextTick() override;
+  // From CLOCK_MONOTONIC.
+  std::int64_t MonotonicMilliseconds() override;
 };
 
 }  // namespace tiva

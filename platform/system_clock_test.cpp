@@ -85,5 +85,15 @@ TEST(SystemClockTest, ReadsTheHostClock) {
   EXPECT_LE(TicksBetween(from_now, ticks), 2u);
 }
 
+TEST(SystemClockTest, MonotonicMillisecondsNeverGoBack) {
+  SystemClock clock;
+  std::int64_t last = clock.MonotonicMilliseconds();
+  for (int i = 0; i < 1000; ++i) {
+    const std::int64_t now = clock.MonotonicMilliseconds();
+    ASSERT_GE(now, last);
+    last = now;
+  }
+}
+
 }  // namespace
 }  // namespace tiva

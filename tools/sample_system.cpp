@@ -3,6 +3,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "kit/text/ral_format.h"
+
 namespace tiva {
 
 namespace {
@@ -14,6 +16,7 @@ constexpr std::string_view kSystemPath = "C:\\RA\\";
 constexpr std::string_view kLogFile = "C:\\RA\\RA.LOG";
 constexpr std::string_view kTextFilesDir = "C:\\RA\\TXT\\";
 constexpr std::string_view kInfoFilesDir = "C:\\RA\\";
+constexpr std::string_view kRalFile = "C:\\RA\\ENGLISH.RAL";
 
 // The caller's history: fixed values, so that a test can look for them.
 constexpr std::string_view kLastCaller = "Sysop";
@@ -211,6 +214,32 @@ std::string SampleDorInfo(const SampleSystemOptions& options) {
   return text;
 }
 
+LanguageInfoRecord SampleLanguageInfo() {
+  LanguageInfoRecord record;
+  record.SetName("English");
+  record.SetRalFile(kRalFile);
+  record.SetTextPath(kTextFilesDir);
+  return record;
+}
+
+std::string SampleRalFile() {
+  constexpr std::uint16_t kPromptCount = 73;
+  std::vector<RalPrompt> prompts(kPromptCount);
+  auto set = [&prompts](std::uint16_t number, std::uint8_t attr, std::string_view text) {
+    prompts[number - 1] = RalPrompt{attr, text};
+  };
+  set(1, 0, "Y Yes");
+  set(2, 0, "N No");
+  set(40, 0, "minutes");
+  set(65, 12, "WARNING -- Time remaining:");
+  set(67, 12, "You are about to be disconnected for inactivity!");
+  // Byte 255 marks the answer keys, so the colour goes after "YN= ".
+  set(68, 14, "YN= Continue? [Yes/no/=]\xFF");
+  set(72, 0, "The SysOp has gone to DOS for a moment, please wait...");
+  set(73, 0, "The SysOp is back.");
+  return BuildRalFile(prompts).value_or(std::string());
+}
+
 std::string SampleControlFile(const SampleSystemOptions& options) {
   std::string text;
   auto line = [&text](std::string_view s) { text += std::string(s) + std::string(kLineEnd); };
@@ -254,6 +283,8 @@ std::string WriteSampleSystem(const std::filesystem::path& root_given, const Sam
   const std::filesystem::path unwanted[] = {
       options.write_config ? std::filesystem::path() : ra / "CONFIG.RA",
       options.write_modem ? std::filesystem::path() : ra / "MODEM.RA",
+      options.write_language ? std::filesystem::path() : ra / "LANGUAGE.RA",
+      options.write_language ? std::filesystem::path() : ra / "ENGLISH.RAL",
       options.write_control_file ? std::filesystem::path() : door / "quibo.ctl",
       (options.multi_node ? ra : node) / "EXITINFO.BBS",
       (options.multi_node ? ra : node) / "DORINFO1.DEF",
@@ -265,6 +296,10 @@ std::string WriteSampleSystem(const std::filesystem::path& root_given, const Sam
   std::string error;
   if (options.write_config && !WriteFile(ra / "CONFIG.RA", BytesOf(SampleConfigRa(options)), error)) return error;
   if (options.write_modem && !WriteFile(ra / "MODEM.RA", BytesOf(SampleModemRa(options)), error)) return error;
+  if (options.write_language) {
+    if (!WriteFile(ra / "LANGUAGE.RA", BytesOf(SampleLanguageInfo()), error)) return error;
+    if (!WriteFile(ra / "ENGLISH.RAL", SampleRalFile(), error)) return error;
+  }
   const std::vector<std::uint8_t> exit_info = SampleExitInfoFile(options);
   const std::string_view exit_info_bytes(reinterpret_cast<const char*>(exit_info.data()), exit_info.size());
   if (!WriteFile(drop_dir / "EXITINFO.BBS", exit_info_bytes, error)) return error;

@@ -14,6 +14,7 @@
 #include "kit/bbsfiles/config_ra.h"
 #include "kit/bbsfiles/exit_info.h"
 #include "kit/bbsfiles/modem_ra.h"
+#include "kit/text/language_info.h"
 
 namespace tiva {
 
@@ -51,6 +52,8 @@ struct SampleSystemOptions {
   std::uint8_t chat_mark_back = 4;
   bool write_modem = true;
   std::string speed_suffix = "/ARQ";
+  // LANGUAGE.RA with one language, English, and its ENGLISH.RAL.
+  bool write_language = true;
 
   // The door's control file.
   bool write_control_file = true;
@@ -73,6 +76,12 @@ ExitInfoRecord SampleExitInfo(const SampleSystemOptions& options);
 // The drop file cut to, or padded with pattern up to, exitinfo_length.
 std::vector<std::uint8_t> SampleExitInfoFile(const SampleSystemOptions& options);
 std::string SampleDorInfo(const SampleSystemOptions& options);
+// The one record of LANGUAGE.RA: "English", C:\RA\ENGLISH.RAL, C:\RA\TXT\.
+LanguageInfoRecord SampleLanguageInfo();
+// ENGLISH.RAL: prompts 1 to 73, of which a few have texts (68 with its
+// answer keys marked and a colour); the others are empty, so the kit's
+// built-in texts stand in for them.
+std::string SampleRalFile();
 std::string SampleControlFile(const SampleSystemOptions& options);
 // The door's display file for plain-text and for ANSI callers: a frame
 // that leaves rows 6 to 16, columns 30 to 52 free for the animation.
@@ -82,7 +91,7 @@ std::string SampleAnsiScreen();
 std::string SampleEnvironment(const std::filesystem::path& root);
 
 // Writes the whole tree under `root` (made if missing; `root` is drive C:):
-//   RA/CONFIG.RA, RA/MODEM.RA, RA/TXT/,
+//   RA/CONFIG.RA, RA/MODEM.RA, RA/LANGUAGE.RA, RA/ENGLISH.RAL, RA/TXT/,
 //   RA/NODE1/EXITINFO.BBS and DORINFO1.DEF (in RA/ for a single-node system),
 //   DOORS/QUIBO/quibo.ctl, QUIBO.ASC, QUIBO.ANS, and sample.env.
 // Returns an empty text, or what went wrong.

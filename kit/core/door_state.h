@@ -13,8 +13,10 @@
 #include "kit/bbsfiles/config_ra.h"
 #include "kit/bbsfiles/exit_info.h"
 #include "kit/bbsfiles/modem_ra.h"
+#include "kit/call/call_monitor_state.h"
 #include "kit/core/text_sink.h"
 #include "kit/term/local_emulation_state.h"
+#include "kit/text/language_state.h"
 #include "kit/util/text.h"
 #include "platform/platform.h"
 
@@ -80,6 +82,8 @@ struct DoorState {
   bool SysopKeysEnabled = false;
   bool InactivityEnabled = false;
   bool TimeFrozen = false;
+  // Tick counts of the call monitor and the inactivity timeout.
+  CallMonitorState Monitor;
 
   // Hooks a door may replace; empty means none.
   std::array<std::function<void()>, kSysopKeyCount> SysopKeyTable;
@@ -87,6 +91,15 @@ struct DoorState {
   std::function<bool(std::uint16_t idle_minutes)> InactivityHook;
   std::function<void(std::uint8_t ch)> SendHook;
   std::function<void(std::string_view program, std::string_view parameters)> RunProgramHook;
+  // The control-code expander: the text written in place of one character
+  // that left the AVATAR filter. Empty: every character stands for itself.
+  std::function<Text<>(std::uint8_t ch)> ExpandCodeChar;
+  // What the expander would insert for a Ctrl-F or Ctrl-K `code` followed
+  // by `ch`, worked out on a copy of its state and without carrying out any
+  // action; centred lines are measured with it. Whoever installs
+  // ExpandCodeChar installs this too. Empty: the code measures as its two
+  // characters, which is how an empty ExpandCodeChar shows it.
+  std::function<Text<>(std::uint8_t code, std::uint8_t ch)> MeasureCodeChar;
 
   // Entry 0 is RemoteAccess; a door may add more before StartDoor.
   std::vector<BbsType> BbsTypes = std::vector<BbsType>(1);
@@ -96,6 +109,9 @@ struct DoorState {
   Text<> LocalKeys;
   Text<> RemoteKeys;
   Text<> StopKeys;
+  // Keys that pause everything waiting for keys until the next key; a door
+  // may fill it, the kit never does.
+  Text<> PauseKeys;
   Text<80> DoorInfoLine1;
   Text<80> DoorInfoLine2;
   Text<80> HelpLine1 = kDefaultHelpLine1;
@@ -107,11 +123,17 @@ struct DoorState {
   TextSink* StdOut = nullptr;
   TextSink* SavedOutput = nullptr;
   bool StreamsSaved = false;
+  // The door device once installed (StdOut then points at it); kept for
+  // the whole run, since the exit handler still writes through it.
+  std::unique_ptr<TextSink> OutputDevice;
 
   // File images.
   ExitInfoRecord ExitInfo;
   ConfigRaRecord ConfigRa;
   ModemRaRecord ModemRa;
+
+  // The caller's language: options, record and the open language file.
+  LanguageState Language;
 
   // Screen and link.
   // Light grey on black, what a PC console starts with, so that messages

@@ -1,6 +1,9 @@
 #include "kit/core/exit_handler.h"
 
 #include "kit/bbsfiles/exit_info_file.h"
+#include "kit/core/std_output.h"
+#include "kit/term/link.h"
+#include "kit/text/language.h"
 
 namespace tiva {
 
@@ -22,8 +25,28 @@ void RestoreStreams(DoorState& state) {
   state.StreamsSaved = false;
 }
 
+// What the door device still holds goes out, and the caller's modem gets
+// the time to send it, before the port is let go.
+void CloseCallersLink(DoorState& state) {
+  if (CarrierPresent(state)) {
+    try {
+      Write(state, "");
+    } catch (const ProgramEnd& inner) {
+      // The poll after the flush may find the call over (carrier gone, a
+      // hang-up signal) and end the program again; it is already ending,
+      // and the drop file must still be written back. A run-time error is
+      // another matter and ends the handler.
+      if (inner.has_fault_location) throw;
+    }
+    WaitOutputDrained(state);
+  }
+  if (!state.LocalMode) CloseLink(state);
+}
+
 // The steps that need a started door.
 void FinishCall(DoorState& state) {
+  CloseCallersLink(state);
+  CloseLanguage(state);
   WriteBack(state);
   RestoreStreams(state);
 }

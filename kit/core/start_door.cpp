@@ -3,6 +3,13 @@
 #include "kit/bbsfiles/bbs_detect.h"
 #include "kit/bbsfiles/dor_info.h"
 #include "kit/bbsfiles/exit_info_file.h"
+#include "kit/call/call_monitor.h"
+#include "kit/call/status_line.h"
+#include "kit/input/key_input.h"
+#include "kit/term/door_device.h"
+#include "kit/term/link.h"
+#include "kit/term/remote_codes.h"
+#include "kit/text/language.h"
 
 namespace tiva {
 
@@ -57,11 +64,31 @@ void StartDoor(DoorState& state) {
     ReadDorInfo(state);
   }
 
+  LoadLanguage(state);
+  state.ShellOutText = "\r\n";
+  state.ShellOutText += GetPrompt(state, 72);
+  state.ShellOutText += "\r\n";
+  state.ShellBackText = "\r\n";
+  state.ShellBackText += GetPrompt(state, 73);
+  state.ShellBackText += "\r\n";
+
   state.LocalMode = state.ExitInfo.Speed() == 0;
+  StartLink(state);
+  InstallDoorDevice(state);
+
+  // Time and carrier are tested before the first screen.
+  CallMonitor(state);
+  // The page the BBS was showing; a drop file naming no page draws none.
+  RedrawStatusPage(state);
+
+  state.TimeLeftHook = [&state](std::uint16_t minutes_left) { DefaultTimeLeftHook(state, minutes_left); };
+  state.InactivityHook = [&state](std::uint16_t idle_minutes) {
+    return DefaultInactivityHook(state, idle_minutes);
+  };
 
   state.AnsiOn = (state.ExitInfo.UserAttr() & user_attr::kAnsi) != 0;
   state.AvatarOn = (state.ExitInfo.UserAttr2() & user_attr::kAvatar) != 0;
-  ClearLocalScreen(state);
+  ClearScreen(state);
 }
 
 }  // namespace tiva

@@ -1,6 +1,17 @@
 #include "kit/input/key_input.h"
 
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kit/call/call_monitor.h"
+#include "kit/call/status_line.h"
 #include "kit/core/program_end.h"
+#include "kit/core/std_output.h"
+#include "kit/node/system_log.h"
+#include "kit/term/link.h"
+#include "kit/text/language.h"
 #include "kit/util/multitasker.h"
 #include "platform/clock.h"
 
@@ -8,22 +19,200 @@ namespace tiva {
 
 namespace {
 
-void PollLocalKey(DoorState& state) {
-  Keyboard& keyboard = *state.platform.keyboard;
-  if (!keyboard.KeyWaiting() || state.LocalKeys.size() >= kKeyBufferLimit) return;
-  const Key key = keyboard.ReadKey();
-  if (!key.Extended()) {
-    state.LocalKeys += static_cast<char>(key.ch);
-    return;
+constexpr std::uint8_t kEsc = 0x1B;
+
+constexpr std::string_view kInactivityLog = "Keyboard inactivity timeout. User disconnected.";
+constexpr std::uint16_t kPromptTimeoutDisconnect = 66;
+constexpr std::uint16_t kPromptTimeoutWarning = 67;
+constexpr std::uint16_t kWarningMinutes = 3;
+constexpr std::uint16_t kDisconnectMinutes = 4;
+
+struct KeyMapping {
+  std::uint8_t received;
+  std::uint8_t scan;
+};
+
+// Control keys of the caller's terminal that stand for PC editing keys.
+constexpr KeyMapping kControlKeys[] = {
+    {0x01, 0x73},  // Ctrl-A: Ctrl+Left
+    {0x03, 0x51},  // Ctrl-C: PgDn
+    {0x06, 0x74},  // Ctrl-F: Ctrl+Right
+    {0x07, 0x53},  // Ctrl-G: Del
+    {0x12, 0x49},  // Ctrl-R: PgUp
+    {0x16, 0x52},  // Ctrl-V: Ins
+    {0x7F, 0x53},  // DEL: Del
+};
+
+// The final letters of the caller's ESC "[" cursor sequences (ECMA-48 CUU,
+// CUD, CUF, CUB; Home and End as ANSI terminals send them).
+constexpr KeyMapping kCursorKeys[] = {
+    {'A', 0x48},  // Up
+    {'B', 0x50},  // Down
+    {'C', 0x4D},  // Right
+    {'D', 0x4B},  // Left
+    {'H', 0x47},  // Home
+    {'K', 0x4F},  // End
+};
+
+template <std::size_t N>
+std::optional<std::uint8_t> ScanFor(const KeyMapping (&table)[N], std::uint8_t ch) {
+  for (const KeyMapping& m : table) {
+    if (m.received == ch) return m.scan;
   }
-  state.LocalKeys += '\0';
-  state.LocalKeys += static_cast<char>(key.scan);
+  return std::nullopt;
+}
+
+void AppendChar(Text<>& keys, std::uint8_t ch) { keys += static_cast<char>(ch); }
+
+void AppendExtended(Text<>& keys, std::uint8_t scan) {
+  keys += '\0';
+  AppendChar(keys, scan);
 }
 
 std::uint8_t TakeFirst(Text<>& keys) {
   const std::uint8_t ch = keys.Byte(0);
   keys.Erase(0);
   return ch;
+}
+
+// A pause key stops everything that waits for keys until the next key;
+// both keys are swallowed.
+bool PauseKeyFilter(DoorState& state, std::uint8_t ch) {
+  if (state.PauseKeys.view().find(static_cast<char>(ch)) == std::string_view::npos) return false;
+  const Text<> saved = state.PauseKeys;
+  // Emptied so that the wait below cannot pause once more.
+  state.PauseKeys.clear();
+  // Up to a character other than NUL, so an extended key ends the pause
+  // with both its halves.
+  while (WaitKey(state) == 0) {
+  }
+  state.PauseKeys = saved;
+  return true;
+}
+
+void RunSysopKey(DoorState& state, std::uint8_t scan) {
+  // A copy: a handler may replace its own entry while it runs.
+  const std::function<void()> handler = state.SysopKeyTable[scan];
+  state.SysopKeysEnabled = false;
+  // Output the handler writes must not be cut short by the door's stop keys.
+  const Text<> saved_stop_keys = state.StopKeys;
+  state.StopKeys.clear();
+  handler();
+  state.StopKeys = saved_stop_keys;
+  state.SysopKeysEnabled = true;
+}
+
+void HandleLocalExtended(DoorState& state, std::uint8_t scan) {
+  const bool function_key = scan >= kScanF1 && scan <= kScanF10;
+  const bool f8_or_f9 = scan == kScanF8 || scan == kScanF9;
+  // F1-F7 and F10 only switch pages: never buffered, never a handler's.
+  if (!function_key || f8_or_f9) {
+    if (scan < kSysopKeyCount && state.SysopKeyTable[scan] && state.SysopKeysEnabled) {
+      RunSysopKey(state, scan);
+    } else if (!f8_or_f9) {
+      AppendExtended(state.LocalKeys, scan);
+    }
+  }
+  if (function_key && !state.StatusLineLocked) {
+    ShowStatusPage(state, static_cast<std::uint8_t>(scan - kScanF1 + 1 + kForceRedraw));
+  }
+}
+
+void PollLocalKey(DoorState& state) {
+  if (state.LocalKeys.size() >= kKeyBufferLimit) return;
+  Keyboard& keyboard = *state.platform.keyboard;
+  if (!keyboard.KeyWaiting()) return;
+  const Key key = keyboard.ReadKey();
+  if (key.Extended()) {
+    HandleLocalExtended(state, key.scan);
+  } else if (!PauseKeyFilter(state, key.ch)) {
+    AppendChar(state.LocalKeys, key.ch);
+  }
+}
+
+// Sleeps up to `ms` or until the link has input. Only the link is waited
+// on: a key the sysop types meanwhile stays in the keyboard's own buffer.
+void WaitForLink(DoorState& state, int ms) {
+  std::vector<int> fds;
+  if (state.ComPort != kNoComPort && state.Port) state.Port->AddWakeDescriptors(fds);
+  state.platform.waiter->WaitForInput(fds, ms);
+}
+
+// The caller's next character if it arrives within `total_ms`. A lost
+// carrier ends the wait at once; the call monitor ends the call next.
+std::optional<std::uint8_t> AwaitCallerChar(DoorState& state, int total_ms) {
+  Clock& clock = *state.platform.clock;
+  const std::int64_t start = clock.MonotonicMilliseconds();
+  for (;;) {
+    if (CharWaiting(state)) return ReceiveChar(state);
+    if (!CarrierPresent(state)) return std::nullopt;
+    const std::int64_t left = total_ms - (clock.MonotonicMilliseconds() - start);
+    if (left <= 0) return std::nullopt;
+    WaitForLink(state, static_cast<int>(std::min<std::int64_t>(left, kEscFollowUpWaitMs)));
+  }
+}
+
+// After a NUL the terminal's scan code follows at once or not at all.
+void ReceiveNulPair(DoorState& state) {
+  for (int check = 0; check < kNulFollowUpChecks; ++check) {
+    if (CharWaiting(state)) {
+      AppendExtended(state.RemoteKeys, ReceiveChar(state));
+      return;
+    }
+  }
+}
+
+void ReceiveEscape(DoorState& state) {
+  Text<>& keys = state.RemoteKeys;
+  const std::optional<std::uint8_t> second = AwaitCallerChar(state, kEscFollowUpMs);
+  if (!second) {
+    AppendChar(keys, kEsc);
+    return;
+  }
+  if (*second != '[') {
+    AppendChar(keys, kEsc);
+    AppendChar(keys, *second);
+    return;
+  }
+  // A terminal sends the whole sequence at once; one that stops after the
+  // "[" gets its characters as typed, a little later.
+  const std::optional<std::uint8_t> third = AwaitCallerChar(state, kEscSequenceEndMs);
+  if (third) {
+    if (const std::optional<std::uint8_t> scan = ScanFor(kCursorKeys, *third)) {
+      AppendExtended(keys, *scan);
+      return;
+    }
+  }
+  AppendChar(keys, kEsc);
+  AppendChar(keys, '[');
+  if (third) AppendChar(keys, *third);
+}
+
+void PollRemoteChar(DoorState& state) {
+  if (state.LocalMode || state.RemoteKeys.size() >= kKeyBufferLimit || !CharWaiting(state)) return;
+  const std::uint8_t ch = ReceiveChar(state);
+  if (ch == 0) {
+    ReceiveNulPair(state);
+  } else if (ch == kEsc) {
+    ReceiveEscape(state);
+  } else if (const std::optional<std::uint8_t> scan = ScanFor(kControlKeys, ch)) {
+    AppendExtended(state.RemoteKeys, *scan);
+  } else if (!PauseKeyFilter(state, ch)) {
+    AppendChar(state.RemoteKeys, ch);
+  }
+}
+
+void CheckInactivity(DoorState& state) {
+  CallMonitorState& monitor = state.Monitor;
+  if (static_cast<std::uint16_t>(monitor.IdleTicks - monitor.IdleMark) <= kTicksPerMinute) return;
+  monitor.IdleMark = monitor.IdleTicks;
+  if (!state.InactivityHook) return;
+  // A copy: the hook may replace itself.
+  const std::function<bool(std::uint16_t)> hook = state.InactivityHook;
+  if (!hook(static_cast<std::uint16_t>(monitor.IdleTicks / kTicksPerMinute))) return;
+  LogLine(state, kInactivityLog);
+  SetDTR(state, false);
+  Halt(0);
 }
 
 // Waits for the next local key before the door has started.
@@ -33,48 +222,100 @@ std::uint8_t WaitLocalKeyBeforeStart(DoorState& state) {
     state.PendingLocalScan = -1;
     return scan;
   }
-  while (!state.platform.keyboard->KeyWaiting()) ReleaseTimeSlice(state);
-  const Key key = state.platform.keyboard->ReadKey();
+  Keyboard& keyboard = *state.platform.keyboard;
+  while (!keyboard.KeyWaiting()) {
+    // Nothing else would ever end this wait once the host asked to stop.
+    if (state.platform.hangup_requested()) Halt(0);
+    ReleaseTimeSlice(state);
+  }
+  const Key key = keyboard.ReadKey();
   if (key.Extended()) state.PendingLocalScan = key.scan;
   return key.ch;
+}
+
+// Before the door has started there is no heartbeat to keep: just sleep,
+// with the screen brought up to date first.
+void SleepMs(DoorState& state, std::uint16_t ms) {
+  Platform& platform = state.platform;
+  platform.console->Present(*platform.screen);
+  const std::int64_t start = platform.clock->MonotonicMilliseconds();
+  for (;;) {
+    const std::int64_t left = ms - (platform.clock->MonotonicMilliseconds() - start);
+    if (left <= 0) return;
+    platform.waiter->WaitForInput({}, static_cast<int>(left));
+  }
 }
 
 }  // namespace
 
 bool PollKeys(DoorState& state) {
   if (!state.DoorStarted) return state.platform.keyboard->KeyWaiting();
-  // A hang-up or termination signal ends the call; the exit handler still
-  // writes the drop file back.
-  if (state.platform.hangup_requested()) Halt(0);
+  CallMonitor(state);
   PollLocalKey(state);
-  return !state.LocalKeys.empty() || !state.RemoteKeys.empty();
+  PollRemoteChar(state);
+  const bool waiting = !state.LocalKeys.empty() || !state.RemoteKeys.empty();
+  if (waiting) {
+    state.Monitor.IdleTicks = 0;
+    state.Monitor.IdleMark = 0;
+  }
+  CheckInactivity(state);
+  return waiting;
 }
 
 std::uint8_t WaitKey(DoorState& state) {
   if (!state.DoorStarted) return WaitLocalKeyBeforeStart(state);
   while (!PollKeys(state)) ReleaseTimeSlice(state);
-  if (state.LocalKeys.empty()) {
+  const bool remote =
+      (state.RemotePairPending && !state.RemoteKeys.empty()) || state.LocalKeys.empty();
+  if (remote) {
+    state.RemotePairPending = false;
+    const std::uint8_t ch = TakeFirst(state.RemoteKeys);
+    // The scan code of a caller's pair comes next, whatever the sysop types.
+    if (ch == 0 && !state.RemoteKeys.empty()) state.RemotePairPending = true;
     state.LastKeyLocal = false;
-    return TakeFirst(state.RemoteKeys);
+    return ch;
   }
+  // A local pair stays together without a flag: the local side is preferred.
   state.LastKeyLocal = true;
   return TakeFirst(state.LocalKeys);
 }
 
 void PauseMs(DoorState& state, std::uint16_t ms) {
+  if (!state.DoorStarted) {
+    SleepMs(state, ms);
+    return;
+  }
   const std::uint32_t ticks = PauseTicks(ms);
   Clock& clock = *state.platform.clock;
   const std::uint32_t start = clock.Ticks();
   // Elapsed ticks are measured, so a pause across midnight (when the count
   // starts again at 0) still ends on time.
   while (TicksBetween(start, clock.Ticks()) < ticks) {
-    if (state.DoorStarted) PollKeys(state);
+    PollKeys(state);
     ReleaseTimeSlice(state);
   }
 }
 
 void FlushKeys(DoorState& state) {
   while (PollKeys(state)) WaitKey(state);
+}
+
+bool DefaultInactivityHook(DoorState& state, std::uint16_t idle_minutes) {
+  // Polls can be more than a minute apart, so the count may jump past 4
+  // (3 then 5): every value from 4 on disconnects.
+  if (idle_minutes == kWarningMinutes) {
+    std::string line(GetPrompt(state, kPromptTimeoutWarning).view());
+    line += '\a';
+    WriteLine(state, line);
+    return false;
+  }
+  if (idle_minutes < kDisconnectMinutes) return false;
+  std::string line(GetPrompt(state, kPromptTimeoutDisconnect).view());
+  line += '\a';
+  WriteLine(state, line);
+  // Bounded: a caller who no longer reads does not hold the door.
+  WaitOutputDrained(state);
+  return true;
 }
 
 }  // namespace tiva

@@ -2,22 +2,383 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <string>
+#include <vector>
+
 #include "kit/core/program_end.h"
+#include "kit/term/link.h"
 #include "kit/util/multitasker.h"
+#include "platform/testing/temp_dir.h"
 #include "platform/testing/test_platform.h"
 
 namespace tiva {
 namespace {
 
+using namespace std::string_literals;
+
+class RecordingSink : public TextSink {
+ public:
+  void Write(std::string_view text) override { written += text; }
+  std::string written;
+};
+
+// Printable key bytes, so a failure shows what came out.
+std::string Shown(std::string_view keys) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string shown;
+  for (const char c : keys) {
+    const auto b = static_cast<std::uint8_t>(c);
+    if (b >= 0x21 && b < 0x7F) {
+      shown += c;
+    } else {
+      shown += '<';
+      shown += kHex[b >> 4];
+      shown += kHex[b & 15];
+      shown += '>';
+    }
+  }
+  return shown;
+}
+
+// A started door on a local logon, on 21 December 2026 at 16:27:05.50, with
+// its system log in a scratch drive C:. Waits that would never end fail
+// the test instead.
 class KeyInputTest : public ::testing::Test {
  protected:
   KeyInputTest() {
     DetectEnvironment(state);
+    t.clock.Set(DateTime{2026, 12, 21, 1, 16, 27, 5, 50});
+    t.environment.Set("TIVA_DRIVE_C", dir.path());
+    state.ConfigRa.SetLogFile("C:\\TIVA.LOG");
     state.DoorStarted = true;
+    state.LocalMode = true;
+    state.SysopKeysEnabled = true;
+    state.InactivityEnabled = true;
+    state.StdOut = &out;
+    // Plenty of time: minutes that pass in a test do not end the call.
+    state.ExitInfo.SetMinutesLeft(1000);
+    t.waiter.on_wait = [this] {
+      if (t.waiter.calls.size() > kWaitLimit) throw std::runtime_error("the wait never ended");
+      if (on_wait) on_wait();
+    };
   }
+
+  // The caller's side: a remote call on COM1 with carrier.
+  void ConnectCaller() {
+    state.LocalMode = false;
+    SetComPort(state, 0);
+    OpenLink(state);
+  }
+
+  // Delivers `bytes` to the caller's link one per wait.
+  void Trickle(std::string bytes) {
+    trickle = std::move(bytes);
+    on_wait = [this] {
+      if (trickle.empty()) return;
+      t.serial.incoming += trickle[0];
+      trickle.erase(0, 1);
+    };
+  }
+
+  // Every key character the door reads until the caller's input is used up.
+  std::string ReadAll() {
+    std::string keys;
+    for (int polls = 0; polls < 1000; ++polls) {
+      if (PollKeys(state)) {
+        keys += static_cast<char>(WaitKey(state));
+        continue;
+      }
+      if (t.serial.incoming.empty() && trickle.empty()) break;
+      ReleaseTimeSlice(state);
+    }
+    return keys;
+  }
+
+  std::string Log() const { return dir.Read("TIVA.LOG"); }
+
+  static constexpr std::size_t kWaitLimit = 20000;
+  TempDir dir;
   TestPlatform t;
   DoorState state{t.platform};
+  RecordingSink out;
+  std::function<void()> on_wait;
+  std::string trickle;
 };
+
+struct RemoteCase {
+  std::string received;
+  std::string keys;
+};
+
+const std::vector<RemoteCase>& RemoteCases() {
+  static const std::vector<RemoteCase> cases = {
+      {"\x1b[A", "\0\x48"s},  {"\x1b[B", "\0\x50"s},       {"\x1b[C", "\0\x4d"s},    {"\x1b[D", "\0\x4b"s},
+      {"\x1b[H", "\0\x47"s},  {"\x1b[K", "\0\x4f"s},       {"\x1b[Z", "\x1b[Z"},     {"\x1b[[", "\x1b[["},
+      {"\x1bx", "\x1bx"},     {"\x1b\x1b", "\x1b\x1b"},    {"\x01", "\0\x73"s},      {"\x03", "\0\x51"s},
+      {"\x06", "\0\x74"s},    {"\x07", "\0\x53"s},         {"\x12", "\0\x49"s},      {"\x16", "\0\x52"s},
+      {"\x7f", "\0\x53"s},    {"\x08\r\x1a\x13", "\x08\r\x1a\x13"},                  {"a\xe1 ", "a\xe1 "},
+      {"x\x1b[Ay", "x\0\x48y"s}, {"\x1b[1~", "\x1b[1~"},
+  };
+  return cases;
+}
+
+TEST_F(KeyInputTest, TheCallersKeysAreDecodedWhole) {
+  ConnectCaller();
+  for (const RemoteCase& c : RemoteCases()) {
+    t.serial.incoming = c.received;
+    EXPECT_EQ(Shown(ReadAll()), Shown(c.keys)) << "received " << Shown(c.received);
+  }
+}
+
+TEST_F(KeyInputTest, TheCallersKeysAreDecodedAByteAtATime) {
+  ConnectCaller();
+  for (const RemoteCase& c : RemoteCases()) {
+    Trickle(c.received);
+    EXPECT_EQ(Shown(ReadAll()), Shown(c.keys)) << "received " << Shown(c.received);
+  }
+}
+
+TEST_F(KeyInputTest, ALoneEscapeIsAPlainEscapeAfterTenWaitsOf10Ms) {
+  ConnectCaller();
+  t.serial.incoming = "\x1b";
+  const std::int64_t start = t.clock.MonotonicMilliseconds();
+  EXPECT_TRUE(PollKeys(state));
+  EXPECT_EQ(t.clock.MonotonicMilliseconds() - start, kEscFollowUpMs);
+  ASSERT_EQ(t.waiter.calls.size(), 10u);
+  for (const FakeWaiter::Call& call : t.waiter.calls) EXPECT_EQ(call.timeout_ms, 10);
+  EXPECT_EQ(WaitKey(state), 0x1B);
+  EXPECT_FALSE(state.LastKeyLocal);
+}
+
+TEST_F(KeyInputTest, EscapeBracketAndNothingMoreDoesNotHoldTheDoor) {
+  ConnectCaller();
+  t.serial.incoming = "\x1b[";
+  const std::int64_t start = t.clock.MonotonicMilliseconds();
+  EXPECT_TRUE(PollKeys(state));
+  const std::int64_t waited = t.clock.MonotonicMilliseconds() - start;
+  EXPECT_EQ(waited, kEscSequenceEndMs);
+  EXPECT_EQ(Shown(state.RemoteKeys.view()), Shown("\x1b["));
+  // The characters typed next are keys of their own.
+  t.serial.incoming = "A";
+  EXPECT_EQ(Shown(ReadAll()), Shown("\x1b[A"));
+}
+
+TEST_F(KeyInputTest, ALostCarrierEndsTheEscapeWaitAtOnce) {
+  ConnectCaller();
+  t.serial.incoming = "\x1b[";
+  on_wait = [this] { t.serial.carrier = false; };
+  EXPECT_TRUE(PollKeys(state));
+  EXPECT_EQ(t.waiter.calls.size(), 1u);
+  EXPECT_THROW(PollKeys(state), ProgramEnd);
+}
+
+TEST_F(KeyInputTest, ANulPairIsOneExtendedKeyAndALoneNulIsDropped) {
+  ConnectCaller();
+  t.serial.incoming = "\0\x3b"s;
+  EXPECT_EQ(Shown(ReadAll()), Shown("\0\x3b"s)) << "F1 from the caller is only a key";
+  EXPECT_EQ(state.ExitInfo.StatusPage(), 0);
+  // The partner comes too late: the NUL is dropped, the scan code is a key.
+  t.serial.incoming = "\0"s;
+  Trickle("\x48");
+  EXPECT_EQ(Shown(ReadAll()), Shown("\x48"));
+}
+
+TEST_F(KeyInputTest, LocalKeysAreNeverTranslated) {
+  t.keyboard.Type("\x07\x7f\x01\x1b[A");
+  EXPECT_EQ(Shown(ReadAll()), Shown("\x07\x7f\x01\x1b[A"));
+}
+
+TEST_F(KeyInputTest, TheLocalKeyComesFirstButNeverSplitsACallersPair) {
+  ConnectCaller();
+  t.serial.incoming = "b";
+  t.keyboard.Type("a");
+  EXPECT_TRUE(PollKeys(state));
+  EXPECT_EQ(WaitKey(state), 'a');
+  EXPECT_TRUE(state.LastKeyLocal);
+  EXPECT_EQ(WaitKey(state), 'b');
+  EXPECT_FALSE(state.LastKeyLocal);
+
+  t.serial.incoming = "\x1b[A";
+  EXPECT_EQ(WaitKey(state), 0);
+  EXPECT_TRUE(state.RemotePairPending);
+  t.keyboard.Type("x");
+  EXPECT_EQ(WaitKey(state), 0x48) << "the scan code follows its NUL";
+  EXPECT_FALSE(state.LastKeyLocal);
+  EXPECT_FALSE(state.RemotePairPending);
+  EXPECT_EQ(WaitKey(state), 'x');
+  EXPECT_TRUE(state.LastKeyLocal);
+}
+
+TEST_F(KeyInputTest, FunctionKeysSwitchPagesAndHotKeysRunTheirHandler) {
+  struct Case {
+    std::uint8_t scan;
+    bool handler;
+    bool locked;
+    bool called;
+    std::string buffered;
+    std::uint8_t page;
+  };
+  const Case cases[] = {
+      {0x3D, false, false, false, "", 3},  // F3
+      {0x3D, true, false, false, "", 3},   // F1-F7 never reach a handler
+      {0x3D, false, true, false, "", 1},   // locked: F3 does nothing at all
+      {0x44, false, false, false, "", 10}, // F10
+      {0x42, true, false, true, "", 8},    // F8 after its handler
+      {0x42, false, false, false, "", 8},
+      {0x43, false, true, false, "", 1},   // F9, locked
+      {0x24, true, false, true, "", 1},    // Alt-J
+      {0x24, false, false, false, "\0\x24"s, 1},
+      {0x48, false, true, false, "\0\x48"s, 1},
+      {0x97, false, false, false, "\0\x97"s, 1},  // beyond the table
+  };
+  for (const Case& c : cases) {
+    state.ExitInfo.SetStatusPage(1);
+    state.StatusLineLocked = c.locked;
+    state.LocalKeys.clear();
+    bool called = false;
+    for (auto& entry : state.SysopKeyTable) entry = nullptr;
+    if (c.handler && c.scan < kSysopKeyCount) state.SysopKeyTable[c.scan] = [&] { called = true; };
+    t.keyboard.PressExtended(c.scan);
+    PollKeys(state);
+    const std::string label = "scan " + std::to_string(c.scan) + (c.handler ? " with handler" : "") +
+                              (c.locked ? " locked" : "");
+    EXPECT_EQ(called, c.called) << label;
+    EXPECT_EQ(Shown(state.LocalKeys.view()), Shown(c.buffered)) << label;
+    EXPECT_EQ(state.ExitInfo.StatusPage(), c.page) << label;
+  }
+}
+
+TEST_F(KeyInputTest, AHotKeyInsideItsOwnHandlerIsOnlyBuffered) {
+  int entered = 0;
+  std::string inside;
+  state.StopKeys = "\x03";
+  state.SysopKeyTable[0x24] = [&] {
+    ++entered;
+    EXPECT_FALSE(state.SysopKeysEnabled);
+    EXPECT_TRUE(state.StopKeys.empty()) << "the handler's output cannot be stopped";
+    t.keyboard.PressExtended(0x24);
+    inside += static_cast<char>(WaitKey(state));
+    inside += static_cast<char>(WaitKey(state));
+  };
+  t.keyboard.PressExtended(0x24);
+  EXPECT_FALSE(PollKeys(state));
+  EXPECT_EQ(entered, 1);
+  EXPECT_EQ(Shown(inside), Shown("\0\x24"s));
+  EXPECT_TRUE(state.SysopKeysEnabled);
+  EXPECT_EQ(state.StopKeys.view(), "\x03");
+}
+
+TEST_F(KeyInputTest, InactivityCallsTheHookOnlyPastAWholeMinute) {
+  std::vector<std::uint16_t> calls;
+  state.InactivityHook = [&](std::uint16_t minutes) {
+    calls.push_back(minutes);
+    return false;
+  };
+  state.Monitor.IdleTicks = 1092;
+  PollKeys(state);
+  EXPECT_TRUE(calls.empty()) << "exactly 1092 ticks";
+  state.Monitor.IdleTicks = 1093;
+  PollKeys(state);
+  EXPECT_EQ(calls, std::vector<std::uint16_t>{1});
+  EXPECT_EQ(state.Monitor.IdleMark, 1093);
+  PollKeys(state);
+  EXPECT_EQ(calls.size(), 1u) << "once per minute";
+}
+
+TEST_F(KeyInputTest, AKeyWaitingHoldsTheIdleCountAtZero) {
+  int calls = 0;
+  state.InactivityHook = [&](std::uint16_t) { return ++calls, false; };
+  t.keyboard.Type("k");
+  PollKeys(state);
+  t.clock.Advance(5 * 1092);
+  EXPECT_TRUE(PollKeys(state));
+  EXPECT_EQ(state.Monitor.IdleTicks, 0);
+  EXPECT_EQ(state.Monitor.IdleMark, 0);
+  EXPECT_EQ(calls, 0);
+  WaitKey(state);
+  t.clock.Advance(2 * 1092);
+  EXPECT_FALSE(PollKeys(state));
+  EXPECT_EQ(state.Monitor.IdleTicks, 2 * 1092);
+  EXPECT_EQ(calls, 1);
+}
+
+TEST_F(KeyInputTest, TheDefaultHookWarnsAtThreeAndDisconnectsFromFour) {
+  struct Case {
+    std::uint16_t minutes;
+    bool disconnect;
+    std::string_view said;
+  };
+  const Case cases[] = {
+      {0, false, ""},
+      {2, false, ""},
+      {3, false, "You are about to be disconnected for inactivity!\a\r\n"},
+      {4, true, "* User Inactivity Timeout, Disconnecting *\a\r\n"},
+      {5, true, "* User Inactivity Timeout, Disconnecting *\a\r\n"},
+      {60, true, "* User Inactivity Timeout, Disconnecting *\a\r\n"},
+  };
+  for (const Case& c : cases) {
+    out.written.clear();
+    EXPECT_EQ(DefaultInactivityHook(state, c.minutes), c.disconnect) << c.minutes;
+    EXPECT_EQ(out.written, c.said) << c.minutes;
+  }
+}
+
+TEST_F(KeyInputTest, ACallerIdleForThreeThenFiveMinutesIsDisconnected) {
+  ConnectCaller();
+  state.InactivityHook = [this](std::uint16_t minutes) { return DefaultInactivityHook(state, minutes); };
+  PollKeys(state);
+  t.clock.Advance(3 * 1092 + 1);
+  PollKeys(state);
+  EXPECT_EQ(out.written, "You are about to be disconnected for inactivity!\a\r\n");
+  t.clock.Advance(2 * 1092 + 1);
+  try {
+    PollKeys(state);
+    FAIL() << "the caller stayed on";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.code, 0);
+  }
+  EXPECT_NE(out.written.find("* User Inactivity Timeout, Disconnecting *\a\r\n"), std::string::npos);
+  EXPECT_EQ(t.serial.sent.find("Disconnecting"), std::string::npos) << "written through the door's output only";
+  EXPECT_FALSE(t.serial.dtr) << "DTR lowered: the modem hangs up";
+  EXPECT_EQ(Log(), "> 21-Dec 16:32:05 RA00 Keyboard inactivity timeout. User disconnected.\r\n");
+}
+
+TEST_F(KeyInputTest, APauseKeyStopsEverythingUntilTheNextKey) {
+  ConnectCaller();
+  state.PauseKeys = "\x13";
+  struct Case {
+    std::string received;
+    std::string keys;
+  };
+  const Case cases[] = {
+      {"\x13xy", "y"},
+      {"\x13\x1b[Az", "z"},  // an extended key ends the pause with both halves
+      {"a\x13" "bc", "ac"},
+  };
+  for (const Case& c : cases) {
+    Trickle(c.received);
+    EXPECT_EQ(Shown(ReadAll()), Shown(c.keys)) << Shown(c.received);
+    EXPECT_EQ(state.PauseKeys.view(), "\x13");
+  }
+  t.keyboard.Type("\x13q");
+  EXPECT_EQ(Shown(ReadAll()), "") << "the sysop's pause key too";
+}
+
+TEST_F(KeyInputTest, ABufferAtItsLimitIsNotRead) {
+  ConnectCaller();
+  state.LocalKeys.Assign(std::string(kKeyBufferLimit, 'k'));
+  state.RemoteKeys.Assign(std::string(kKeyBufferLimit - 1, 'r'));
+  t.keyboard.Type("z");
+  t.serial.incoming = "\x1b[Ax";
+  EXPECT_TRUE(PollKeys(state));
+  EXPECT_EQ(state.LocalKeys.size(), kKeyBufferLimit);
+  EXPECT_TRUE(t.keyboard.KeyWaiting());
+  EXPECT_EQ(state.RemoteKeys.size(), kKeyBufferLimit + 1);
+  EXPECT_TRUE(PollKeys(state));
+  EXPECT_EQ(state.RemoteKeys.size(), kKeyBufferLimit + 1);
+  EXPECT_EQ(t.serial.incoming, "x");
+}
 
 TEST_F(KeyInputTest, PauseWaitsWholeTicks) {
   struct Case {
@@ -27,8 +388,10 @@ TEST_F(KeyInputTest, PauseWaitsWholeTicks) {
   const Case cases[] = {{0, 0}, {27, 0}, {28, 1}, {82, 1}, {83, 2}, {100, 2}, {1000, 18}, {65535, 0}};
   for (const Case& c : cases) {
     t.waiter.calls.clear();
+    const std::uint32_t start = t.clock.Ticks();
     PauseMs(state, c.ms);
     EXPECT_EQ(t.waiter.calls.size(), c.ticks) << c.ms << " ms";
+    EXPECT_EQ(t.clock.Ticks() - start, c.ticks) << c.ms << " ms";
   }
 }
 
@@ -46,8 +409,19 @@ TEST_F(KeyInputTest, PauseSleepsUntilTheNextTickOrInput) {
   EXPECT_EQ(t.console.presents, 1);
 }
 
+TEST_F(KeyInputTest, BeforeStartAPauseJustSleeps) {
+  state.DoorStarted = false;
+  t.keyboard.Type("k");
+  const std::int64_t start = t.clock.MonotonicMilliseconds();
+  PauseMs(state, 27);
+  EXPECT_EQ(t.clock.MonotonicMilliseconds() - start, 27);
+  ASSERT_EQ(t.waiter.calls.size(), 1u);
+  EXPECT_TRUE(t.waiter.calls[0].fds.empty());
+  EXPECT_TRUE(t.keyboard.KeyWaiting()) << "the key is left for later";
+}
+
 TEST_F(KeyInputTest, KeysTypedDuringAPauseStayBuffered) {
-  t.waiter.on_wait = [&] {
+  on_wait = [&] {
     if (t.waiter.calls.size() == 1) t.keyboard.Type("y");
   };
   PauseMs(state, 200);
@@ -58,10 +432,15 @@ TEST_F(KeyInputTest, KeysTypedDuringAPauseStayBuffered) {
   EXPECT_FALSE(PollKeys(state));
 }
 
-TEST_F(KeyInputTest, ExtendedLocalKeysArriveAsNulAndScanCode) {
-  t.keyboard.PressExtended(0x48);
-  EXPECT_EQ(WaitKey(state), 0);
-  EXPECT_EQ(WaitKey(state), 0x48);
+TEST_F(KeyInputTest, FlushDiscardsBothSides) {
+  ConnectCaller();
+  t.keyboard.Type("ab");
+  t.serial.incoming = "\x1b[Acd";
+  FlushKeys(state);
+  EXPECT_TRUE(state.LocalKeys.empty());
+  EXPECT_TRUE(state.RemoteKeys.empty());
+  EXPECT_FALSE(state.RemotePairPending);
+  EXPECT_TRUE(t.serial.incoming.empty());
 }
 
 TEST_F(KeyInputTest, BeforeStartThePollOnlyLooks) {
@@ -73,15 +452,7 @@ TEST_F(KeyInputTest, BeforeStartThePollOnlyLooks) {
   EXPECT_EQ(WaitKey(state), 0x3B);
 }
 
-TEST_F(KeyInputTest, ALocalBufferAtItsLimitIsNotRead) {
-  state.LocalKeys.Assign(std::string(kKeyBufferLimit, 'k'));
-  t.keyboard.Type("z");
-  EXPECT_TRUE(PollKeys(state));
-  EXPECT_EQ(state.LocalKeys.size(), kKeyBufferLimit);
-  EXPECT_TRUE(t.keyboard.KeyWaiting());
-}
-
-TEST_F(KeyInputTest, AHangupEndsTheCallFromThePoll) {
+TEST_F(KeyInputTest, AHangupEndsTheCallAsACarrierLoss) {
   t.hangup_requested = true;
   try {
     PollKeys(state);
@@ -90,6 +461,14 @@ TEST_F(KeyInputTest, AHangupEndsTheCallFromThePoll) {
     EXPECT_EQ(end.code, 0);
     EXPECT_FALSE(end.has_fault_location);
   }
+  EXPECT_EQ(Log(), "> 21-Dec 16:27:05 RA00 Carrier lost.\r\n");
+}
+
+TEST_F(KeyInputTest, AHangupEndsAKeyWaitBeforeStart) {
+  state.DoorStarted = false;
+  on_wait = [this] { t.hangup_requested = true; };
+  EXPECT_THROW(WaitKey(state), ProgramEnd);
+  EXPECT_EQ(Log(), "") << "no call to log yet";
 }
 
 }  // namespace

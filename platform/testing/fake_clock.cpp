@@ -46,9 +46,23 @@ FakeClock::FakeClock() { Set(DateTime{}); }
 void FakeClock::Set(const DateTime& now) {
   now_ = now;
   ticks_ = TicksAtTimeOfDay(now.hour, now.minute, now.second, now.hundredths);
+  into_tick_ms_ = 0;
 }
 
 void FakeClock::Advance(std::uint32_t ticks) {
+  monotonic_ms_ += std::int64_t{ticks} * kMillisecondsPerTick;
+  AdvanceTicks(ticks);
+}
+
+void FakeClock::AdvanceMilliseconds(std::int64_t ms) {
+  if (ms <= 0) return;
+  monotonic_ms_ += ms;
+  const std::int64_t into_tick = into_tick_ms_ + ms;
+  into_tick_ms_ = static_cast<int>(into_tick % kMillisecondsPerTick);
+  AdvanceTicks(static_cast<std::uint32_t>(into_tick / kMillisecondsPerTick));
+}
+
+void FakeClock::AdvanceTicks(std::uint32_t ticks) {
   std::uint64_t total = std::uint64_t{ticks_} + ticks;
   while (total >= kTicksPerDay) {
     total -= kTicksPerDay;

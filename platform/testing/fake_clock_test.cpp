@@ -64,7 +64,7 @@ TEST(FakeClockTest, AdvanceCrossesMidnightIntoTheNextDay) {
   }
 }
 
-TEST(FakeWaiterTest, RecordsEachWaitAndMovesTheClockOneTick) {
+TEST(FakeWaiterTest, RecordsEachWaitAndLetsItsTimeoutPass) {
   FakeClock clock;
   FakeWaiter waiter(&clock);
   int woken = 0;
@@ -76,8 +76,30 @@ TEST(FakeWaiterTest, RecordsEachWaitAndMovesTheClockOneTick) {
   EXPECT_EQ((std::vector<int>{3, 7}), waiter.calls[0].fds);
   EXPECT_EQ(55, waiter.calls[0].timeout_ms);
   EXPECT_EQ(10, waiter.calls[1].timeout_ms);
-  EXPECT_EQ(2u, clock.Ticks());
-  EXPECT_EQ(2, woken);
+  EXPECT_EQ(1u, clock.Ticks());
+  EXPECT_EQ(65, clock.MonotonicMilliseconds());
+  EXPECT_EQ(45, clock.MillisecondsToNextTick());
+  waiter.WaitForInput({}, -1);
+  EXPECT_EQ(2u, clock.Ticks()) << "a wait without a timeout lasts until the next tick";
+  EXPECT_EQ(3, woken);
+}
+
+TEST(FakeClockTest, MillisecondsMoveTheTicksInWholeTicks) {
+  FakeClock clock;
+  clock.AdvanceMilliseconds(54);
+  EXPECT_EQ(0u, clock.Ticks());
+  EXPECT_EQ(1, clock.MillisecondsToNextTick());
+  clock.AdvanceMilliseconds(1);
+  EXPECT_EQ(1u, clock.Ticks());
+  EXPECT_EQ(55, clock.MillisecondsToNextTick());
+  clock.AdvanceMilliseconds(30);
+  clock.Advance(2);  // whole ticks keep the place within the tick
+  EXPECT_EQ(3u, clock.Ticks());
+  EXPECT_EQ(25, clock.MillisecondsToNextTick());
+  EXPECT_EQ(55 + 30 + 110, clock.MonotonicMilliseconds());
+  clock.Set(DateTime{});
+  EXPECT_EQ(55, clock.MillisecondsToNextTick());
+  EXPECT_EQ(55 + 30 + 110, clock.MonotonicMilliseconds()) << "setting the time never moves it back";
 }
 
 }  // namespace

@@ -18,13 +18,16 @@ class FakeWaiter : public Waiter {
     int timeout_ms = 0;
   };
 
-  // With a clock, every wait advances it by one tick, so loops that wait
-  // for the tick count to move make progress.
+  // With a clock, every wait lets its whole timeout pass on it (no input
+  // ever comes early), so loops that wait for time to pass make progress. A
+  // wait without a timeout (negative) lasts until the next tick.
   explicit FakeWaiter(FakeClock* clock = nullptr) : clock_(clock) {}
 
   void WaitForInput(std::span<const int> fds, int timeout_ms) override {
     calls.push_back(Call{std::vector<int>(fds.begin(), fds.end()), timeout_ms});
-    if (clock_ != nullptr) clock_->Advance(1);
+    if (clock_ != nullptr) {
+      clock_->AdvanceMilliseconds(timeout_ms < 0 ? clock_->MillisecondsToNextTick() : timeout_ms);
+    }
     if (on_wait) on_wait();
   }
 

@@ -11,6 +11,7 @@ SLAM = b"SLaM   eNTeR"
 YELL = b"yELL iF Ya wANT"
 DONT_YELL = b"So DoN'T YeLL!"
 DOOR_TIME = slice(1307, 1313)  # length byte and five characters, HH:MM
+STATUS_PAGE = 2263  # the door shows its own page 8, and that page goes back
 
 
 def animated(screen):
@@ -85,7 +86,9 @@ class DropFileTest(E2ETest):
         after = system.read("RA", "NODE1", "EXITINFO.BBS")
         self.assertEqual(len(after), EXITINFO_SIZE)
         self.assertEqual(after[:DOOR_TIME.start], before[:DOOR_TIME.start])
-        self.assertEqual(after[DOOR_TIME.stop:], before[DOOR_TIME.stop:])
+        self.assertEqual(after[DOOR_TIME.stop:STATUS_PAGE], before[DOOR_TIME.stop:STATUS_PAGE])
+        self.assertEqual(after[STATUS_PAGE], 8)
+        self.assertEqual(after[STATUS_PAGE + 1:], before[STATUS_PAGE + 1:])
         self.assertEqual(after[1307], 5)
         hh, mm = int(after[1308:1310]), int(after[1311:1313])
         self.assertEqual(after[1310:1311], b":")
@@ -113,7 +116,9 @@ class DropFileTest(E2ETest):
                     expected = bytearray(EXITINFO_SIZE)
                     expected[:length] = before
                     expected[1293:1295] = b"\x01\x00"  # MinutesLeft 0 is read as 1
+                    expected[1156] = 1  # LanguageNumber 0 is used, and kept, as language 1
                     expected[DOOR_TIME] = after[DOOR_TIME]
+                    expected[STATUS_PAGE] = 8
                     self.assertEqual(after, bytes(expected))
                     self.assertEqual(after[1307], 5)
 

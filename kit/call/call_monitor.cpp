@@ -1,0 +1,155 @@
+#include "kit/call/call_monitor.h"
+
+#include <string>
+
+#include "kit/call/status_line.h"
+#include "kit/core/program_end.h"
+#include "kit/core/std_output.h"
+#include "kit/node/system_log.h"
+#include "kit/term/link.h"
+#include "kit/text/language.h"
+#include "kit/util/date_time_text.h"
+#include "kit/util/text_utils.h"
+#include "kit/util/write_direct.h"
+
+namespace tiva {
+
+namespace {
+
+constexpr std::string_view kCarrierLostLog = "Carrier lost.";
+
+// Where page 1 shows the minutes left and page 4 its clock.
+constexpr std::uint8_t kTimeLeftColumn = 22;
+constexpr std::uint8_t kTimeLeftWidth = 10;
+constexpr std::uint8_t kClockColumn = 67;
+
+constexpr std::uint8_t kStatusPageClock = 4;
+
+// Prompts of the time warnings.
+constexpr std::uint16_t kPromptMinutes = 40;
+constexpr std::uint16_t kPromptTimeExceeded = 64;
+constexpr std::uint16_t kPromptTimeRemaining = 65;
+
+void EndIfCallGone(DoorState& state) {
+  // A hang-up or termination signal from the host ends the call like a lost
+  // carrier, local calls included: the process has been told to end, and
+  // this way the drop file is still written back.
+  const bool hangup = state.platform.hangup_requested();
+  if (!hangup && (state.LocalMode || CarrierPresent(state))) return;
+  LogLine(state, kCarrierLostLog);
+  Halt(0);
+}
+
+void CountMinutes(DoorState& state) {
+  CallMonitorState& monitor = state.Monitor;
+  while (monitor.MinuteTicks >= kTicksPerMinute) {
+    // Taken off before the hook runs: its output polls, which runs the
+    // monitor again, and that run must not count this minute once more.
+    monitor.MinuteTicks = static_cast<std::uint16_t>(monitor.MinuteTicks - kTicksPerMinute);
+    ExitInfoRecord& info = state.ExitInfo;
+    info.SetMinutesLeft(static_cast<std::uint16_t>(info.MinutesLeft() - 1));
+    info.SetMinutesUsed(static_cast<std::uint16_t>(info.MinutesUsed() + 1));
+    if (state.TimeLeftHook) state.TimeLeftHook(info.MinutesLeft());
+    RedrawStatusPage(state);
+    const std::uint16_t left = state.ExitInfo.MinutesLeft();
+    if (left == 0 || left > kMinutesLeftWrapped) Halt(0);
+  }
+}
+
+void RefreshTimeLeft(DoorState& state) {
+  CallMonitorState& monitor = state.Monitor;
+  const std::uint16_t left = state.ExitInfo.MinutesLeft();
+  const bool wants_chat = state.ExitInfo.WantsChat() != 0;
+  Text<> field = NumberToText(left);
+  field += " mins ";
+  WriteDirect(state, kTimeLeftColumn, kStatusRow2, PadRightSpaces(field, kTimeLeftWidth).view());
+  state.CurrentAttr = ChatMarkAttr(state);
+  // A label already shown stays until page 1 is next drawn in full.
+  if (wants_chat) WriteDirect(state, kWantsChatColumn, kStatusRow2, kWantsChatLabel);
+  monitor.ShownTimeLeft = left;
+  monitor.ShownWantsChat = wants_chat;
+}
+
+void RefreshClock(DoorState& state, std::int32_t now) {
+  state.Monitor.ClockMark = now;
+  Text<> clock = "[Time:";
+  clock += TimeText(*state.platform.clock, false, false).view();
+  clock += "]";
+  WriteDirect(state, kClockColumn, kStatusRow1, clock.view());
+}
+
+void RefreshStatus(DoorState& state) {
+  const CallMonitorState& monitor = state.Monitor;
+  const std::uint8_t page = state.ExitInfo.StatusPage();
+  bool page1_stale = false;
+  bool clock_stale = false;
+  std::int32_t now = 0;
+  if (page == 1) {
+    page1_stale = state.ExitInfo.MinutesLeft() != monitor.ShownTimeLeft ||
+                  (state.ExitInfo.WantsChat() != 0) != monitor.ShownWantsChat;
+  } else if (page == kStatusPageClock) {
+    now = static_cast<std::int32_t>(state.platform.clock->Ticks());
+    // Below the mark means midnight has passed: the clock is redrawn at once.
+    clock_stale = now < monitor.ClockMark || now - monitor.ClockMark > kTicksPerMinute;
+  }
+  // Most runs find nothing to do and touch nothing else.
+  if (!page1_stale && !clock_stale) return;
+
+  const std::uint8_t saved_attr = state.CurrentAttr;
+  state.CurrentAttr = StatusAttr(state);
+  if (page1_stale) RefreshTimeLeft(state);
+  if (clock_stale) RefreshClock(state, now);
+  state.CurrentAttr = saved_attr;
+}
+
+}  // namespace
+
+void CountTicks(DoorState& state) {
+  CallMonitorState& monitor = state.Monitor;
+  const auto now = static_cast<std::int32_t>(state.platform.clock->Ticks());
+  if (now > monitor.LastTick && monitor.LastTick > 0) {
+    // Taken as 16 bits, as both counters are.
+    const auto ticks = static_cast<std::uint16_t>(now - monitor.LastTick);
+    if (state.InactivityEnabled) monitor.IdleTicks = static_cast<std::uint16_t>(monitor.IdleTicks + ticks);
+    if (!state.TimeFrozen) monitor.MinuteTicks = static_cast<std::uint16_t>(monitor.MinuteTicks + ticks);
+  }
+  monitor.LastTick = now;
+}
+
+void CallMonitor(DoorState& state) {
+  CountTicks(state);
+  EndIfCallGone(state);
+  CountMinutes(state);
+  RefreshStatus(state);
+}
+
+void AdjustTime(DoorState& state, std::int16_t minutes) {
+  int steps = minutes;
+  ExitInfoRecord& info = state.ExitInfo;
+  while (steps != 0) {
+    const int step = steps < 0 ? -1 : 1;
+    info.SetMinutesUsed(static_cast<std::uint16_t>(info.MinutesUsed() - step));
+    info.SetMinutesLeft(static_cast<std::uint16_t>(info.MinutesLeft() + step));
+    steps -= step;
+    // Shows the new time on page 1 at once.
+    CallMonitor(state);
+  }
+}
+
+void DefaultTimeLeftHook(DoorState& state, std::uint16_t minutes_left) {
+  if (minutes_left >= 1 && minutes_left <= 3) {
+    std::string line(GetPrompt(state, kPromptTimeRemaining).view());
+    line += ' ';
+    line += NumberToText(minutes_left).view();
+    line += ' ';
+    line += GetPrompt(state, kPromptMinutes).view();
+    line += "!\a";
+    WriteLine(state, line);
+  } else if (minutes_left == 0) {
+    WriteLine(state, GetPrompt(state, kPromptTimeExceeded).view());
+    // Bounded: a caller who no longer reads does not hold the door.
+    WaitOutputDrained(state);
+  }
+}
+
+}  // namespace tiva

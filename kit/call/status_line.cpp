@@ -1,0 +1,80 @@
+#include "kit/call/status_line.h"
+
+#include <algorithm>
+
+#include "kit/call/status_pages.h"
+#include "kit/util/text_utils.h"
+#include "kit/util/write_direct.h"
+
+namespace tiva {
+
+namespace {
+
+// Light grey on black: what the two rows are cleared to when the status
+// line goes off.
+constexpr std::uint8_t kStatusOffAttr = 0x07;
+constexpr std::uint8_t kBlink = 0x80;
+
+void DrawLines(DoorState& state, const StatusLines& lines) {
+  WriteDirect(state, 0, kStatusRow1, PadRightSpaces(lines.line1, kStatusLineWidth));
+  WriteDirect(state, 0, kStatusRow2, PadRightSpaces(lines.line2, kStatusLineWidth));
+}
+
+// The door's window gives up the two bottom rows while the status line is
+// shown; the cursor keeps its column and is pulled up into the window.
+void FitWindow(DoorState& state, std::uint8_t page) {
+  Screen& screen = *state.platform.screen;
+  // Screen positions, which the window's own (1-based, from row 1)
+  // coordinates are too.
+  const int x = screen.CursorColumn() + 1;
+  int y = screen.CursorRow() + 1;
+  if (page == kStatusLineOff) {
+    screen.SetWindow({1, 1, kScreenColumns, kScreenRows});
+  } else {
+    screen.SetWindow({1, 1, kScreenColumns, kWindowBottomWithStatus});
+    y = std::min<int>(y, kWindowBottomWithStatus);
+  }
+  screen.GotoXY(x, y);
+}
+
+}  // namespace
+
+std::uint8_t StatusAttr(const DoorState& state) {
+  return static_cast<std::uint8_t>(state.ConfigRa.StatusFore() + 16 * state.ConfigRa.StatusBack());
+}
+
+std::uint8_t ChatMarkAttr(const DoorState& state) {
+  return static_cast<std::uint8_t>(state.ConfigRa.ChatMarkFore() + 16 * state.ConfigRa.ChatMarkBack() + kBlink);
+}
+
+void ShowStatusPage(DoorState& state, std::uint8_t page) {
+  const std::uint8_t current = state.ExitInfo.StatusPage();
+  if (page == current) return;
+  if (page > kForceRedraw) page = static_cast<std::uint8_t>(page - kForceRedraw);
+  if (page == 0 || page > kStatusLineOff) return;
+  const std::optional<StatusLines> lines = StatusPageText(state, page);
+  if (!lines) return;
+
+  const std::uint8_t saved_attr = state.CurrentAttr;
+  state.CurrentAttr = page == kStatusLineOff ? kStatusOffAttr : StatusAttr(state);
+  // Rows already cleared need no second clearing.
+  if (page != kStatusLineOff || current != kStatusLineOff) DrawLines(state, *lines);
+  if (page == 1 && state.ExitInfo.WantsChat() != 0) {
+    state.CurrentAttr = ChatMarkAttr(state);
+    WriteDirect(state, kWantsChatColumn, kStatusRow2, kWantsChatLabel);
+  }
+  state.CurrentAttr = saved_attr;
+
+  FitWindow(state, page);
+  state.ExitInfo.SetStatusPage(page);
+}
+
+void RedrawStatusPage(DoorState& state) {
+  const std::uint8_t current = state.ExitInfo.StatusPage();
+  // A drop file may hold anything here; 0 plus 10 would switch the status
+  // line off and 250 plus 10 would wrap round to page 4.
+  if (current == 0 || current > kStatusLineOff) return;
+  ShowStatusPage(state, static_cast<std::uint8_t>(current + kForceRedraw));
+}
+
+}  // namespace tiva

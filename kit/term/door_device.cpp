@@ -1,0 +1,178 @@
+#include "kit/term/door_device.h"
+
+#include <memory>
+#include <string>
+
+#include "kit/input/key_input.h"
+#include "kit/term/avatar_filter.h"
+#include "kit/term/link.h"
+#include "kit/term/local_ansi.h"
+#include "kit/term/remote_codes.h"
+#include "kit/util/text_utils.h"
+
+namespace tiva {
+
+namespace {
+
+constexpr char kBacktick = '`';
+constexpr std::uint8_t kCtrlF = 6;
+constexpr std::uint8_t kCtrlK = 11;
+constexpr std::size_t kScreenWidth = 80;
+constexpr std::size_t kScreenMiddle = 41;
+
+std::uint8_t Byte(char ch) { return static_cast<std::uint8_t>(ch); }
+
+bool StartsWithCentreCode(std::string_view chunk) {
+  // A chunk of one or two characters has no code to look at.
+  if (chunk.size() < 3) return false;
+  return chunk[0] == kBacktick && UpCaseChar(chunk[1]) == 'C' && chunk[2] == ':';
+}
+
+// The characters a backtick code may consist of after its backtick.
+bool IsBacktickCodeChar(char ch) {
+  const char u = UpCaseChar(ch);
+  return u == '+' || u == ',' || u == '-' || (u >= '0' && u <= '9') || (u >= 'A' && u <= 'H') || u == 'L' ||
+         u == 'S' || u == 'X' || u == 'Y';
+}
+
+Text<kDeviceBufferSize> WithoutBacktickCodes(std::string_view chunk) {
+  Text<kDeviceBufferSize> work(chunk);
+  // Everything before `at` is free of backticks, so each search goes on
+  // from where the last code was taken out.
+  for (std::size_t at = work.view().find(kBacktick); at != std::string_view::npos;
+       at = work.view().find(kBacktick, at)) {
+    work.Erase(at);
+    while (at < work.size() && IsBacktickCodeChar(work[at])) work.Erase(at);
+    if (at < work.size() && work[at] == ':') work.Erase(at);
+  }
+  return work;
+}
+
+Text<> MeasuredCode(const DoorState& state, std::uint8_t code, std::uint8_t ch) {
+  if (state.MeasureCodeChar) return state.MeasureCodeChar(code, ch);
+  const char both[] = {static_cast<char>(code), static_cast<char>(ch)};
+  return Text<>(std::string_view(both, sizeof both));
+}
+
+bool IsLineEnd(char ch) { return ch == '\r' || ch == '\n'; }
+
+// One pass from left to right: what a code inserts is counted as it
+// stands and never searched for codes again, so a field that itself holds
+// Ctrl-F or Ctrl-K (a caller's name, say) cannot make the measuring loop.
+std::size_t LineWidth(const DoorState& state, std::string_view work) {
+  std::size_t width = 0;
+  for (std::size_t i = 0; i < work.size(); ++i) {
+    const std::uint8_t ch = Byte(work[i]);
+    if (IsLineEnd(work[i])) return width;
+    if (ch != kCtrlF && ch != kCtrlK) {
+      ++width;
+      continue;
+    }
+    // A code cut off by the end of the chunk shows nothing in this line.
+    if (i + 1 == work.size()) return width;
+    ++i;
+    const Text<> inserted = MeasuredCode(state, ch, Byte(work[i]));
+    for (const char shown : inserted.view()) {
+      if (IsLineEnd(shown)) return width;
+      ++width;
+    }
+  }
+  return width;
+}
+
+bool OutputStopped(const DoorState& state) { return !state.StopKeys.empty() && state.StopKeys.Byte(0) == 0; }
+
+// A key pressed while stop keys are set is taken to be looked at: a stop
+// key stops the output and is put back for the next read, any other key
+// is lost.
+void CheckStopKey(DoorState& state) {
+  if (state.StopKeys.empty() || !PollKeys(state)) return;
+  const std::uint8_t key = WaitKey(state);
+  if (key == 0) {
+    WaitKey(state);  // the scan code of the extended key goes with it
+    return;
+  }
+  const char ch = static_cast<char>(key);
+  if (state.StopKeys.view().find(ch) == std::string_view::npos) return;
+  state.StopKeys.Insert(0, std::string_view("\0", 1));
+  Text<>& side = state.LastKeyLocal ? state.LocalKeys : state.RemoteKeys;
+  side.Insert(0, std::string_view(&ch, 1));
+}
+
+Text<> Expanded(DoorState& state, std::uint8_t ch) {
+  if (state.ExpandCodeChar) return state.ExpandCodeChar(ch);
+  const char c = static_cast<char>(ch);
+  return Text<>(std::string_view(&c, 1));
+}
+
+void ShowChar(DoorState& state, std::uint8_t ch) {
+  if (OutputStopped(state)) return;
+  CheckStopKey(state);
+  const Text<> filtered = AvatarFilter(state, ch);
+  Text<> out;
+  for (const char f : filtered.view()) out += Expanded(state, Byte(f)).view();
+  SendText(state, out.view());
+  for (const char o : out.view()) LocalChar(state, Byte(o));
+}
+
+}  // namespace
+
+void DoorDevice::Write(std::string_view text) {
+  // A write made from inside the pipeline may change what `text` points
+  // at (an AVATAR code buffer, a key buffer); the characters are the ones
+  // the statement was given.
+  const std::string copy(text);
+  for (const char ch : copy) {
+    buffer_[position_++] = ch;
+    if (position_ == buffer_.size()) Transfer();
+  }
+  Transfer();
+}
+
+Text<kDeviceBufferSize> DoorDevice::TakePending() {
+  Text<kDeviceBufferSize> pending(std::string_view(buffer_.data(), position_));
+  position_ = 0;
+  return pending;
+}
+
+void DoorDevice::Transfer() {
+  FlushOutput(*this);
+  PollKeys(state_);
+}
+
+void FlushOutput(DoorDevice& device) {
+  DoorState& state = device.State();
+  const Text<kDeviceBufferSize> pending = device.TakePending();
+  // Centring comes before the stop check, so stopped output still moves
+  // the cursor.
+  CentreLine(state, pending.view());
+  for (const char ch : pending.view()) ShowChar(state, Byte(ch));
+}
+
+std::uint8_t CentreColumn(const DoorState& state, std::string_view chunk) {
+  if (!StartsWithCentreCode(chunk)) return 0;
+  const Text<kDeviceBufferSize> work = WithoutBacktickCodes(chunk);
+  const std::size_t width = LineWidth(state, work.view());
+  if (width > kScreenWidth) return 1;
+  return static_cast<std::uint8_t>(kScreenMiddle - width / 2);
+}
+
+void CentreLine(DoorState& state, std::string_view chunk) {
+  const std::uint8_t column = CentreColumn(state, chunk);
+  if (column == 0) return;
+  MoveCursor(state, column, CursorRow(state));
+}
+
+void InstallDoorDevice(DoorState& state) {
+  if (state.StreamsSaved) return;
+  if (!state.OutputDevice) state.OutputDevice = std::make_unique<DoorDevice>(state);
+  TextSink* device = state.OutputDevice.get();
+  // The device shows its characters through SavedOutput; pointing that at
+  // the device itself would never end.
+  if (state.StdOut == device) return;
+  state.SavedOutput = state.StdOut;
+  state.StreamsSaved = true;
+  state.StdOut = device;
+}
+
+}  // namespace tiva

@@ -1,0 +1,249 @@
+#include "kit/term/door_device.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "kit/core/std_output.h"
+#include "kit/input/key_input.h"
+#include "kit/term/door_device_testing.h"
+
+namespace tiva {
+namespace {
+
+constexpr std::uint8_t kCtrlF = 6;
+constexpr std::uint8_t kCtrlK = 11;
+
+// What the caller receives for a move along the row from column 1.
+std::string MoveRightFromColumnOne(int column) {
+  if (column == 1) return "";
+  return "\x1b[" + std::to_string(column - 1) + "C";
+}
+
+TEST(DoorDeviceTest, InstallingKeepsTheLocalScreenAsSavedOutput) {
+  TestPlatform t;
+  DoorState state(t.platform);
+  LocalConsole console(state);
+  state.StdOut = &console;
+  InstallDoorDevice(state);
+  EXPECT_TRUE(state.StreamsSaved);
+  EXPECT_EQ(&console, state.SavedOutput);
+  ASSERT_NE(nullptr, state.OutputDevice);
+  EXPECT_EQ(state.OutputDevice.get(), state.StdOut);
+
+  InstallDoorDevice(state);
+  EXPECT_EQ(&console, state.SavedOutput) << "a second install must not save the device as the local screen";
+  EXPECT_EQ(state.OutputDevice.get(), state.StdOut);
+}
+
+struct CentreCase {
+  std::string_view text;
+  int column;  // where the cursor goes on both screens; 1 = stays
+};
+
+// The measuring hook: a name, a number, and a name that holds codes.
+Text<> MeasureForTest(std::uint8_t code, std::uint8_t ch) {
+  if (code == kCtrlF && ch == 'A') return "Ann";
+  if (code == kCtrlK && ch == 'O') return "12";
+  if (code == kCtrlF && ch == 'L') return "\x06L\x06L";
+  return "";
+}
+
+TEST(DoorDeviceTest, CentredLinesStartWhereTheirShownTextIsCentred) {
+  const std::string wide80 = "`C:" + std::string(80, 'x');
+  const std::string wide79 = "`C:" + std::string(79, 'x');
+  const std::string wide100 = "`C:" + std::string(100, 'x');
+  const CentreCase cases[] = {
+      {"`C:Hello\r\n", 39},
+      {"`c:Hello\r\n", 39},
+      {"`C:\r\n", 41},
+      {"`C:", 41},
+      {wide100, 1},
+      {wide80, 1},
+      {wide79, 2},
+      {"`C:`A7:Hi`f14:!\r\n", 40},
+      {"`C:Hel\nlo\r\n", 40},
+      {"`C:\x06" "A!\r\n", 39},       // "Ann!"
+      {"`C:Hi\x0bO\r\n", 39},         // "Hi12"
+      {"`C:Hi\x06", 40},              // a code cut off by the end counts nothing
+      {"`C:\x06L\r\n", 39},           // its four characters, not searched again
+      {"`C:\x06Z\r\n", 41},           // a code that inserts nothing
+      {"X", 1},
+      {"`", 1},
+      {"`C", 1},
+      {"Hello `C:\r\n", 1},
+  };
+  for (const CentreCase& c : cases) {
+    DeviceDoor door;
+    int expanded = 0;
+    // Nothing is shown, so the cursor stays where centring put it.
+    door.state.ExpandCodeChar = [&expanded](std::uint8_t) {
+      ++expanded;
+      return Text<>();
+    };
+    door.state.MeasureCodeChar = MeasureForTest;
+    door.t.screen.GotoXY(1, 3);
+    Write(door.state, c.text);
+    EXPECT_EQ(c.column, door.t.screen.WhereX()) << Visible(c.text);
+    EXPECT_EQ(3, door.t.screen.WhereY()) << Visible(c.text);
+    EXPECT_EQ(MoveRightFromColumnOne(c.column), door.TakeSent()) << Visible(c.text);
+    EXPECT_EQ(static_cast<int>(c.text.size()), expanded)
+        << "measuring must not run the expander: " << Visible(c.text);
+  }
+}
+
+TEST(DoorDeviceTest, WithoutAMeasuringHookACodeCountsAsItsTwoCharacters) {
+  DeviceDoor door;
+  door.state.ExpandCodeChar = [](std::uint8_t) { return Text<>(); };
+  Write(door.state, "`C:Hi\x06" "A\r\n");
+  EXPECT_EQ(39, door.t.screen.WhereX()) << "four characters wide";
+}
+
+TEST(DoorDeviceTest, ACentredLineIsShownFromItsColumnOnBothScreens) {
+  DeviceDoor door;  // without an expander the code itself is shown too
+  WriteLine(door.state, "`C:Hello");
+  EXPECT_EQ("\x1b[38C`C:Hello\r\n", door.TakeSent());
+  EXPECT_EQ(std::string(38, ' ') + "`C:Hello" + std::string(34, ' '), door.Row(1));
+}
+
+enum class Side { kLocal, kRemote };
+
+struct StopCase {
+  std::string_view name;
+  Side side;
+  std::string_view key;  // pressed while the C is being sent; "\0H" is Up
+  std::string_view shown;
+  bool stopped;
+};
+
+TEST(DoorDeviceTest, AStopKeyStopsOutputAfterTheCurrentCharacter) {
+  const StopCase cases[] = {
+      {"caller's stop key", Side::kRemote, "S", "ABCD", true},
+      {"sysop's stop key", Side::kLocal, "S", "ABCD", true},
+      {"caller's other key", Side::kRemote, "x", "ABCDEFGHIJ", false},
+      {"sysop's other key", Side::kLocal, "x", "ABCDEFGHIJ", false},
+      {"caller's extended key", Side::kRemote, std::string_view("\0H", 2), "ABCDEFGHIJ", false},
+      {"sysop's extended key", Side::kLocal, std::string_view("\0H", 2), "ABCDEFGHIJ", false},
+  };
+  for (const StopCase& c : cases) {
+    DeviceDoor door;
+    door.state.StopKeys = "S";
+    door.state.SendHook = [&](std::uint8_t ch) {
+      if (ch != 'C') return;
+      if (c.side == Side::kRemote) {
+        door.state.RemoteKeys += c.key;
+      } else if (c.key.size() == 2) {
+        door.t.keyboard.PressExtended(static_cast<std::uint8_t>(c.key[1]));
+      } else {
+        door.t.keyboard.Type(c.key);
+      }
+    };
+    Write(door.state, "ABCDEFGHIJ");
+    Write(door.state, "KLM");
+    const std::string all_shown = c.stopped ? std::string(c.shown) : std::string(c.shown) + "KLM";
+    EXPECT_EQ(all_shown, door.TakeSent()) << c.name;
+    EXPECT_EQ(DeviceDoor::RowOf(all_shown), door.Row(1)) << c.name;
+    if (!c.stopped) {
+      EXPECT_EQ("S", door.state.StopKeys) << c.name;
+      EXPECT_FALSE(PollKeys(door.state)) << c.name << ": the key must be lost";
+      continue;
+    }
+    EXPECT_EQ(std::string_view("\0S", 2), door.state.StopKeys) << c.name;
+    const Text<>& put_back = c.side == Side::kLocal ? door.state.LocalKeys : door.state.RemoteKeys;
+    EXPECT_EQ("S", put_back) << c.name << ": the key goes back where it came from";
+    EXPECT_EQ('S', WaitKey(door.state)) << c.name;
+  }
+}
+
+TEST(DoorDeviceTest, StoppedOutputStillMovesToTheCentringColumn) {
+  DeviceDoor door;
+  door.state.StopKeys = std::string_view("\0S", 2);
+  door.t.screen.GotoXY(1, 2);
+  WriteLine(door.state, "`C:Hello");
+  EXPECT_EQ(39, door.t.screen.WhereX());
+  EXPECT_EQ("\x1b[38C", door.TakeSent());
+  EXPECT_EQ(DeviceDoor::RowOf(""), door.Row(2));
+}
+
+enum class NestedFrom { kPoll, kExpander };
+
+TEST(DoorDeviceTest, AWriteFromInsideTheOutputLandsWholeBeforeTheRest) {
+  for (const NestedFrom from : {NestedFrom::kPoll, NestedFrom::kExpander}) {
+    const char* name = from == NestedFrom::kPoll ? "from a poll" : "from the expander";
+    DeviceDoor door;
+    // Stop keys make the output poll before every character.
+    door.state.StopKeys = "S";
+    bool nested = false;
+    const auto write_nested = [&] {
+      if (nested) return;
+      nested = true;
+      Write(door.state, "123");
+    };
+    if (from == NestedFrom::kPoll) {
+      door.on_poll = [&](int poll) {
+        if (poll == 3) write_nested();  // the stop check before the C
+      };
+    } else {
+      door.state.ExpandCodeChar = [&](std::uint8_t ch) {
+        if (ch == 'C') write_nested();
+        const char c = static_cast<char>(ch);
+        return Text<>(std::string_view(&c, 1));
+      };
+    }
+    Write(door.state, "ABCDEF");
+    EXPECT_EQ("AB123CDEF", door.TakeSent()) << name;
+    EXPECT_EQ(DeviceDoor::RowOf("AB123CDEF"), door.Row(1)) << name;
+  }
+}
+
+struct ChunkCase {
+  std::size_t length;
+  int polls;  // one per full buffer and one at the end of the statement
+};
+
+TEST(DoorDeviceTest, LongWritesGoOutIn128ByteChunksWithAPollAfterEach) {
+  const ChunkCase cases[] = {{0, 1}, {5, 1}, {127, 1}, {128, 2}, {129, 2}, {256, 3}, {300, 3}};
+  for (const ChunkCase& c : cases) {
+    DeviceDoor door;
+    std::string text;
+    for (std::size_t i = 0; i < c.length; ++i) text += static_cast<char>('a' + i % 26);
+    Write(door.state, text);
+    EXPECT_EQ(c.polls, door.polls) << c.length;
+    EXPECT_EQ(text, door.TakeSent()) << c.length;
+  }
+}
+
+TEST(DoorDeviceTest, EachChunkIsTestedForCentringOnItsOwn) {
+  DeviceDoor door;
+  // 128 characters end on row 2 at column 49; the next chunk is a line.
+  Write(door.state, std::string(128, 'x') + "`C:Hi\r\n");
+  EXPECT_EQ("`C:Hi", door.Row(2).substr(39, 5));
+  EXPECT_EQ(std::string(128, 'x') + "\x1b[9D`C:Hi\r\n", door.TakeSent());
+}
+
+TEST(DoorDeviceTest, LocalCallersGetNothingWhileTheLocalScreenShowsIt) {
+  DeviceDoor door;
+  door.state.LocalMode = true;
+  std::string hooked;
+  door.state.SendHook = [&hooked](std::uint8_t ch) { hooked += static_cast<char>(ch); };
+  WriteLine(door.state, "Hello");
+  Write(door.state, "\x1b[1;33mthere");
+  EXPECT_EQ("", door.TakeSent());
+  EXPECT_EQ("Hello\r\n\x1b[1;33mthere", hooked) << "the send hook still sees what a caller would get";
+  EXPECT_EQ(DeviceDoor::RowOf("Hello"), door.Row(1));
+  EXPECT_EQ(DeviceDoor::RowOf("there"), door.Row(2));
+  EXPECT_EQ(0x0E, door.t.screen.AttrAt(0, 1));
+}
+
+TEST(DoorDeviceTest, AvatarCodesAreCarriedOutLocallyAndPassedToTheCaller) {
+  DeviceDoor door;
+  // Ctrl-Y x 5: a repeat code, split across two writes.
+  Write(door.state, "\x19x");
+  Write(door.state, "\x05!");
+  EXPECT_EQ("\x19x\x05!", door.TakeSent());
+  EXPECT_EQ(DeviceDoor::RowOf("xxxxx!"), door.Row(1));
+}
+
+}  // namespace
+}  // namespace tiva

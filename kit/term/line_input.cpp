@@ -1,0 +1,54 @@
+#include "kit/term/line_input.h"
+
+#include <cstdint>
+#include <string_view>
+
+#include "kit/core/std_output.h"
+#include "kit/input/key_input.h"
+
+namespace tiva {
+
+namespace {
+
+constexpr std::uint8_t kBackspace = 8;
+constexpr std::uint8_t kCarriageReturn = 13;
+constexpr char kBacktick = '`';
+
+}  // namespace
+
+Text<> ReadInputLine(DoorState& state) {
+  Text<> line;
+  for (;;) {
+    const std::uint8_t key = WaitKey(state);
+    if (key == 0) {
+      WaitKey(state);  // an extended key: its scan code goes with it
+      continue;
+    }
+    if (key == kCarriageReturn) {
+      WriteLine(state);
+      return line;
+    }
+    if (key == kBackspace) {
+      if (line.empty()) continue;
+      line.Truncate(line.size() - 1);
+      Write(state, "\b \b");
+      continue;
+    }
+    if (key < 32) continue;
+    // A full line takes no more: the caller can still rub out or finish.
+    if (line.size() >= kInputLineMax) continue;
+    const char ch = static_cast<char>(key);
+    // The expander shows two backticks as one; a lone one would start a
+    // code and swallow what is typed next.
+    Write(state, ch == kBacktick ? std::string_view("``") : std::string_view(&ch, 1));
+    line += ch;
+  }
+}
+
+Text<> ReadLine(DoorState& state) {
+  Text<> line = ReadInputLine(state);
+  PollKeys(state);
+  return line;
+}
+
+}  // namespace tiva

@@ -1,0 +1,72 @@
+#include "kit/term/line_input.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "kit/input/key_input.h"
+#include "kit/term/door_device_testing.h"
+
+namespace tiva {
+namespace {
+
+struct LineCase {
+  std::string_view name;
+  std::string local;   // the sysop's keys; NUL and the next byte are one extended key
+  std::string remote;  // the caller's keys, as the key poll buffers them
+  std::string line;    // what the door gets
+  std::string sent;    // the echo the caller receives
+};
+
+void TypeLocally(FakeKeyboard& keyboard, std::string_view keys) {
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    if (keys[i] == '\0' && i + 1 < keys.size()) {
+      keyboard.PressExtended(static_cast<std::uint8_t>(keys[++i]));
+    } else {
+      keyboard.Type(keys.substr(i, 1));
+    }
+  }
+}
+
+TEST(LineInputTest, TypedLinesAreEchoedOnBothScreensAndReturned) {
+  const std::string full(kInputLineMax, 'x');
+  const LineCase cases[] = {
+      {"sysop types", "abc\r", "", "abc", "abc\r\n"},
+      {"caller types", "", "abc\r", "abc", "abc\r\n"},
+      {"both type, the sysop first", "ab", "cd\r", "abcd", "abcd\r\n"},
+      {"a backtick shows and is stored once", "a`b\r", "", "a`b", "a`b\r\n"},
+      {"backspace at the start does nothing", "\b\bab\b\bc\r", "", "c", "ab\b \b\b \bc\r\n"},
+      {"control characters are ignored", "a\x01\x07\t\n\x0b\x0c\x1b\x1f" "b\r", "", "ab", "ab\r\n"},
+      {"extended keys are ignored", std::string("\0Ka\0M\r", 6), "", "a", "a\r\n"},
+      {"the caller's extended keys are ignored", "", std::string("\0Ka\r", 4), "a", "a\r\n"},
+      {"characters past the limit are refused", full + "yz\r", "", full, full + "\r\n"},
+      {"rubbing out makes room again", full + "\byz\r", "", full.substr(1) + "y",
+       full + "\b \by\r\n"},
+      {"an empty line", "\r", "", "", "\r\n"},
+  };
+  for (const LineCase& c : cases) {
+    DeviceDoor door;
+    door.ExpandDoubledBackticks();
+    TypeLocally(door.t.keyboard, c.local);
+    door.state.RemoteKeys = std::string_view(c.remote);
+    EXPECT_EQ(c.line, ReadInputLine(door.state).str()) << c.name;
+    EXPECT_EQ(Visible(c.sent), Visible(door.TakeSent())) << c.name;
+    EXPECT_FALSE(PollKeys(door.state)) << c.name << ": the carriage return ends the read";
+    if (c.line.size() < kScreenColumns) {
+      EXPECT_EQ(DeviceDoor::RowOf(c.line), door.Row(1)) << c.name;
+      EXPECT_EQ(2, door.t.screen.WhereY()) << c.name;
+      EXPECT_EQ(1, door.t.screen.WhereX()) << c.name;
+    }
+  }
+}
+
+TEST(LineInputTest, ReadLineLeavesTheRestOfTheKeysWaiting) {
+  DeviceDoor door;
+  door.t.keyboard.Type("one\rtwo\r");
+  EXPECT_EQ("one", ReadLine(door.state));
+  EXPECT_EQ("two", ReadLine(door.state));
+}
+
+}  // namespace
+}  // namespace tiva
