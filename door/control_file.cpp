@@ -1,6 +1,7 @@
 #include "door/control_file.h"
 
 #include "kit/core/program_end.h"
+#include "kit/node/system_log.h"
 #include "kit/util/dos_text_reader.h"
 
 namespace quibo {
@@ -21,15 +22,21 @@ std::int16_t ReadNumber(DosTextReader& reader) {
   return static_cast<std::int16_t>(value);
 }
 
+// Tells the sysop twice: in the system log, and on the terminal once the
+// door has given it back.
+void Notice(tiva::DoorState& state, const std::string& text) {
+  tiva::LogLine(state, text);
+  state.HostNotices.push_back(text);
+}
+
 void ReadList(tiva::DoorState& state, DosTextReader& reader, MessageList& list, const char* name) {
   const std::int16_t declared = ReadNumber(reader);
   if (declared < 0) {
-    state.HostNotices.push_back(std::string("quibo.ctl: the ") + name + " list has a negative count (" +
-                                std::to_string(declared) + "); it is taken as empty");
+    Notice(state, std::string("quibo.ctl: the ") + name + " list has a negative count (" +
+                      std::to_string(declared) + "); it is taken as empty");
   } else if (declared > kListCapacity) {
-    state.HostNotices.push_back(std::string("quibo.ctl: the ") + name + " list counts " +
-                                std::to_string(declared) + " messages; only the first " +
-                                std::to_string(kListCapacity) + " are used");
+    Notice(state, std::string("quibo.ctl: the ") + name + " list counts " + std::to_string(declared) +
+                      " messages; only the first " + std::to_string(kListCapacity) + " are used");
   }
   list.count = 0;
   tiva::Text<> line;

@@ -63,6 +63,10 @@ struct DoorState {
 
   // Run and caller.
   bool DoorStarted = false;
+  // Set while the exit handler runs: polls then skip the call monitor,
+  // the sysop keys and the inactivity check, so nothing ends the program a
+  // second time before the drop file is back.
+  bool Exiting = false;
   bool LocalMode = false;
   bool RemoteOff = false;
   bool AnsiOn = false;

@@ -1,13 +1,71 @@
 #include "kit/core/exit_handler.h"
 
+#include <string>
+
 #include "kit/bbsfiles/exit_info_file.h"
+#include "kit/call/status_line.h"
 #include "kit/core/std_output.h"
+#include "kit/node/system_log.h"
 #include "kit/term/link.h"
 #include "kit/text/language.h"
+#include "kit/util/text_utils.h"
 
 namespace tiva {
 
 namespace {
+
+// Runs the handler's steps so that an ending raised inside one of them
+// cannot skip the rest: a halt is only noted, a run-time error becomes the
+// exit code, and the next step runs.
+class Steps {
+ public:
+  explicit Steps(int code) : code_(code) {}
+
+  // False when the step ended with a halt.
+  template <class Step>
+  bool Run(Step&& step) {
+    try {
+      step();
+      return true;
+    } catch (const ProgramEnd& inner) {
+      if (inner.has_fault_location) {
+        code_ = inner.code;
+        return true;
+      }
+      return false;
+    }
+  }
+  int code() const { return code_; }
+  void set_code(int code) { code_ = code; }
+
+ private:
+  int code_;
+};
+
+// The page that was showing goes back in the drop file, not the "off" page.
+void SwitchStatusLineOff(DoorState& state) {
+  const std::uint8_t page = state.ExitInfo.StatusPage();
+  ShowStatusPage(state, 10);
+  state.ExitInfo.SetStatusPage(page);
+}
+
+std::string HexWord(std::uint32_t value) {
+  return (ByteToHex(static_cast<std::uint8_t>(value >> 8)) + ByteToHex(static_cast<std::uint8_t>(value)).view())
+      .str();
+}
+
+void LogRunError(DoorState& state, const ProgramEnd& end) {
+  LogLine(state, "Runtime error " + NumberToText(end.code).str() + " at " + HexWord(end.fault_location >> 16) +
+                     ":" + HexWord(end.fault_location & 0xFFFF) + " within door, back to the BBS.");
+}
+
+// What the door device still holds goes out, and the caller's modem gets
+// the time to send it (bounded by the link's own deadline).
+void FlushToCaller(DoorState& state) {
+  if (!CarrierPresent(state)) return;
+  Write(state, "");
+  WaitOutputDrained(state);
+}
 
 void WriteBack(DoorState& state) {
   if (state.BbsTypeSelection > 0 && state.BbsTypeSelection < state.BbsTypes.size()) {
@@ -25,32 +83,6 @@ void RestoreStreams(DoorState& state) {
   state.StreamsSaved = false;
 }
 
-// What the door device still holds goes out, and the caller's modem gets
-// the time to send it, before the port is let go.
-void CloseCallersLink(DoorState& state) {
-  if (CarrierPresent(state)) {
-    try {
-      Write(state, "");
-    } catch (const ProgramEnd& inner) {
-      // The poll after the flush may find the call over (carrier gone, a
-      // hang-up signal) and end the program again; it is already ending,
-      // and the drop file must still be written back. A run-time error is
-      // another matter and ends the handler.
-      if (inner.has_fault_location) throw;
-    }
-    WaitOutputDrained(state);
-  }
-  if (!state.LocalMode) CloseLink(state);
-}
-
-// The steps that need a started door.
-void FinishCall(DoorState& state) {
-  CloseCallersLink(state);
-  CloseLanguage(state);
-  WriteBack(state);
-  RestoreStreams(state);
-}
-
 void ReturnToStartDir(DoorState& state) {
   const IoResult changed = state.platform.files->ChangeDirectory(state.StartDir);
   if (!changed.ok()) RunError(changed.error);
@@ -59,16 +91,28 @@ void ReturnToStartDir(DoorState& state) {
 }  // namespace
 
 int ExitHandler(DoorState& state, const ProgramEnd& end) {
-  int code = end.code;
-  try {
-    if (state.DoorStarted) FinishCall(state);
-    ReturnToStartDir(state);
-  } catch (const ProgramEnd& inner) {
-    // WriteExitInfo ends the program itself when it cannot write; a
-    // run-time error here ends it with that error's number.
-    return inner.code;
+  state.Exiting = true;
+  Steps steps(end.code);
+  if (state.DoorStarted) {
+    steps.Run([&] { SwitchStatusLineOff(state); });
+    if (end.code > 0 && end.has_fault_location) steps.Run([&] { LogRunError(state, end); });
+    steps.Run([&] { FlushToCaller(state); });
+    if (!state.LocalMode) steps.Run([&] { CloseLink(state); });
+    steps.Run([&] { CloseLanguage(state); });
+    // WriteExitInfo halts when the record was never read or cannot be
+    // written: the program then ends with 0 and the later steps are left,
+    // but standard output is still given back.
+    const bool written = steps.Run([&] { WriteBack(state); });
+    RestoreStreams(state);
+    if (!written) {
+      steps.set_code(0);
+      return steps.code();
+    }
   }
-  return code;
+  // Nothing keeps sounding on the host after the last bell, so there is no
+  // speaker to switch off.
+  steps.Run([&] { ReturnToStartDir(state); });
+  return steps.code();
 }
 
 }  // namespace tiva

@@ -93,6 +93,32 @@ TEST_F(StartDoorTest, ARunTimeErrorKeepsItsNumberAndStillWritesBack) {
   EXPECT_EQ(DropFile().substr(0, 1307), before.substr(0, 1307));
 }
 
+TEST_F(StartDoorTest, ARunTimeErrorIsLoggedWithItsLocation) {
+  StartDoor(state);
+  EXPECT_EQ(ExitHandler(state, ProgramEnd{106, true, 0x01BA}), 106);
+  const std::string log = dir.Read("RA/RA.LOG");
+  EXPECT_NE(log.find("Runtime error 106 at 0000:01BA within door, back to the BBS."), std::string::npos) << log;
+}
+
+TEST_F(StartDoorTest, TheDropFileNamesThePageShownBeforeTheEnd) {
+  StartDoor(state);
+  state.ExitInfo.SetStatusPage(3);
+  EXPECT_EQ(ExitHandler(state, ProgramEnd{}), 0);
+  EXPECT_EQ(static_cast<std::uint8_t>(DropFile()[2263]), 3);
+}
+
+TEST_F(StartDoorTest, AnErrorInsideTheHandlerStillLeavesTheDropFileWritten) {
+  StartDoor(state);
+  state.ExitInfo.SetMinutesLeft(9);
+  state.StartDir = dir.Path("gone");  // changing back fails: path not found
+  EXPECT_EQ(ExitHandler(state, ProgramEnd{}), 3);
+  ExitInfoRecord written;
+  const std::string bytes = DropFile();
+  std::copy(bytes.begin(), bytes.end(), written.Bytes().begin());
+  EXPECT_EQ(written.MinutesLeft(), 9);
+  EXPECT_TRUE(state.Exiting);
+}
+
 TEST_F(StartDoorTest, AnEndingBeforeStartLeavesTheDropFileAlone) {
   const std::string before = DropFile();
   EXPECT_EQ(ExitHandler(state, ProgramEnd{3, true, 1}), 3);

@@ -129,6 +129,8 @@ class BadStartTest(E2ETest):
         code, run = run_to_end(system)
         self.assertEqual(code, 2, run.err)
         self.assertIn(b"run-time error 2", run.err)
+        log = system.read("RA", "RA.LOG")
+        self.assertRegex(log, rb"Runtime error 2 at [0-9A-F]{4}:[0-9A-F]{4} within door, back to the BBS\.")
         # The door had started, so the drop file went back.
         self.assertEqual(system.read("RA", "NODE1", "EXITINFO.BBS")[1307], 5)
 
