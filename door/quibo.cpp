@@ -9,6 +9,7 @@
 #include "kit/core/std_output.h"
 #include "kit/input/key_input.h"
 #include "kit/term/remote_codes.h"
+#include "kit/text/display_file.h"
 #include "kit/util/multitasker.h"
 #include "kit/util/text_utils.h"
 
@@ -98,6 +99,9 @@ void QuiboMain(DoorState& state) {
   Dice dice(ClockSeed(state));
   const int first_choice = dice.Random(ctl.first.count) + 1;
   const int second_choice = dice.Random(ctl.second.count) + 1;
+
+  // The door's own screen; a space cuts it short, and a missing one is no error.
+  (void)tiva::DisplayFile(state, "quibo", " ", tiva::Paging::kOff);
 
   const std::uint8_t headline_column = HeadlineColumn(static_cast<int>(ctl.headline.size()));
   tiva::SetBackground(state, 1);

@@ -16,6 +16,7 @@
 #include "kit/call/call_monitor_state.h"
 #include "kit/core/text_sink.h"
 #include "kit/term/local_emulation_state.h"
+#include "kit/text/display_state.h"
 #include "kit/text/language_state.h"
 #include "kit/util/text.h"
 #include "platform/platform.h"
@@ -138,6 +139,9 @@ struct DoorState {
 
   // The caller's language: options, record and the open language file.
   LanguageState Language;
+
+  // Display files: the running display and the defaults for code-started ones.
+  DisplayState Display;
 
   // Screen and link.
   // Light grey on black, what a PC console starts with, so that messages

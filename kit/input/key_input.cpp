@@ -107,7 +107,9 @@ void HandleLocalExtended(DoorState& state, std::uint8_t scan) {
   const bool f8_or_f9 = scan == kScanF8 || scan == kScanF9;
   // F1-F7 and F10 only switch pages: never buffered, never a handler's.
   if (!function_key || f8_or_f9) {
-    if (scan < kSysopKeyCount && state.SysopKeyTable[scan] && state.SysopKeysEnabled) {
+    // While the program is ending, hot keys are plain keys: no handler may
+    // start a new ending.
+    if (scan < kSysopKeyCount && state.SysopKeyTable[scan] && state.SysopKeysEnabled && !state.Exiting) {
       RunSysopKey(state, scan);
     } else if (!f8_or_f9) {
       AppendExtended(state.LocalKeys, scan);
@@ -249,8 +251,10 @@ void SleepMs(DoorState& state, std::uint16_t ms) {
 }  // namespace
 
 bool PollKeys(DoorState& state) {
-  if (!state.DoorStarted) return state.platform.keyboard->KeyWaiting();
-  CallMonitor(state);
+  if (!state.DoorStarted) return state.PendingLocalScan >= 0 || state.platform.keyboard->KeyWaiting();
+  // Once the exit handler runs, the poll only gathers keys: the call is
+  // already ending and nothing may end it again before the drop file is back.
+  if (!state.Exiting) CallMonitor(state);
   PollLocalKey(state);
   PollRemoteChar(state);
   const bool waiting = !state.LocalKeys.empty() || !state.RemoteKeys.empty();
@@ -258,7 +262,7 @@ bool PollKeys(DoorState& state) {
     state.Monitor.IdleTicks = 0;
     state.Monitor.IdleMark = 0;
   }
-  CheckInactivity(state);
+  if (!state.Exiting) CheckInactivity(state);
   return waiting;
 }
 

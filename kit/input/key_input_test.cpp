@@ -464,6 +464,18 @@ TEST_F(KeyInputTest, AHangupEndsTheCallAsACarrierLoss) {
   EXPECT_EQ(Log(), "> 21-Dec 16:27:05 RA00 Carrier lost.\r\n");
 }
 
+TEST_F(KeyInputTest, WhileExitingThePollOnlyGathersKeys) {
+  state.Exiting = true;
+  t.hangup_requested = true;  // would end the call from the monitor
+  bool handler_ran = false;
+  state.SysopKeyTable[0x23] = [&] { handler_ran = true; };  // Alt-H
+  t.keyboard.PressExtended(0x23);
+  EXPECT_TRUE(PollKeys(state));
+  EXPECT_FALSE(handler_ran);
+  EXPECT_EQ(state.LocalKeys.view(), std::string_view("\0\x23", 2));
+  EXPECT_EQ(Log(), "");
+}
+
 TEST_F(KeyInputTest, AHangupEndsAKeyWaitBeforeStart) {
   state.DoorStarted = false;
   on_wait = [this] { t.hangup_requested = true; };

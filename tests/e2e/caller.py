@@ -44,9 +44,6 @@ class CallerEnd:
         self.closed_by_peer = False
         self.open = True
 
-    def fileno(self) -> int:
-        return self.fd
-
     def _read_some(self, wait: float) -> bytes:
         """What arrives within `wait` seconds (b"" for nothing or end)."""
         if not self.open or self.closed_by_peer:
@@ -100,12 +97,6 @@ class CallerEnd:
                 break
             self._read_some(left)
         return bytes(self.received[start:])
-
-    def read_until_closed(self, timeout: float = 5.0) -> bool:
-        deadline = time.monotonic() + timeout
-        while not self.closed_by_peer and time.monotonic() < deadline:
-            self._read_some(min(deadline - time.monotonic(), 0.1))
-        return self.closed_by_peer
 
     def send(self, data: bytes, timeout: float = 5.0) -> None:
         deadline = time.monotonic() + timeout

@@ -1,7 +1,7 @@
 """A remote caller on the connection the BBS hands over: the caller's
 screen (painted by an independent terminal) equals the sysop's, a key from
-the caller ends the door, the BBS gets its connection back, a hang-up does
-not bring the door down, and a port without a driver ends the door with its
+the caller ends the door, the BBS gets its connection back, a hang-up ends
+the call cleanly, and a port without a driver ends the door with its
 message."""
 
 import unittest
