@@ -15,17 +15,10 @@
 #include <string>
 #include <thread>
 
-#include "kit/core/kit_init.h"
+#include "bench/started_door.h"
 #include "kit/core/program_end.h"
-#include "kit/core/start_door.h"
 #include "kit/core/std_output.h"
 #include "kit/term/link.h"
-#include "kit/term/local_console.h"
-#include "kit/util/multitasker.h"
-#include "platform/serial_port_factory.h"
-#include "platform/testing/temp_dir.h"
-#include "platform/testing/test_platform.h"
-#include "tools/sample_system.h"
 
 namespace tiva {
 namespace {
@@ -43,46 +36,6 @@ std::string Line() {
   for (int i = 0; i < 78; ++i) line += static_cast<char>('A' + i % 26);
   return line + "\r\n";
 }
-
-// The caller's side: a thread that takes everything sent until the
-// connection closes.
-class Drain {
- public:
-  explicit Drain(int fd) : fd_(fd), thread_([this] { Run(); }) {}
-  ~Drain() {
-    if (thread_.joinable()) thread_.join();
-    close(fd_);
-  }
-  // Waits for the end of the connection; the bytes taken in all.
-  std::uint64_t Finish() {
-    thread_.join();
-    return received_.load();
-  }
-
- private:
-  void Run() {
-    char buffer[65536];
-    while (true) {
-      const ssize_t n = read(fd_, buffer, sizeof buffer);
-      if (n <= 0) return;
-      received_ += static_cast<std::uint64_t>(n);
-    }
-  }
-
-  int fd_;
-  std::atomic<std::uint64_t> received_{0};
-  std::thread thread_;
-};
-
-struct SocketPair {
-  SocketPair() {
-    if (socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0) {
-      std::perror("socketpair");
-      std::abort();
-    }
-  }
-  int fds[2] = {-1, -1};
-};
 
 // The plain rate of the last run of the plain benchmark, in bytes per
 // second, for the ratio the pipeline reports.
@@ -139,51 +92,6 @@ void BM_PlainWritePerByte(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
 }
 BENCHMARK(BM_PlainWritePerByte)->Iterations(kSlowIterations)->UseRealTime();
-
-// A started door on a sample system, with its remote ANSI caller on COM1 =
-// fd:N, N being one end of a socket pair.
-class StartedDoor {
- public:
-  StartedDoor() {
-    SampleSystemOptions options;
-    options.remote = true;
-    if (!WriteSampleSystem(dir_.path(), options).empty()) std::abort();
-    t_.environment.Set("TIVA_DRIVE_C", dir_.path());
-    t_.environment.Set("RA", "C:\\RA");
-    t_.environment.Set("TIVA_COM1", "fd:" + std::to_string(pair_.fds[0]));
-    t_.platform.open_serial_port = [this](int port) { return OpenSerialPortFromSettings(port, t_.environment); };
-    const IoValue<std::string> start = t_.files.CurrentDirectory();
-    if (!start.ok() || !t_.files.ChangeDirectory(dir_.path() + "/RA/NODE1").ok()) std::abort();
-    original_dir_ = start.value;
-    state_.StdOut = &local_;
-    try {
-      DetectEnvironment(state_);
-      KitInit(state_);
-      StartDoor(state_);
-    } catch (const ProgramEnd& end) {
-      std::fprintf(stderr, "the door ended while starting, code %d\n", end.code);
-      std::abort();
-    }
-  }
-  ~StartedDoor() { (void)t_.files.ChangeDirectory(original_dir_); }
-
-  DoorState& state() { return state_; }
-  int CallerEnd() const { return pair_.fds[1]; }
-  // Closes the door's side: the link's own descriptor and the one it was
-  // handed, so the caller sees the end.
-  void HangUp() {
-    CloseLink(state_);
-    close(pair_.fds[0]);
-  }
-
- private:
-  TempDir dir_;
-  SocketPair pair_;
-  TestPlatform t_;
-  DoorState state_{t_.platform};
-  LocalConsole local_{state_};
-  std::string original_dir_;
-};
 
 void BM_OutputPipeline(benchmark::State& state) {
   const std::string line = Line();
