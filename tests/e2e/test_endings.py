@@ -149,6 +149,14 @@ class EndingMatrixTest(E2ETest):
         self.assertRegex(system.read("RA", "RA.LOG"), rb"Runtime error 2 at [0-9A-F]{4}:[0-9A-F]{4} within door")
         self.assertEqual(system.read("RA", "NODE1", "EXITINFO.BBS")[1307], 5)
 
+    def test_remote_speed_without_a_caller_name_is_a_lost_carrier(self):
+        system = self.make_system("--remote", "--name", "")
+        run = RemoteDoorRun(system)
+        self.addCleanup(run.close)
+        self.assertEqual(run.wait(timeout=5), 0)
+        self.assertIn(b"Carrier lost.", system.read("RA", "RA.LOG"))
+        self.assertEqual(run.caller.received, b"", "the link is never opened")
+
     def test_missing_driver_setting_ends_with_the_drivers_message(self):
         system = self.make_system("--remote")
         terminal = SysopTerminal()
