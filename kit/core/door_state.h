@@ -16,6 +16,7 @@
 #include "kit/call/call_monitor_state.h"
 #include "kit/core/text_sink.h"
 #include "kit/term/local_emulation_state.h"
+#include "kit/text/control_code_state.h"
 #include "kit/text/display_state.h"
 #include "kit/text/language_state.h"
 #include "kit/util/text.h"
@@ -142,6 +143,9 @@ struct DoorState {
 
   // Display files: the running display and the defaults for code-started ones.
   DisplayState Display;
+
+  // The control-code expander: codes under way and its kit options.
+  ControlCodeState Codes;
 
   // Screen and link.
   // Light grey on black, what a PC console starts with, so that messages

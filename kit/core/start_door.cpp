@@ -9,6 +9,7 @@
 #include "kit/term/door_device.h"
 #include "kit/term/link.h"
 #include "kit/term/remote_codes.h"
+#include "kit/text/control_codes.h"
 #include "kit/text/language.h"
 
 namespace tiva {
@@ -75,6 +76,7 @@ void StartDoor(DoorState& state) {
   state.LocalMode = state.ExitInfo.Speed() == 0;
   StartLink(state);
   InstallDoorDevice(state);
+  InstallControlCodes(state);
 
   // Time and carrier are tested before the first screen.
   CallMonitor(state);

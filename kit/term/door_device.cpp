@@ -8,6 +8,7 @@
 #include "kit/term/link.h"
 #include "kit/term/local_ansi.h"
 #include "kit/term/remote_codes.h"
+#include "kit/text/stop_keys.h"
 #include "kit/util/text_utils.h"
 
 namespace tiva {
@@ -80,23 +81,11 @@ std::size_t LineWidth(const DoorState& state, std::string_view work) {
   return width;
 }
 
-bool OutputStopped(const DoorState& state) { return !state.StopKeys.empty() && state.StopKeys.Byte(0) == 0; }
-
-// A key pressed while stop keys are set is taken to be looked at: a stop
-// key stops the output and is put back for the next read, any other key
-// is lost.
+// A key pressed while stop keys are set is looked at: a stop key stops the
+// output (and stays to be read next), any other key is lost.
 void CheckStopKey(DoorState& state) {
-  if (state.StopKeys.empty() || !PollKeys(state)) return;
-  const std::uint8_t key = WaitKey(state);
-  if (key == 0) {
-    WaitKey(state);  // the scan code of the extended key goes with it
-    return;
-  }
-  const char ch = static_cast<char>(key);
-  if (state.StopKeys.view().find(ch) == std::string_view::npos) return;
-  state.StopKeys.Insert(0, std::string_view("\0", 1));
-  Text<>& side = state.LastKeyLocal ? state.LocalKeys : state.RemoteKeys;
-  side.Insert(0, std::string_view(&ch, 1));
+  if (state.StopKeys.empty()) return;
+  if (StopKeyPressed(state)) state.StopKeys.Insert(0, std::string_view("\0", 1));
 }
 
 Text<> Expanded(DoorState& state, std::uint8_t ch) {

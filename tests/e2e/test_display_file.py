@@ -3,6 +3,7 @@ fits the caller's terminal (.ANS for ANSI, .ASC for plain text, a .TVA for
 everyone), shown whole without pauses, and cut short by the caller's space
 bar, with the caller's screen equal to the sysop's all along."""
 
+import signal
 import unittest
 
 from caller import SLAM, RemoteDoorRun, WatchedCaller, assert_screens_agree, local_cells, terminal_for
@@ -95,6 +96,38 @@ class DisplayFileTest(E2ETest):
         # The space ended the screen, not the door.
         self.assertIsNone(run.process.poll())
         self.end(run)
+
+
+class MorePromptTest(E2ETest):
+    """A display started by a text's own code (Ctrl-K "!" name "|") pages
+    with the More prompt; the caller's Enter shows the next screenful."""
+
+    def test_a_long_display_stops_at_the_more_prompt_and_goes_on_with_the_callers_key(self):
+        long_screen = b"".join(b"Line %03d of the long screen\r\n" % n for n in range(1, 61))
+        system = self.make_system("--remote", "--ansi")
+        # The message is the code itself: Ctrl-K "!", the file name, the bar.
+        system.write(b"In?\r\n30\r\n1\r\n\x0b!LONG|\r\n1\r\nNo\r\n", *DOOR_DIR, "quibo.ctl")
+        system.write(long_screen, *DOOR_DIR, "LONG.ANS")
+        run = RemoteDoorRun(system, caller_class=WatchedCaller, TIVA_SCROLL_LOCK="off")
+        self.addCleanup(run.close)
+        self.assertTrue(run.caller.read_until(b"Continue?", 10), bytes(run.caller.received[-400:]))
+        first_page = bytes(run.caller.received)
+        self.assertIn(b"Line 020", first_page)
+        self.assertNotIn(b"Line 030", first_page, "the display waits at the prompt")
+        run.caller.read_for(0.5)
+        self.assertNotIn(b"Line 030", bytes(run.caller.received), "still waiting for the caller")
+        run.caller.send(b"\r")
+        self.assertTrue(run.caller.read_until(b"Line 030", 5), "Enter shows the next screenful")
+        # Keys typed while a page is being sent are not answers: wait for the
+        # next prompt.
+        self.assertTrue(run.caller.read_until(b"Continue?", 5, start=len(first_page)))
+        run.caller.send(b"=")
+        self.assertTrue(run.caller.read_until(b"Line 060", 5), "= shows the rest without stopping")
+        self.assertTrue(run.caller.read_until(SLAM, 10))
+        # The message shows the display again every cycle, and keys other
+        # than the stop keys are taken by it: end the call as the BBS would.
+        run.process.send_signal(signal.SIGTERM)
+        self.assertEqual(run.wait(), 0, run.err)
 
 
 if __name__ == "__main__":

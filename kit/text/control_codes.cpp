@@ -1,0 +1,205 @@
+#include "kit/text/control_codes.h"
+
+#include <optional>
+#include <string_view>
+
+#include "kit/input/key_input.h"
+#include "kit/term/link.h"
+#include "kit/term/remote_codes.h"
+#include "kit/text/backtick_codes.h"
+#include "kit/text/code_context.h"
+#include "kit/text/ctrl_f_codes.h"
+#include "kit/text/ctrl_k_codes.h"
+#include "kit/text/display_file.h"
+#include "kit/text/language.h"
+#include "kit/text/stop_keys.h"
+#include "kit/util/text_utils.h"
+
+namespace tiva {
+
+namespace {
+
+constexpr std::uint8_t kCtrlA = 0x01;
+constexpr std::uint8_t kCtrlF = 0x06;
+constexpr std::uint8_t kBell = 0x07;
+constexpr std::uint8_t kCtrlK = 0x0B;
+constexpr std::uint8_t kCtrlL = 0x0C;
+constexpr std::uint8_t kCtrlW = 0x17;
+constexpr std::uint8_t kCtrlX = 0x18;
+constexpr std::uint8_t kCtrlZ = 0x1A;
+constexpr char kBar = '|';
+constexpr std::string_view kArmed = "x";
+constexpr std::string_view kEnterOnly = "\r";
+constexpr std::uint16_t kCtrlWPauseMs = 1000;
+
+Text<> Itself(std::uint8_t ch) {
+  const char c = static_cast<char>(ch);
+  return Text<>(std::string_view(&c, 1));
+}
+
+// The text after a buffer's marker.
+template <std::size_t N>
+Text<N> Collected(const Text<N>& buffer) {
+  return buffer.view().substr(1);
+}
+
+// Counts the displays the file code runs, so that one file showing
+// itself stops at the limit instead of at the end of the stack.
+class CodeDisplayDepth {
+ public:
+  explicit CodeDisplayDepth(ControlCodeState& codes) : codes_(codes) { ++codes_.code_display_depth; }
+  ~CodeDisplayDepth() { --codes_.code_display_depth; }
+  CodeDisplayDepth(const CodeDisplayDepth&) = delete;
+  CodeDisplayDepth& operator=(const CodeDisplayDepth&) = delete;
+
+ private:
+  ControlCodeState& codes_;
+};
+
+void ShowFileFromCode(CodeContext& context, std::string_view name) {
+  if (!context.MayTakeGuardedAction() || context.codes.code_display_depth >= kMaxCodeDisplayDepth) return;
+  const CodeDisplayDepth depth(context.codes);
+  (void)DisplayFileFromCode(context.state, name);  // whether it was found changes nothing here
+}
+
+Text<> FileNameChar(CodeContext& context, char ch) {
+  ControlCodeState& codes = context.codes;
+  if (ch != kBar) {
+    codes.FileNameBuffer += ch;
+    return {};
+  }
+  const Text<kFileNameBufferSize> name = Collected(codes.FileNameBuffer);
+  codes.FileNameBuffer.clear();
+  ShowFileFromCode(context, name.view());
+  return {};
+}
+
+// A command line runs through the external-program runner; the runner is
+// not part of this kit, so the code's characters are consumed and nothing
+// runs.
+Text<> CommandChar(CodeContext& context, char ch) {
+  ControlCodeState& codes = context.codes;
+  if (ch == kBar) {
+    codes.CommandBuffer.clear();
+  } else {
+    codes.CommandBuffer += ch;
+  }
+  return {};
+}
+
+Text<> HexColourChar(CodeContext& context, char ch) {
+  ControlCodeState& codes = context.codes;
+  codes.HexColourBuffer += UpCaseChar(ch);
+  if (codes.HexColourBuffer.size() < kHexColourBufferSize) return {};
+  const std::uint8_t attr = HexToByte(Collected(codes.HexColourBuffer).view());
+  codes.HexColourBuffer.clear();
+  // The local colour changes whatever the caller's terminal can show.
+  if (context.Acting()) {
+    context.state.CurrentAttr = attr;
+    SendColour(context.state);
+  }
+  return {};
+}
+
+Text<> PromptNumberChar(CodeContext& context, char ch) {
+  ControlCodeState& codes = context.codes;
+  codes.PromptNumberBuffer += UpCaseChar(ch);
+  if (codes.PromptNumberBuffer.size() < kPromptNumberBufferSize) return {};
+  const std::int32_t number = TextToNumber(Collected(codes.PromptNumberBuffer).view());
+  codes.PromptNumberBuffer.clear();
+  return GetPrompt(context.state, static_cast<std::uint16_t>(number));
+}
+
+Text<> SingleControlChar(CodeContext& context, std::uint8_t ch) {
+  DoorState& state = context.state;
+  ControlCodeState& codes = context.codes;
+  switch (ch) {
+    case kCtrlA:
+      if (context.Acting()) (void)WaitForKey(state, kEnterOnly);
+      return {};
+    case kCtrlF:
+      codes.CtrlFPending = true;
+      return {};
+    case kBell:
+      // The local screen shows no bell.
+      if (context.Acting()) SendChar(state, kBell);
+      return {};
+    case kCtrlK:
+      codes.CtrlKPending = true;
+      return {};
+    case kCtrlL:
+      if (context.Acting()) ClearScreen(state);
+      return {};
+    case kCtrlW:
+      if (context.Acting()) PauseMs(state, kCtrlWPauseMs);
+      return {};
+    case kCtrlX:
+      // Without the BBS's permission the would-be command shows as text.
+      if (state.ConfigRa.CommandBufferFlag() != 0) codes.CommandBuffer = kArmed;
+      return {};
+    case kCtrlZ:
+      return {};
+    default:
+      return Itself(ch);
+  }
+}
+
+Text<> Expand(CodeContext& context, std::uint8_t ch) {
+  if (std::optional<Text<>> backtick = ExpandBacktickChar(context, ch)) return *backtick;
+  ControlCodeState& codes = context.codes;
+  if (!codes.ControlCodes) return Itself(ch);
+
+  const char c = static_cast<char>(ch);
+  if (!codes.FileNameBuffer.empty()) return FileNameChar(context, c);
+  if (!codes.CommandBuffer.empty()) return CommandChar(context, c);
+  if (!codes.HexColourBuffer.empty()) return HexColourChar(context, c);
+  if (!codes.PromptNumberBuffer.empty()) return PromptNumberChar(context, c);
+  if (codes.CtrlKPending) {
+    codes.CtrlKPending = false;
+    return CtrlKCode(context, ch);
+  }
+  if (codes.CtrlFPending) {
+    codes.CtrlFPending = false;
+    return CtrlFCode(context.state, ch);
+  }
+  return SingleControlChar(context, ch);
+}
+
+// The options and the restriction of `codes`, with no code under way.
+ControlCodeState CleanStart(const ControlCodeState& codes) {
+  ControlCodeState clean;
+  clean.BacktickCodes = codes.BacktickCodes;
+  clean.ControlCodes = codes.ControlCodes;
+  clean.restricted = codes.restricted;
+  clean.code_display_depth = codes.code_display_depth;
+  return clean;
+}
+
+}  // namespace
+
+Text<> ExpandCodeChar(DoorState& state, std::uint8_t ch) {
+  CodeContext context{state, state.Codes, CodeMode::kAct};
+  return Expand(context, ch);
+}
+
+Text<> MeasureCodeChar(DoorState& state, std::uint8_t code, std::uint8_t ch) {
+  ControlCodeState copy = CleanStart(state.Codes);
+  CodeContext context{state, copy, CodeMode::kMeasure};
+  Text<> inserted = Expand(context, code);
+  inserted += Expand(context, ch).view();
+  return inserted;
+}
+
+void InstallControlCodes(DoorState& state) {
+  state.ExpandCodeChar = [&state](std::uint8_t ch) { return ExpandCodeChar(state, ch); };
+  state.MeasureCodeChar = [&state](std::uint8_t code, std::uint8_t ch) { return MeasureCodeChar(state, code, ch); };
+}
+
+RestrictedCodes::RestrictedCodes(DoorState& state) : state_(state), saved_(state.Codes) {
+  state_.Codes = CleanStart(saved_);
+  state_.Codes.restricted = true;
+}
+
+RestrictedCodes::~RestrictedCodes() { state_.Codes = saved_; }
+
+}  // namespace tiva

@@ -1,0 +1,197 @@
+// Feeds arbitrary bytes, in write statements of sizes the input chooses,
+// through the door device and the control-code expander of a started
+// remote call, with the BBS's count and group files and a display file
+// that shows itself. Whatever the text holds, every code must end (waits
+// for Enter and pauses included), output per input byte stays bounded,
+// displays started by codes unwind, and measuring changes nothing.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "kit/core/program_end.h"
+#include "kit/core/std_output.h"
+#include "kit/term/door_device.h"
+#include "kit/term/link.h"
+#include "kit/term/local_console.h"
+#include "kit/text/control_codes.h"
+#include "platform/testing/temp_dir.h"
+#include "platform/testing/test_platform.h"
+
+namespace {
+
+constexpr std::uint8_t kAvatar = 0x01;
+constexpr std::uint8_t kPlain = 0x02;
+constexpr std::uint8_t kControlCodesOff = 0x04;
+constexpr std::uint8_t kBacktickCodesOff = 0x08;
+constexpr std::uint8_t kRestricted = 0x10;
+constexpr std::uint8_t kCommandsAllowed = 0x20;
+constexpr std::uint8_t kLocal = 0x40;
+
+// The most one input byte can make the caller receive: a prompt, a line of
+// 255 repeated characters or a cursor walk on a plain terminal, or four
+// nested showings of the small display file with their colour codes.
+constexpr std::size_t kSentPerByte = 2048;
+// A pause (Ctrl-W) is about 18 waits; everything else fewer.
+constexpr std::size_t kWaitsPerByte = 64;
+constexpr std::size_t kWaitAllowance = 1000;
+
+// The real files, but only inside the scratch directory: a text may name
+// any file for display, and the fuzzer must not read the host's.
+class SandboxFiles : public tiva::Files {
+ public:
+  SandboxFiles(tiva::Files& files, std::string root) : files_(files), root_(std::move(root) + "/") {}
+
+  tiva::IoValue<tiva::FileHandle> Open(std::string_view path, std::uint8_t mode) override {
+    if (!Inside(path)) return tiva::IoValue<tiva::FileHandle>::Fail(tiva::dos_error::kFileNotFound);
+    return files_.Open(path, mode);
+  }
+  tiva::IoValue<tiva::FileHandle> Create(std::string_view, std::uint8_t) override {
+    return tiva::IoValue<tiva::FileHandle>::Fail(tiva::dos_error::kAccessDenied);
+  }
+  tiva::IoValue<tiva::FileHandle> CreateNew(std::string_view, std::uint8_t) override {
+    return tiva::IoValue<tiva::FileHandle>::Fail(tiva::dos_error::kAccessDenied);
+  }
+  tiva::IoValue<std::size_t> Read(tiva::FileHandle file, std::span<std::uint8_t> buffer) override {
+    return files_.Read(file, buffer);
+  }
+  tiva::IoResult Write(tiva::FileHandle, std::span<const std::uint8_t>) override {
+    return {tiva::dos_error::kAccessDenied};
+  }
+  tiva::IoResult Seek(tiva::FileHandle file, std::uint64_t offset) override { return files_.Seek(file, offset); }
+  tiva::IoResult SeekEnd(tiva::FileHandle file) override { return files_.SeekEnd(file); }
+  tiva::IoValue<std::uint64_t> Size(tiva::FileHandle file) override { return files_.Size(file); }
+  tiva::IoResult Close(tiva::FileHandle file) override { return files_.Close(file); }
+  tiva::IoResult Lock(tiva::FileHandle file, std::uint64_t offset, std::uint64_t length) override {
+    return files_.Lock(file, offset, length);
+  }
+  tiva::IoResult Unlock(tiva::FileHandle file, std::uint64_t offset, std::uint64_t length) override {
+    return files_.Unlock(file, offset, length);
+  }
+  bool Exists(std::string_view path) override { return Inside(path) && files_.Exists(path); }
+  tiva::IoResult Delete(std::string_view) override { return {tiva::dos_error::kAccessDenied}; }
+  tiva::IoValue<std::string> CurrentDirectory() override { return files_.CurrentDirectory(); }
+  tiva::IoResult ChangeDirectory(std::string_view) override { return {tiva::dos_error::kAccessDenied}; }
+  std::string FullPath(std::string_view path) override { return files_.FullPath(path); }
+  tiva::IoValue<std::string> HostPath(std::string_view path) override { return files_.HostPath(path); }
+  tiva::IoValue<std::string> ProgramPath() override { return files_.ProgramPath(); }
+
+ private:
+  bool Inside(std::string_view path) {
+    const tiva::IoValue<std::string> host = files_.HostPath(path);
+    if (!host.ok() || host.value.compare(0, root_.size(), root_) != 0) return false;
+    return host.value.find("..") == std::string::npos;
+  }
+
+  tiva::Files& files_;
+  std::string root_;
+};
+
+std::string Record(std::string_view name, std::size_t size) {
+  std::string record(size, '\0');
+  record[2] = static_cast<char>(name.size());
+  record.replace(3, name.size(), name);
+  return record;
+}
+
+const tiva::TempDir& System() {
+  static const tiva::TempDir dir;
+  static const bool written = [] {
+    dir.Write("MsgInfo.Bbs", std::string_view("\x10\x00\x20\x00\x30", 5));
+    dir.Write("Users.Bbs", std::string(3000, 'u'));
+    dir.Write("FGROUPS.RA", Record("Files", 153) + Record("More files", 153));
+    dir.Write("MGROUPS.RA", Record("Mail", 153));
+    dir.Write("SELF.ASC", "<\x0b!SELF|`A14:\x06" "A\x0b]068>");
+    return true;
+  }();
+  (void)written;
+  return dir;
+}
+
+void CheckMeasuring(tiva::DoorState& state, tiva::TestPlatform& t, std::uint8_t ch) {
+  const std::size_t sent = t.serial.sent.size();
+  const std::size_t calls = t.serial.calls.size();
+  const tiva::Text<> buffer = state.Codes.CodeBuffer;
+  const bool f_pending = state.Codes.CtrlFPending;
+  const bool k_pending = state.Codes.CtrlKPending;
+  for (const std::uint8_t code : {std::uint8_t{0x06}, std::uint8_t{0x0B}, ch}) {
+    if (tiva::MeasureCodeChar(state, code, ch).size() > 255) std::abort();
+  }
+  if (t.serial.sent.size() != sent || t.serial.calls.size() != calls) std::abort();
+  if (state.Codes.CodeBuffer.view() != buffer.view()) std::abort();
+  if (state.Codes.CtrlFPending != f_pending || state.Codes.CtrlKPending != k_pending) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return 0;
+  const std::uint8_t options = data[0];
+  std::uint32_t split = data[1] | 1u;
+  const std::string_view input(reinterpret_cast<const char*>(data + 2), size - 2);
+  const tiva::TempDir& dir = System();
+
+  tiva::TestPlatform t;
+  SandboxFiles files(t.files, dir.path());
+  t.platform.files = &files;
+  tiva::DoorState state(t.platform);
+  tiva::LocalConsole console(state);
+  state.StdOut = &console;
+  state.MultitaskerPresent = true;
+  state.CurrentDir = dir.path() + "/";
+  state.SystemDir = dir.path() + "/";
+  state.ProgramDir = dir.path() + "/";
+  state.ConfigRa.SetInfoFilesDir(dir.path());
+  state.ConfigRa.SetCommandBufferFlag((options & kCommandsAllowed) != 0 ? 1 : 0);
+  state.ExitInfo.SetUserName("Fuzz Caller");
+  state.ExitInfo.SetScreenLength(24);
+  state.ExitInfo.SetMinutesLeft(1000);
+  state.ExitInfo.SetStatusPage(1);
+  state.ExitInfo.SetFileGroup(2);
+  state.ExitInfo.SetMessageGroup(1);
+  state.NodeNumber = 2;
+  state.LocalMode = (options & kLocal) != 0;
+  if (!state.LocalMode) {
+    tiva::SetComPort(state, 0);
+    tiva::OpenLink(state);
+  }
+  state.DoorStarted = true;
+  state.AvatarOn = (options & kAvatar) != 0;
+  state.AnsiOn = (options & kPlain) == 0;
+  state.RemoteAttr = state.CurrentAttr;
+  tiva::InstallDoorDevice(state);
+  tiva::InstallControlCodes(state);
+  state.Codes.ControlCodes = (options & kControlCodesOff) == 0;
+  state.Codes.BacktickCodes = (options & kBacktickCodesOff) == 0;
+
+  // Enter arrives whenever the door waits, so waits for Enter and More
+  // prompts end; a door that keeps waiting regardless is stuck.
+  const std::size_t wait_limit = kWaitsPerByte * input.size() + kWaitAllowance;
+  t.waiter.on_wait = [&] {
+    if (t.waiter.calls.size() > wait_limit) std::abort();
+    if (t.keyboard.keys.empty()) t.keyboard.Type("\r");
+  };
+
+  try {
+    std::optional<tiva::RestrictedCodes> restricted;
+    if ((options & kRestricted) != 0) restricted.emplace(state);
+    for (std::size_t at = 0; at < input.size();) {
+      split = split * 1103515245u + 12345u;
+      const std::size_t chunk = 1 + ((split >> 16) % 160);
+      const std::string_view piece = input.substr(at, chunk);
+      CheckMeasuring(state, t, static_cast<std::uint8_t>(piece[0]));
+      tiva::Write(state, piece);
+      at += piece.size();
+      if (state.Codes.code_display_depth != 0 || state.Display.DisplayActive) std::abort();
+    }
+  } catch (const tiva::ProgramEnd&) {
+    std::abort();  // nothing in a text may end the program
+  }
+  if (t.serial.sent.size() > kSentPerByte * (input.size() + 1)) std::abort();
+  if (state.Codes.restricted) std::abort();
+  return 0;
+}

@@ -1,0 +1,199 @@
+#include "kit/text/control_codes.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "kit/core/kit_init.h"
+#include "kit/core/start_door.h"
+#include "kit/input/key_input.h"
+#include "kit/term/local_console.h"
+#include "kit/term/remote_codes.h"
+#include "kit/text/control_codes_testing.h"
+#include "kit/util/multitasker.h"
+
+namespace tiva {
+namespace {
+
+SampleSystemOptions RemoteCaller() {
+  SampleSystemOptions options;
+  options.remote = true;
+  return options;
+}
+
+int DtrDrops(const FakeSerialPort& serial) {
+  return static_cast<int>(std::count(serial.calls.begin(), serial.calls.end(), "SetDtr(0)"));
+}
+
+class ControlCodesTest : public ::testing::Test {
+ protected:
+  CodesDoor door{RemoteCaller()};
+};
+
+TEST_F(ControlCodesTest, CtrlAWaitsForEnterFromEitherSide) {
+  door.t.serial.incoming = "xY \r";
+  door.Feed("a\x01");
+  EXPECT_TRUE(door.t.serial.incoming.empty());
+  EXPECT_TRUE(door.state.RemoteKeys.empty()) << "Enter and the keys before it are taken";
+  door.Feed("b");
+  EXPECT_EQ(door.TakeSent(), "ab");
+  EXPECT_EQ(door.Row(1), DeviceDoor::RowOf("ab"));
+}
+
+TEST_F(ControlCodesTest, CtrlGRingsTheCallersBellOnly) {
+  door.Feed("a\x07" "b");
+  EXPECT_EQ(door.TakeSent(), "a\x07" "b");
+  EXPECT_EQ(door.Row(1), DeviceDoor::RowOf("ab"));
+}
+
+TEST_F(ControlCodesTest, CtrlWPausesASecondWithPollsGoingOn) {
+  const std::uint32_t before = door.t.clock.Ticks();
+  const int polls_before = door.polls;
+  door.Feed("\x17");
+  EXPECT_GE(door.t.clock.Ticks() - before, PauseTicks(1000));
+  EXPECT_GT(door.polls - polls_before, 10);
+  EXPECT_EQ(door.TakeSent(), "");
+}
+
+TEST_F(ControlCodesTest, CtrlLClearsBothScreens) {
+  // In written text a form feed is an AVATAR clear, carried out before the
+  // expander; the expander still clears when it is handed one.
+  door.Feed("abc");
+  door.TakeSent();
+  EXPECT_EQ(ExpandCodeChar(door.state, 0x0C).view(), "");
+  EXPECT_EQ(Visible(door.TakeSent()), Visible(":\b \b\x1b[0;36m\x1b[2J\x1b[H"));
+  EXPECT_EQ(door.Row(1), DeviceDoor::RowOf(""));
+  EXPECT_EQ(door.state.CurrentAttr, 3);
+}
+
+TEST_F(ControlCodesTest, CtrlXIsTextWithoutTheBbssPermission) {
+  door.state.ConfigRa.SetCommandBufferFlag(0);
+  door.Feed("a\x18" "dir|b");
+  EXPECT_EQ(door.TakeSent(), "adir|b");
+}
+
+TEST_F(ControlCodesTest, CtrlXConsumesItsCommandUpToTheBarAcrossWrites) {
+  door.state.ConfigRa.SetCommandBufferFlag(1);
+  door.Feed("a\x18" "di");
+  door.Feed("r /w|b");
+  EXPECT_EQ(door.TakeSent(), "ab");
+  EXPECT_TRUE(door.state.Codes.CommandBuffer.empty());
+  EXPECT_EQ(door.Row(1), DeviceDoor::RowOf("ab"));
+}
+
+TEST_F(ControlCodesTest, CtrlZIsSwallowedAndOtherControlCharactersPass) {
+  door.Feed("a\x1a" "b\x02\x03");
+  EXPECT_EQ(door.TakeSent(), "ab\x02\x03");
+}
+
+TEST_F(ControlCodesTest, WithControlCodesOffEveryControlCharacterPasses) {
+  door.state.Codes.ControlCodes = false;
+  door.state.ConfigRa.SetCommandBufferFlag(1);
+  door.t.serial.incoming = "\r";
+  door.Feed("\x01\x07\x17\x18\x1a|");
+  EXPECT_EQ(door.TakeSent(), "\x01\x07\x17\x18\x1a|");
+  EXPECT_TRUE(door.state.Codes.CommandBuffer.empty());
+}
+
+TEST_F(ControlCodesTest, MeasuringInsertsTheDataButCarriesOutNothing) {
+  door.state.Codes.CodeBuffer = "`A1";
+  EXPECT_EQ(MeasureCodeChar(door.state, 0x06, 'A').view(), "Joe Caller");
+  EXPECT_EQ(MeasureCodeChar(door.state, 0x0B, 'W').view(), "03");
+  EXPECT_EQ(MeasureCodeChar(door.state, 0x0B, 'X').view(), "");
+  EXPECT_EQ(MeasureCodeChar(door.state, 0x0B, '[').view(), "");
+  EXPECT_EQ(MeasureCodeChar(door.state, 0x0B, '\\').view(), "");
+  EXPECT_EQ(DtrDrops(door.t.serial), 0);
+  EXPECT_EQ(door.TakeSent(), "");
+  EXPECT_EQ(door.state.Codes.CodeBuffer.view(), "`A1");
+  EXPECT_TRUE(door.state.Codes.HexColourBuffer.empty());
+  EXPECT_FALSE(door.state.Codes.CtrlKPending);
+}
+
+TEST_F(ControlCodesTest, MeasuringWithControlCodesOffGivesBothCharacters) {
+  door.state.Codes.ControlCodes = false;
+  EXPECT_EQ(MeasureCodeChar(door.state, 0x06, 'A').view(), "\x06" "A");
+}
+
+TEST_F(ControlCodesTest, ACentredLineCountsWhatItsCodesInsert) {
+  door.Feed("`C:\x06" "A\r\n");
+  // "Joe Caller" is ten wide: column 41 - 5.
+  EXPECT_EQ(Visible(door.TakeSent()), Visible("\x1b[35CJoe Caller\r\n"));
+  EXPECT_EQ(door.Row(1), DeviceDoor::RowOf(std::string(35, ' ') + "Joe Caller"));
+}
+
+TEST_F(ControlCodesTest, ACentredLineCarriesOutItsCodesOnce) {
+  door.Feed("`C:\x0b[1fHi\x0bX\r\n");
+  EXPECT_EQ(Visible(door.TakeSent()), Visible("\x1b[38C\x1b[1;44mHi\r\n"));
+  EXPECT_EQ(DtrDrops(door.t.serial), 1);
+}
+
+TEST_F(ControlCodesTest, RestrictedTextMaySetColoursAndInsertData) {
+  {
+    const RestrictedCodes restricted(door.state);
+    EXPECT_TRUE(door.state.Codes.restricted);
+    door.Feed("`A14:\x06" "A \x0b" "W");
+  }
+  EXPECT_EQ(Visible(door.TakeSent()), Visible("\x1b[1;33mJoe Caller 03"));
+  EXPECT_EQ(door.state.CurrentAttr, 14);
+}
+
+TEST_F(ControlCodesTest, RestrictedTextStartsCleanAndPutsTheExpanderBack) {
+  door.state.ConfigRa.SetCommandBufferFlag(1);
+  door.Feed("`A1");
+  {
+    const RestrictedCodes restricted(door.state);
+    EXPECT_TRUE(door.state.Codes.CodeBuffer.empty());
+    door.Feed("x\x18" "format c:|y\x06");
+  }
+  EXPECT_FALSE(door.state.Codes.restricted);
+  door.Feed("4:z");
+  EXPECT_EQ(Visible(door.TakeSent()), Visible("xy\x1b[1;33mz"));
+}
+
+TEST_F(ControlCodesTest, CountFilesAreOpenedWithoutLettingOthersWrite) {
+  door.dir.Write("MsgInfo.Bbs", std::string("\x05\x00\x06\x00\x07\x00", 6));
+  Files& files = door.t.files;
+  const IoValue<FileHandle> reader = files.Open(door.dir.Path("MsgInfo.Bbs"), open_mode::kRead | open_mode::kDenyNone);
+  ASSERT_TRUE(reader.ok());
+  door.Feed("\x0b" "D");
+  EXPECT_EQ(door.TakeSent(), "5") << "another reader does not stand in the way";
+  ASSERT_TRUE(files.Close(reader.value).ok());
+
+  const IoValue<FileHandle> writer =
+      files.Open(door.dir.Path("MsgInfo.Bbs"), open_mode::kReadWrite | open_mode::kDenyNone);
+  ASSERT_TRUE(writer.ok());
+  door.Feed("\x0b" "D");
+  EXPECT_EQ(door.TakeSent(), "0") << "a file open for writing elsewhere is not read";
+  ASSERT_TRUE(files.Close(writer.value).ok());
+}
+
+// The expander as StartDoor installs it, on the sample system.
+TEST(ControlCodesStartTest, StartDoorInstallsTheExpander) {
+  SampleSystemOptions options;
+  TempDir dir;
+  ASSERT_EQ(WriteSampleSystem(dir.path(), options), "");
+  TestPlatform t;
+  t.environment.Set("TIVA_DRIVE_C", dir.path());
+  t.environment.Set("RA", "C:\\RA");
+  const std::string original_dir = t.files.CurrentDirectory().value;
+  ASSERT_TRUE(t.files.ChangeDirectory(dir.path() + "/RA/NODE1").ok());
+  DoorState state(t.platform);
+  LocalConsole screen(state);
+  state.StdOut = &screen;
+  DetectEnvironment(state);
+  KitInit(state);
+  StartDoor(state);
+  ASSERT_TRUE(state.ExpandCodeChar);
+  ASSERT_TRUE(state.MeasureCodeChar);
+  Write(state, "\x06" "A`X20:!");
+  std::string row;
+  for (int c = 0; c < 20; ++c) row += static_cast<char>(t.screen.CharAt(c, 0));
+  EXPECT_EQ(row, "Joe Caller         !");
+  (void)t.files.ChangeDirectory(original_dir);
+}
+
+}  // namespace
+}  // namespace tiva
