@@ -25,7 +25,7 @@ constexpr std::string_view kLastCallDate = "06-14-95";
 constexpr std::string_view kFirstCallDate = "01-02-94";
 constexpr std::string_view kBirthDate = "03-15-70";
 constexpr std::uint16_t kScreenLength = 24;
-constexpr std::uint8_t kDateFormat = 1;  // MM-DD-YY
+constexpr std::uint8_t kDateFormat = 1;  // dates shown as DD-MM-YY
 constexpr std::uint8_t kLanguageNumber = 1;
 
 // The three texts whose size the file does not fix are written over the
