@@ -74,7 +74,8 @@ void BM_PlainWritePerStatement(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainWritePerStatement)->Iterations(kIterations)->UseRealTime();
 
-// One write() per byte: what the link itself does underneath.
+// One write() per byte, for comparison: a link that wrote each byte as it
+// was sent could be no faster than this.
 void BM_PlainWritePerByte(benchmark::State& state) {
   const std::string line = Line();
   SocketPair pair;

@@ -1,5 +1,7 @@
 #include "platform/link_io.h"
 
+#include <fcntl.h>
+#include <limits.h>
 #include <linux/sockios.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -7,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 
@@ -24,6 +27,22 @@ using SteadyClock = std::chrono::steady_clock;
 int MillisecondsLeft(SteadyClock::time_point deadline) {
   const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - SteadyClock::now());
   return left.count() < 0 ? 0 : static_cast<int>(left.count());
+}
+
+// How much one write() may be handed once poll() has reported room,
+// without a chance of blocking; 0 for no limit, when the descriptor never
+// blocks (a socket written with MSG_DONTWAIT, or one whose owner made it
+// non-blocking) and simply takes what fits.
+std::size_t SafeChunk(int fd, bool is_socket) {
+  if (is_socket) return 0;
+  // Asked each time: the flags belong to whoever shares the descriptor.
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0 && (flags & O_NONBLOCK) != 0) return 0;
+  struct stat info {};
+  // A pipe that polls writable has a free page, which holds PIPE_BUF
+  // bytes; a terminal may have room for a single byte only.
+  if (fstat(fd, &info) == 0 && S_ISFIFO(info.st_mode)) return PIPE_BUF;
+  return 1;
 }
 
 }  // namespace
@@ -55,17 +74,39 @@ LinkRead ReadByteNow(int fd, bool is_socket, std::uint8_t& byte) {
   return LinkRead::kEnded;
 }
 
-LinkWrite WriteByteBounded(int fd, bool is_socket, std::uint8_t byte, int bound_ms) {
-  const auto deadline = SteadyClock::now() + std::chrono::milliseconds(bound_ms);
-  for (;;) {
-    if (is_socket) {
+LinkWrite WriteBounded(int fd, bool is_socket, std::span<const std::uint8_t> bytes, WriteGoal goal,
+                       int bound_ms, std::size_t& written) {
+  written = 0;
+  const std::size_t chunk = SafeChunk(fd, is_socket);
+  // A socket is simply tried. Anything else is written to only after
+  // poll() has reported room, and has not hung up: a pipe without a reader
+  // would raise SIGPIPE.
+  bool room = is_socket;
+  bool polled = false;  // room was reported by poll(), not assumed
+  auto deadline = SteadyClock::now() + std::chrono::milliseconds(bound_ms);
+  while (written < bytes.size()) {
+    if (room) {
+      const std::size_t left = bytes.size() - written;
+      const std::size_t want = chunk == 0 ? left : std::min(left, chunk);
       // MSG_NOSIGNAL: a vanished peer is a result here, not a SIGPIPE.
-      const ssize_t put = send(fd, &byte, 1, MSG_DONTWAIT | MSG_NOSIGNAL);
-      if (put == 1) return LinkWrite::kSent;
+      const ssize_t put = is_socket ? send(fd, bytes.data() + written, want, MSG_DONTWAIT | MSG_NOSIGNAL)
+                                    : write(fd, bytes.data() + written, want);
       if (put < 0 && !TryAgain(errno)) return LinkWrite::kEnded;
+      if (put > 0) {
+        written += static_cast<std::size_t>(put);
+        // The bound is for a link that takes nothing: a slow line that
+        // keeps taking bytes is still there.
+        deadline = SteadyClock::now() + std::chrono::milliseconds(bound_ms);
+        room = is_socket;
+        continue;
+      }
+      // Room was reported and still nothing went in: without this a
+      // descriptor that keeps saying so would be retried for ever.
+      if (polled && MillisecondsLeft(deadline) == 0) return LinkWrite::kTimedOut;
     }
+    const bool enough = goal == WriteGoal::kSome && written > 0;
     pollfd p{fd, POLLOUT, 0};
-    const int ready = poll(&p, 1, MillisecondsLeft(deadline));
+    const int ready = poll(&p, 1, enough ? 0 : MillisecondsLeft(deadline));
     if (ready < 0) {
       if (errno != EINTR) return LinkWrite::kEnded;
       // The call is being ended from outside; waiting on serves nobody.
@@ -73,19 +114,17 @@ LinkWrite WriteByteBounded(int fd, bool is_socket, std::uint8_t byte, int bound_
       continue;
     }
     if (ready == 0) {
+      if (enough) return LinkWrite::kSent;
       if (MillisecondsLeft(deadline) == 0) return LinkWrite::kTimedOut;
       continue;
     }
     if (p.revents & POLLNVAL) return LinkWrite::kEnded;
-    if (!is_socket) {
-      // One byte after POLLOUT always fits in a pipe or terminal, so this
-      // write cannot block even on a blocking descriptor.
-      const ssize_t put = write(fd, &byte, 1);
-      if (put == 1) return LinkWrite::kSent;
-      if (put < 0 && !TryAgain(errno)) return LinkWrite::kEnded;
-    }
-    if (MillisecondsLeft(deadline) == 0) return LinkWrite::kTimedOut;
+    // A socket's send says itself that the peer has gone.
+    if (!is_socket && (p.revents & (POLLERR | POLLHUP)) != 0) return LinkWrite::kEnded;
+    room = true;
+    polled = true;
   }
+  return LinkWrite::kSent;
 }
 
 bool PeerHungUp(int fd) {

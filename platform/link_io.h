@@ -1,9 +1,11 @@
-// link_io.h — one byte at a time over a descriptor that another process
-// may share, without ever blocking in read() or write() and without
-// changing the descriptor's flags.
+// link_io.h — reading and writing a descriptor that another process may
+// share, without ever blocking in read() or write() and without changing
+// the descriptor's flags.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace tiva {
 
@@ -22,9 +24,17 @@ bool IsSocket(int fd);
 // (end of stream, reset, hang-up or an invalid descriptor).
 [[nodiscard]] LinkRead ReadByteNow(int fd, bool is_socket, std::uint8_t& byte);
 
-// Writes one byte, waiting in poll() up to `bound_ms` for room. kTimedOut:
-// no room came in time; kEnded: the peer has gone.
-[[nodiscard]] LinkWrite WriteByteBounded(int fd, bool is_socket, std::uint8_t byte, int bound_ms);
+// How far a bounded write goes: until every byte is taken, or until the
+// descriptor has taken at least one and would take no more without waiting.
+enum class WriteGoal { kAll, kSome };
+
+// Writes from the front of `bytes`, waiting in poll() for room whenever the
+// descriptor takes nothing; `written` says how many went, whatever the
+// result. kTimedOut: no room came for `bound_ms` at a stretch; kEnded: the
+// peer has gone. A blocking pipe or terminal is given only as much per
+// write() as it is sure to take after poll() reported room.
+[[nodiscard]] LinkWrite WriteBounded(int fd, bool is_socket, std::span<const std::uint8_t> bytes, WriteGoal goal,
+                                     int bound_ms, std::size_t& written);
 
 // True when the peer has hung up or the descriptor is in error, without
 // reading anything.

@@ -41,11 +41,16 @@ class ListenLink : public SerialPort {
   void Send(std::uint8_t ch) override {
     if (link_) link_->Send(ch);
   }
+  void Push() override {
+    if (link_) link_->Push();
+  }
   std::uint8_t Receive() override { return link_ ? link_->Receive() : 0; }
   void SetDtr(bool raise) override {
     if (link_) link_->SetDtr(raise);
   }
-  void PurgeOutput() override {}
+  void PurgeOutput() override {
+    if (link_) link_->PurgeOutput();
+  }
   void SetBreak(bool) override {}
   void AddWakeDescriptors(std::vector<int>& fds) override {
     if (link_) link_->AddWakeDescriptors(fds);

@@ -51,6 +51,7 @@ TEST(ListenLink, AcceptsOneCallerOnTheGivenAddress) {
   ASSERT_EQ(kDriverReady, link.Init());
 
   link.Send('x');
+  link.Push();
   EXPECT_EQ("x", ReadSome(caller));
   ASSERT_EQ(1, write(caller, "k", 1));
   // The byte travels over loopback; give it the moment it needs.
@@ -75,6 +76,7 @@ TEST(ListenLink, ReopeningKeepsTheCallerAndDestroyingHangsUp) {
   EXPECT_EQ(0, poll(&p, 1, 50)) << "closing the port ended the call";
   ASSERT_EQ(kDriverReady, link->Init());
   link->Send('y');
+  link->Push();
   EXPECT_EQ("y", ReadSome(caller));
 
   link.reset();

@@ -1,5 +1,8 @@
 #include "platform/screen.h"
 
+#include <algorithm>
+#include <cstddef>
+
 namespace tiva {
 
 namespace {
@@ -56,22 +59,26 @@ void Screen::BlankRow(int row, int from_column, std::uint8_t attr) {
   for (int column = from_column; column < window_.right; ++column) PutCell(column, row, kBlank, attr);
 }
 
+// The window's part of a row is one run of cells, so a scroll moves runs:
+// cell by cell it would cost more than all the text that caused it.
 void Screen::ScrollWindowUp(int from_row, std::uint8_t attr) {
-  for (int row = from_row; row < window_.bottom - 1; ++row) {
-    for (int column = window_.left - 1; column < window_.right; ++column) {
-      PutCell(column, row, CharAt(column, row + 1), AttrAt(column, row + 1));
-    }
+  const int first = window_.left - 1;
+  const auto run = static_cast<std::size_t>(window_.right - first) * 2;
+  for (int row = std::max(from_row, 0); row < window_.bottom - 1; ++row) {
+    std::copy_n(cells_.begin() + CellOffset(first, row + 1), run, cells_.begin() + CellOffset(first, row));
+    ++changes_;
   }
-  BlankRow(window_.bottom - 1, window_.left - 1, attr);
+  BlankRow(window_.bottom - 1, first, attr);
 }
 
 void Screen::ScrollWindowDown(int from_row, std::uint8_t attr) {
-  for (int row = window_.bottom - 1; row > from_row; --row) {
-    for (int column = window_.left - 1; column < window_.right; ++column) {
-      PutCell(column, row, CharAt(column, row - 1), AttrAt(column, row - 1));
-    }
+  const int first = window_.left - 1;
+  const auto run = static_cast<std::size_t>(window_.right - first) * 2;
+  for (int row = window_.bottom - 1; row > from_row && row > 0; --row) {
+    std::copy_n(cells_.begin() + CellOffset(first, row - 1), run, cells_.begin() + CellOffset(first, row));
+    ++changes_;
   }
-  BlankRow(from_row, window_.left - 1, attr);
+  BlankRow(from_row, first, attr);
 }
 
 void Screen::NewLine(std::uint8_t attr) {

@@ -16,19 +16,27 @@ class SerialPort {
   virtual ~SerialPort() = default;
   // Opens the port; returns kDriverReady on success, anything else on failure.
   virtual std::uint16_t Init() = 0;
-  // Closes the port. An inherited connection stays open for its owner.
+  // Sends what is held back (as Push) and closes the port. An inherited
+  // connection stays open for its owner.
   virtual void Deinit() = 0;
-  // Status word: kStatusCarrier, kStatusReceiveReady, kStatusTransmitEmpty.
+  // Status word: kStatusCarrier, kStatusReceiveReady, kStatusTransmitEmpty
+  // (nothing held back by Send and nothing left in the system's queue).
   virtual std::uint16_t Status() = 0;
-  // Sends one byte; waits a bounded time for room, then drops carrier.
+  // Queues one byte for the caller. It may be held back until Push; when
+  // the queue is full, waits a bounded time for room, then drops carrier.
   virtual void Send(std::uint8_t ch) = 0;
+  // Sends everything held back, now, waiting a bounded time for room (then
+  // carrier is dropped). Whoever waits, or has finished a piece of output,
+  // pushes first: a byte held back is one the caller has not got.
+  virtual void Push() = 0;
   // The next received byte; 0 when none is waiting.
   virtual std::uint8_t Receive() = 0;
   virtual void SetDtr(bool raise) = 0;
-  // Discards output not yet sent.
+  // Discards output not yet sent, what Send holds back included.
   virtual void PurgeOutput() = 0;
   virtual void SetBreak(bool on) = 0;
   // Descriptors whose readiness means input (or a hang-up) may be waiting.
+  // Asked for right before each wait: the Status after it looks afresh.
   virtual void AddWakeDescriptors(std::vector<int>& fds) = 0;
 };
 

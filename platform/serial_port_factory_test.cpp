@@ -103,6 +103,7 @@ TEST(OpenSerialPortFromSettings, AnInheritedSocketWorks) {
   ASSERT_NE(nullptr, port);
   ASSERT_EQ(kDriverReady, port->Init());
   port->Send('!');
+  port->Push();
   char got = 0;
   EXPECT_EQ(1, read(fds[1], &got, 1));
   EXPECT_EQ('!', got);

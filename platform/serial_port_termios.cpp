@@ -52,12 +52,17 @@ std::uint16_t TermiosSerialPort::Init() {
   saved_.c_cflag &= ~static_cast<tcflag_t>(HUPCL);
   fd_ = fd;
   lost_ = false;
+  driver_queue_empty_ = false;
+  out_.Clear();
+  pacer_.Expire();
   held_.reset();
   return kDriverReady;
 }
 
 void TermiosSerialPort::Deinit() {
   if (fd_ < 0) return;
+  Push();
+  out_.Clear();
   (void)tcsetattr(fd_, TCSANOW, &saved_);
   close(fd_);
   fd_ = -1;
@@ -89,20 +94,47 @@ bool TermiosSerialPort::CarrierDetected() {
   return false;
 }
 
+void TermiosSerialPort::Recheck() {
+  ReadAhead();
+  carrier_ = CarrierDetected();
+  // The driver's queue matters only once nothing is held here.
+  if (out_.empty() && !driver_queue_empty_) {
+    int queued = 0;
+    driver_queue_empty_ = ioctl(fd_, TIOCOUTQ, &queued) != 0 || queued == 0;
+  }
+}
+
 std::uint16_t TermiosSerialPort::Status() {
   if (fd_ < 0) return 0;
-  ReadAhead();
+  if (pacer_.Due()) {
+    Recheck();
+    pacer_.Checked();
+  }
   std::uint16_t status = 0;
-  if (CarrierDetected()) status |= kStatusCarrier;
+  if (!lost_ && carrier_) status |= kStatusCarrier;
   if (held_) status |= kStatusReceiveReady;
-  int queued = 0;
-  if (lost_ || ioctl(fd_, TIOCOUTQ, &queued) != 0 || queued == 0) status |= kStatusTransmitEmpty;
+  if (lost_ || (out_.empty() && driver_queue_empty_)) status |= kStatusTransmitEmpty;
   return status;
 }
 
 void TermiosSerialPort::Send(std::uint8_t ch) {
   if (fd_ < 0 || lost_) return;
-  if (WriteByteBounded(fd_, false, ch, send_bound_ms_) != LinkWrite::kSent) lost_ = true;
+  if (out_.full()) WriteOut(WriteGoal::kSome);
+  if (!lost_) (void)out_.Append(ch);
+}
+
+void TermiosSerialPort::Push() {
+  if (fd_ >= 0 && !lost_ && !out_.empty()) WriteOut(WriteGoal::kAll);
+}
+
+void TermiosSerialPort::WriteOut(WriteGoal goal) {
+  bool wrote = false;
+  const LinkWrite result = out_.WriteOut(fd_, false, goal, send_bound_ms_, wrote);
+  if (wrote) driver_queue_empty_ = false;
+  if (result == LinkWrite::kSent) return;
+  // The line has taken nothing for the whole bound: the caller is gone.
+  lost_ = true;
+  out_.Clear();
 }
 
 std::uint8_t TermiosSerialPort::Receive() {
@@ -110,11 +142,17 @@ std::uint8_t TermiosSerialPort::Receive() {
   if (!held_) return 0;
   const std::uint8_t byte = *held_;
   held_.reset();
+  // Input comes in bursts: the next status reads the next byte ahead at once.
+  pacer_.Expire();
   return byte;
 }
 
 void TermiosSerialPort::SetDtr(bool raise) {
   if (fd_ < 0) return;
+  // What the door sent before it hung up still reaches the caller.
+  if (!raise) Push();
+  // The modem lines change now; the next status shows it.
+  pacer_.Expire();
   const int dtr = TIOCM_DTR;
   if (ioctl(fd_, raise ? TIOCMBIS : TIOCMBIC, &dtr) != 0 && !raise) {
     // No modem lines to drop: the hang-up can only end the link here.
@@ -123,6 +161,7 @@ void TermiosSerialPort::SetDtr(bool raise) {
 }
 
 void TermiosSerialPort::PurgeOutput() {
+  out_.Clear();
   if (fd_ >= 0) (void)tcflush(fd_, TCOFLUSH);
 }
 
@@ -131,6 +170,8 @@ void TermiosSerialPort::SetBreak(bool on) {
 }
 
 void TermiosSerialPort::AddWakeDescriptors(std::vector<int>& fds) {
+  // A wait follows: whatever wakes it is seen by the next status.
+  pacer_.Expire();
   if (fd_ >= 0 && !lost_ && !held_) fds.push_back(fd_);
 }
 

@@ -11,14 +11,19 @@
 
 #include "platform/link_io.h"
 #include "platform/serial_port.h"
+#include "platform/status_pacer.h"
+#include "platform/transmit_buffer.h"
 
 namespace tiva {
 
 // Raw 8N1 at whatever speed the BBS set; carrier is the DCD line, DTR and
 // break are the line's own. A pseudo-terminal has no modem lines: there
 // carrier means the other side is still open, and lowering DTR can only
-// count the link as lost. Deinit leaves the line as it was found, except
-// that closing it never drops DTR (so the call survives a reopen).
+// count the link as lost. Sent bytes are held in a transmit buffer until
+// Push or until it is full; the line's status is looked at again after a
+// wait and at most once a millisecond otherwise. Deinit leaves the line as
+// it was found, except that closing it never drops DTR (so the call
+// survives a reopen).
 class TermiosSerialPort : public SerialPort {
  public:
   explicit TermiosSerialPort(std::string path, int send_bound_ms = kSendBoundMs);
@@ -31,6 +36,7 @@ class TermiosSerialPort : public SerialPort {
   void Deinit() override;
   std::uint16_t Status() override;
   void Send(std::uint8_t ch) override;
+  void Push() override;
   std::uint8_t Receive() override;
   void SetDtr(bool raise) override;
   void PurgeOutput() override;
@@ -41,12 +47,20 @@ class TermiosSerialPort : public SerialPort {
  private:
   void ReadAhead();
   bool CarrierDetected();
+  void Recheck();
+  void WriteOut(WriteGoal goal);
 
   std::string path_;
   int send_bound_ms_;
   int fd_ = -1;
   termios saved_{};
   bool lost_ = false;
+  // As of the last recheck; the queue is taken as not empty since bytes
+  // were last written.
+  bool carrier_ = false;
+  bool driver_queue_empty_ = false;
+  TransmitBuffer out_;
+  StatusPacer pacer_;
   std::optional<std::uint8_t> held_;
 };
 

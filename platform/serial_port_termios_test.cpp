@@ -83,6 +83,7 @@ TEST_F(PtyLine, BytesPassUnchangedBothWays) {
   TermiosSerialPort port(path);
   ASSERT_EQ(kDriverReady, port.Init());
   for (const char ch : std::string_view("\r\n\xff\x03")) port.Send(static_cast<std::uint8_t>(ch));
+  port.Push();
   EXPECT_EQ("\r\n\xff\x03", MasterRead());
 
   MasterWrite("\r\xff");
@@ -131,6 +132,23 @@ TEST_F(PtyLine, SendGivesUpWhenTheLineStopsTakingBytes) {
   }
   EXPECT_EQ(0, port.Status() & kStatusCarrier) << sent;
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+}
+
+TEST_F(PtyLine, HoldsBytesUntilPushedAndPurgeDiscardsThem) {
+  TermiosSerialPort port(path);
+  ASSERT_EQ(kDriverReady, port.Init());
+  port.Send('a');
+  EXPECT_EQ(0, port.Status() & kStatusTransmitEmpty);
+  EXPECT_EQ("", MasterRead());
+  port.Push();
+  EXPECT_EQ("a", MasterRead());
+  port.Send('b');
+  port.PurgeOutput();
+  port.Push();
+  EXPECT_EQ("", MasterRead());
+  port.Send('c');
+  port.Deinit();
+  EXPECT_EQ("c", MasterRead()) << "closing sends what is held";
 }
 
 TEST_F(PtyLine, PurgeAndBreakAreHarmlessOnAPty) {

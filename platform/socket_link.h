@@ -10,14 +10,19 @@
 
 #include "platform/link_io.h"
 #include "platform/serial_port.h"
+#include "platform/status_pacer.h"
+#include "platform/transmit_buffer.h"
 
 namespace tiva {
 
 // Carrier is "the peer is still there": an end of stream, a reset or a
-// hang-up drops it at once and for good (until the next Init). Transmit
-// empty is "the kernel's send queue is empty" on a socket, always true
-// otherwise. Lowering DTR shuts a socket down (the hang-up); a pipe or
-// terminal cannot be hung up, so the link only counts as lost then.
+// hang-up drops it for good (until the next Init), seen by the next Status
+// after a wait and within a millisecond otherwise. Sent bytes are held in
+// a transmit buffer until Push or until it is full. Transmit empty is
+// "nothing held and the kernel's send queue empty" on a socket, "nothing
+// held" otherwise. Lowering DTR sends what is held and shuts a socket down
+// (the hang-up); a pipe or terminal cannot be hung up, so the link only
+// counts as lost then.
 //
 // The connection belongs to whoever handed it over: Init works on
 // duplicates of the descriptors and Deinit closes only those, so the
@@ -26,7 +31,7 @@ namespace tiva {
 class SocketLink : public SerialPort {
  public:
   // Reads `read_fd` and writes `write_fd` (the same number for a socket).
-  // A Send that finds no room for `send_bound_ms` gives the link up.
+  // Writing out that finds no room for `send_bound_ms` gives the link up.
   SocketLink(int read_fd, int write_fd, int send_bound_ms = kSendBoundMs);
   ~SocketLink() override;
   SocketLink(const SocketLink&) = delete;
@@ -37,10 +42,12 @@ class SocketLink : public SerialPort {
   void Deinit() override;
   std::uint16_t Status() override;
   void Send(std::uint8_t ch) override;
+  void Push() override;
   std::uint8_t Receive() override;
   void SetDtr(bool raise) override;
-  // The kernel's queue cannot be taken back; what it holds still goes out.
-  void PurgeOutput() override {}
+  // Discards what the link holds; the kernel's queue cannot be taken back,
+  // what it holds still goes out.
+  void PurgeOutput() override { out_.Clear(); }
   // A connection has no break signal.
   void SetBreak(bool) override {}
   // The read descriptor while the link is up and nothing received is held
@@ -50,6 +57,8 @@ class SocketLink : public SerialPort {
  private:
   void Close();
   void ReadAhead();
+  void Recheck();
+  void WriteOut(WriteGoal goal);
 
   int source_read_fd_;
   int source_write_fd_;
@@ -59,6 +68,10 @@ class SocketLink : public SerialPort {
   bool read_is_socket_ = false;
   bool write_is_socket_ = false;
   bool lost_ = false;
+  // As of the last recheck, or false since bytes were last written.
+  bool kernel_queue_empty_ = true;
+  TransmitBuffer out_;
+  StatusPacer pacer_;
   // At most one byte read ahead: the rest stays in the kernel, where the
   // descriptor's readiness keeps showing it to the program's waits.
   std::optional<std::uint8_t> held_;

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tiva {
 namespace {
@@ -57,16 +58,30 @@ struct Connection {
 
 std::uint8_t Byte(char c) { return static_cast<std::uint8_t>(c); }
 
+// What the kit does before every sleep; the next status looks afresh.
+void WaitAsTheKitDoes(SocketLink& link) {
+  std::vector<int> fds;
+  link.AddWakeDescriptors(fds);
+}
+
+// Transmit-empty as the kit sees it after its next wait.
+void ExpectFreshTransmitEmpty(SocketLink& link) {
+  WaitAsTheKitDoes(link);
+  EXPECT_NE(0, link.Status() & kStatusTransmitEmpty);
+}
+
 TEST(SocketLink, SendsAndReceivesOnTheConnection) {
   Connection c;
   SocketLink link(c.door, c.door);
   ASSERT_EQ(kDriverReady, link.Init());
   EXPECT_EQ(kStatusCarrier | kStatusTransmitEmpty, link.Status());
   for (const char ch : std::string_view("hi\xff")) link.Send(Byte(ch));
+  link.Push();
   EXPECT_EQ("hi\xff", c.PeerRead());
-  EXPECT_NE(0, link.Status() & kStatusTransmitEmpty);
+  ExpectFreshTransmitEmpty(link);
 
   c.PeerWrite("ab");
+  WaitAsTheKitDoes(link);
   EXPECT_NE(0, link.Status() & kStatusReceiveReady);
   EXPECT_EQ('a', link.Receive());
   EXPECT_NE(0, link.Status() & kStatusReceiveReady);
@@ -75,14 +90,120 @@ TEST(SocketLink, SendsAndReceivesOnTheConnection) {
   EXPECT_EQ(0, link.Receive());  // nothing waiting: no wait either
 }
 
-TEST(SocketLink, CountsUnreadOutputAsNotYetSent) {
+TEST(SocketLink, CountsHeldAndUnreadOutputAsNotYetSent) {
   Connection c;
   SocketLink link(c.door, c.door);
   ASSERT_EQ(kDriverReady, link.Init());
   link.Send('x');
-  EXPECT_EQ(0, link.Status() & kStatusTransmitEmpty);
+  EXPECT_EQ(0, link.Status() & kStatusTransmitEmpty) << "held by the link";
+  link.Push();
+  WaitAsTheKitDoes(link);
+  EXPECT_EQ(0, link.Status() & kStatusTransmitEmpty) << "in the kernel, unread";
   EXPECT_EQ("x", c.PeerRead());
-  EXPECT_NE(0, link.Status() & kStatusTransmitEmpty);
+  ExpectFreshTransmitEmpty(link);
+}
+
+TEST(SocketLink, HoldsBytesUntilPushedOrFull) {
+  Connection c;
+  SocketLink link(c.door, c.door);
+  ASSERT_EQ(kDriverReady, link.Init());
+  const std::string text = "hello";
+  for (const char ch : text) link.Send(Byte(ch));
+  EXPECT_EQ("", c.PeerRead());
+  link.Push();
+  EXPECT_EQ(text, c.PeerRead());
+
+  // A full buffer goes out by itself when the next byte comes.
+  std::string block;
+  for (std::size_t i = 0; i <= TransmitBuffer::kCapacity; ++i) block += static_cast<char>('a' + i % 26);
+  for (const char ch : block) link.Send(Byte(ch));
+  EXPECT_EQ(block.substr(0, TransmitBuffer::kCapacity), c.PeerRead());
+  link.Push();
+  EXPECT_EQ(block.substr(TransmitBuffer::kCapacity), c.PeerRead());
+}
+
+TEST(SocketLink, PurgeDiscardsWhatIsHeld) {
+  Connection c;
+  SocketLink link(c.door, c.door);
+  ASSERT_EQ(kDriverReady, link.Init());
+  link.Send('a');
+  link.Push();
+  link.Send('b');
+  link.PurgeOutput();
+  EXPECT_NE(0, link.Status() & kStatusCarrier);
+  link.Push();
+  link.Deinit();
+  EXPECT_EQ("a", c.PeerRead()) << "what the kernel had still goes";
+}
+
+TEST(SocketLink, HangUpWhileBusyIsSeenWithinAMillisecondOrSo) {
+  Connection c;
+  SocketLink link(c.door, c.door);
+  ASSERT_EQ(kDriverReady, link.Init());
+  ASSERT_NE(0, link.Status() & kStatusCarrier);
+  c.ClosePeer();
+  // Status asked for again and again, as before every byte sent, with no
+  // wait and nothing written: only the link's own rechecks can see the end.
+  const auto start = std::chrono::steady_clock::now();
+  while ((link.Status() & kStatusCarrier) != 0 &&
+         std::chrono::steady_clock::now() - start < std::chrono::seconds(1)) {
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
+}
+
+TEST(SocketLink, HangUpIsSeenAtOnceAfterAWait) {
+  Connection c;
+  SocketLink link(c.door, c.door);
+  ASSERT_EQ(kDriverReady, link.Init());
+  ASSERT_NE(0, link.Status() & kStatusCarrier);
+  c.ClosePeer();
+  WaitAsTheKitDoes(link);
+  EXPECT_EQ(0, link.Status() & kStatusCarrier);
+}
+
+TEST(SocketLink, PushGivesUpWithinItsBoundWhenThePeerStopsReading) {
+  Connection c;
+  constexpr int kBoundMs = 100;
+  SocketLink link(c.door, c.door, kBoundMs);
+  ASSERT_EQ(kDriverReady, link.Init());
+  // The peer reads nothing: fill the kernel's queue behind the link's back.
+  const std::string filler(4096, 'f');
+  while (send(c.door, filler.data(), filler.size(), MSG_DONTWAIT) > 0) {
+  }
+  link.Send('x');
+  const auto start = std::chrono::steady_clock::now();
+  link.Push();
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(took, std::chrono::milliseconds(kBoundMs));
+  EXPECT_LT(took, std::chrono::seconds(5));
+  EXPECT_EQ(0, link.Status() & kStatusCarrier);
+  // Given up: later output returns at once.
+  const auto again = std::chrono::steady_clock::now();
+  link.Send('y');
+  link.Push();
+  link.Deinit();
+  EXPECT_LT(std::chrono::steady_clock::now() - again, std::chrono::milliseconds(kBoundMs / 2));
+}
+
+TEST(SocketLink, HangingUpAndClosingSendWhatIsHeldFirst) {
+  {
+    Connection c;
+    SocketLink link(c.door, c.door);
+    ASSERT_EQ(kDriverReady, link.Init());
+    link.Send('a');
+    link.SetDtr(false);
+    EXPECT_EQ("a", c.PeerRead());
+    EXPECT_TRUE(c.PeerSeesEnd());
+  }
+  {
+    Connection c;
+    {
+      SocketLink link(c.door, c.door);
+      ASSERT_EQ(kDriverReady, link.Init());
+      link.Send('b');
+    }
+    EXPECT_EQ("b", c.PeerRead()) << "destroyed without a Deinit";
+  }
 }
 
 TEST(SocketLink, PeerClosingDropsCarrierAtOnce) {
@@ -131,6 +252,7 @@ TEST(SocketLink, DeinitLeavesTheHandedOverDescriptorUsable) {
   // Reopening attaches to the same connection.
   ASSERT_EQ(kDriverReady, link.Init());
   link.Send('z');
+  link.Push();
   EXPECT_EQ("z", c.PeerRead());
   c.PeerWrite("k");
   EXPECT_EQ('k', link.Receive());
@@ -222,6 +344,7 @@ TEST(SocketLink, PipesWorkWithoutBlocking) {
   EXPECT_EQ('h', link.Receive());
   EXPECT_EQ('i', link.Receive());
   link.Send('o');
+  link.Push();
   char got = 0;
   ASSERT_EQ(1, read(p.out[0], &got, 1));
   EXPECT_EQ('o', got);

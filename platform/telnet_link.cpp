@@ -17,7 +17,7 @@ std::uint16_t TelnetLink::Init() {
   if (result != kDriverReady) return result;
   std::string offers;
   codec_.Start(offers);
-  SendRaw(offers);
+  Negotiate(offers);
   return result;
 }
 
@@ -33,7 +33,7 @@ std::uint16_t TelnetLink::Status() {
   for (int i = 0; i < kDecodeLimit && data_.empty() && (status & kStatusReceiveReady) != 0; ++i) {
     codec_.Receive(bytes_->Receive(), data_, reply_);
     if (!reply_.empty()) {
-      SendRaw(reply_);
+      Negotiate(reply_);
       reply_.clear();
     }
     // Asking the byte link again would make it read the next byte ahead,
@@ -66,6 +66,13 @@ void TelnetLink::AddWakeDescriptors(std::vector<int>& fds) {
 
 void TelnetLink::SendRaw(const std::string& bytes) {
   for (const char byte : bytes) bytes_->Send(static_cast<std::uint8_t>(byte));
+}
+
+void TelnetLink::Negotiate(const std::string& bytes) {
+  SendRaw(bytes);
+  // The client waits for these before it settles its options; they are
+  // few and come only while the options are being agreed.
+  bytes_->Push();
 }
 
 }  // namespace tiva

@@ -16,6 +16,8 @@ namespace tiva {
 // received is decoded before the kit sees it: receive-ready means a data
 // byte is there, so Receive never has to wait, and protocol commands never
 // reach the door. The first successful Init sends the opening offers.
+// Encoded data bytes are held by the byte link until Push, like any
+// others; offers and answers are pushed at once.
 // Carrier, transmit-empty, DTR, purge and break are the byte link's.
 class TelnetLink : public SerialPort {
  public:
@@ -25,6 +27,7 @@ class TelnetLink : public SerialPort {
   void Deinit() override;
   std::uint16_t Status() override;
   void Send(std::uint8_t ch) override;
+  void Push() override { bytes_->Push(); }
   std::uint8_t Receive() override;
   void SetDtr(bool raise) override { bytes_->SetDtr(raise); }
   void PurgeOutput() override { bytes_->PurgeOutput(); }
@@ -35,6 +38,8 @@ class TelnetLink : public SerialPort {
 
  private:
   void SendRaw(const std::string& bytes);
+  // Offers and answers go out at once, not with the next output.
+  void Negotiate(const std::string& bytes);
 
   std::unique_ptr<SerialPort> bytes_;
   TelnetCodec codec_;

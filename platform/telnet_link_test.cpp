@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/socket_link.h"
 
@@ -47,7 +48,14 @@ struct TelnetOverSocket : ::testing::Test {
   }
   // Every data byte the link reports, taken the way the kit takes them:
   // a status check, then one receive while receive-ready is set.
+  // What the kit does before it sleeps: the next status looks afresh.
+  void Wait() const {
+    std::vector<int> fds;
+    link->AddWakeDescriptors(fds);
+  }
   std::string Drain() {
+    // The kit looks for input after a wait.
+    Wait();
     std::string got;
     while ((link->Status() & kStatusReceiveReady) != 0) got += static_cast<char>(link->Receive());
     return got;
@@ -99,6 +107,7 @@ TEST_F(TelnetOverSocket, StripsCommandsWholeAndByteByByte) {
 TEST_F(TelnetOverSocket, CommandsAloneNeverLookLikeACharacter) {
   ASSERT_EQ(kDriverReady, link->Init());
   PeerWrite("\xff\xf1\xff\xfd\x03");
+  Wait();
   EXPECT_EQ(0, link->Status() & kStatusReceiveReady);
   EXPECT_EQ(0, link->Receive());
 }
@@ -107,6 +116,8 @@ TEST_F(TelnetOverSocket, DoublesIacOnOutput) {
   ASSERT_EQ(kDriverReady, link->Init());
   (void)PeerRead();
   for (const char ch : "a\xff"sv) link->Send(static_cast<std::uint8_t>(ch));
+  EXPECT_EQ("", PeerRead()) << "data waits for the push";
+  link->Push();
   EXPECT_EQ("a\xff\xff", PeerRead());
 }
 
@@ -120,6 +131,7 @@ TEST_F(TelnetOverSocket, CarrierAndHangUpAreTheByteLinks) {
 TEST_F(TelnetOverSocket, OffersNoDescriptorWhileADecodedByteWaits) {
   ASSERT_EQ(kDriverReady, link->Init());
   PeerWrite("ab");
+  Wait();
   ASSERT_NE(0, link->Status() & kStatusReceiveReady);
   std::vector<int> fds;
   link->AddWakeDescriptors(fds);

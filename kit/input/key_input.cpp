@@ -135,6 +135,8 @@ void PollLocalKey(DoorState& state) {
 // Sleeps up to `ms` or until the link has input. Only the link is waited
 // on: a key the sysop types meanwhile stays in the keyboard's own buffer.
 void WaitForLink(DoorState& state, int ms) {
+  // What the caller was sent goes out before the program sleeps.
+  PushOutput(state);
   std::vector<int> fds;
   if (state.ComPort != kNoComPort && state.Port) state.Port->AddWakeDescriptors(fds);
   state.platform.waiter->WaitForInput(fds, ms);

@@ -151,6 +151,18 @@ TEST_F(KeyInputTest, ALoneEscapeIsAPlainEscapeAfterTenWaitsOf10Ms) {
   EXPECT_FALSE(state.LastKeyLocal);
 }
 
+TEST_F(KeyInputTest, TheEscapeWaitPushesWhatTheCallerWasSentFirst) {
+  ConnectCaller();
+  SendText(state, "menu");
+  t.serial.incoming = "\x1b";
+  std::string held_while_waiting;
+  on_wait = [this, &held_while_waiting] { held_while_waiting += t.serial.unpushed; };
+  EXPECT_TRUE(PollKeys(state));
+  ASSERT_FALSE(t.waiter.calls.empty());
+  EXPECT_EQ("", held_while_waiting);
+  EXPECT_EQ("menu", t.serial.sent);
+}
+
 TEST_F(KeyInputTest, EscapeBracketAndNothingMoreDoesNotHoldTheDoor) {
   ConnectCaller();
   t.serial.incoming = "\x1b[";

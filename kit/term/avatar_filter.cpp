@@ -160,12 +160,14 @@ void FillFromCursor(DoorState& state, std::uint8_t attr, std::uint8_t ch, int ro
 
 }  // namespace
 
+bool AvatarPassesOn(const DoorState& state, std::uint8_t ch) {
+  return state.LocalEmulation.AvatarSeq.empty() && ch != kFormFeed && ch != kCtrlV && ch != kCtrlY;
+}
+
 Text<> AvatarFilter(DoorState& state, std::uint8_t ch) {
   LocalEmulationState& emulation = state.LocalEmulation;
   AvatarCode& seq = emulation.AvatarSeq;
-  if (seq.empty() && ch != kFormFeed && ch != kCtrlV && ch != kCtrlY) {
-    return Text<>(std::string_view(reinterpret_cast<const char*>(&ch), 1));
-  }
+  if (AvatarPassesOn(state, ch)) return Text<>(std::string_view(reinterpret_cast<const char*>(&ch), 1));
   // Every code is complete at kAvatarCodeMax bytes at the latest, so there
   // is always room for the next byte here.
   seq.Append(ch);

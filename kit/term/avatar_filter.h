@@ -16,6 +16,10 @@ namespace tiva {
 // not a code. State is kept in state.LocalEmulation across calls.
 Text<> AvatarFilter(DoorState& state, std::uint8_t ch);
 
+// True when AvatarFilter would hand `ch` on unchanged and do nothing else
+// (no code under way and `ch` starts none), so a caller may skip it.
+bool AvatarPassesOn(const DoorState& state, std::uint8_t ch);
+
 // The operations below act on the screen cells directly, at the local
 // cursor position taken as screen coordinates; nothing outside the 80x25
 // screen is written and the cursor does not move.

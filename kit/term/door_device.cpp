@@ -94,12 +94,20 @@ Text<> Expanded(DoorState& state, std::uint8_t ch) {
   return Text<>(std::string_view(&c, 1));
 }
 
+// Every expansion first, joined: codes run in the order of their
+// characters, before any of the text goes out.
+Text<> Joined(DoorState& state, const Text<>& filtered) {
+  Text<> out;
+  for (const char f : filtered.view()) out += Expanded(state, Byte(f)).view();
+  return out;
+}
+
 void ShowChar(DoorState& state, std::uint8_t ch) {
   if (OutputStopped(state)) return;
   CheckStopKey(state);
-  const Text<> filtered = AvatarFilter(state, ch);
-  Text<> out;
-  for (const char f : filtered.view()) out += Expanded(state, Byte(f)).view();
+  // Mostly the character is no AVATAR code and its expansion alone is the
+  // text: nothing to filter or join.
+  const Text<> out = AvatarPassesOn(state, ch) ? Expanded(state, ch) : Joined(state, AvatarFilter(state, ch));
   SendText(state, out.view());
   for (const char o : out.view()) LocalChar(state, Byte(o));
 }
@@ -136,6 +144,9 @@ void FlushOutput(DoorDevice& device) {
   // the cursor.
   CentreLine(state, pending.view());
   for (const char ch : pending.view()) ShowChar(state, Byte(ch));
+  // The caller gets each statement as it is written, not when the link's
+  // buffer happens to fill.
+  PushOutput(state);
 }
 
 std::uint8_t CentreColumn(const DoorState& state, std::string_view chunk) {

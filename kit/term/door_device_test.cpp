@@ -214,6 +214,19 @@ TEST(DoorDeviceTest, LongWritesGoOutIn128ByteChunksWithAPollAfterEach) {
   }
 }
 
+TEST(DoorDeviceTest, EveryTransferPushesItsOutputBeforeThePollAfterIt) {
+  for (const std::size_t length : {0, 5, 128, 300}) {
+    DeviceDoor door;
+    std::string held_at_polls;
+    door.on_poll = [&door, &held_at_polls](int) { held_at_polls += door.t.serial.unpushed; };
+    Write(door.state, std::string(length, 'x'));
+    EXPECT_EQ("", held_at_polls) << length;
+    EXPECT_EQ("", door.t.serial.unpushed) << length;
+    EXPECT_EQ(door.polls, door.t.serial.pushes) << length << ": one push per transfer";
+    EXPECT_EQ(std::string(length, 'x'), door.TakeSent()) << length;
+  }
+}
+
 TEST(DoorDeviceTest, EachChunkIsTestedForCentringOnItsOwn) {
   DeviceDoor door;
   // 128 characters end on row 2 at column 49; the next chunk is a line.

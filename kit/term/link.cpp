@@ -51,7 +51,10 @@ void OpenLink(DoorState& state) {
 }
 
 void CloseLink(DoorState& state) {
-  if (SerialPort* port = PortOf(state)) port->Deinit();
+  SerialPort* port = PortOf(state);
+  if (port == nullptr) return;
+  port->Push();
+  port->Deinit();
 }
 
 std::uint16_t LinkStatus(DoorState& state) {
@@ -73,6 +76,10 @@ void SendText(DoorState& state, std::string_view text) {
   for (const char ch : text) SendChar(state, static_cast<std::uint8_t>(ch));
 }
 
+void PushOutput(DoorState& state) {
+  if (SerialPort* port = PortOf(state)) port->Push();
+}
+
 std::uint8_t ReceiveChar(DoorState& state) {
   SerialPort* port = PortOf(state);
   // The port never waits: with nothing received it answers NUL.
@@ -89,6 +96,8 @@ bool CarrierPresent(DoorState& state) { return (LinkStatus(state) & kStatusCarri
 void WaitOutputDrained(DoorState& state) {
   SerialPort* port = PortOf(state);
   if (port == nullptr) return;
+  // Output the port still holds back would never drain by itself.
+  port->Push();
   Clock& clock = *state.platform.clock;
   const std::uint32_t start = clock.Ticks();
   for (;;) {

@@ -15,20 +15,26 @@ void SetComPort(DoorState& state, std::uint16_t port);
 // Opens the port; when the driver cannot be initialised, says so locally
 // and ends the program with exit code 0.
 void OpenLink(DoorState& state);
+// Pushes what the port holds back, then closes it.
 void CloseLink(DoorState& state);
 // Status word of the port (0 without one).
 std::uint16_t LinkStatus(DoorState& state);
 void SendChar(DoorState& state, std::uint8_t ch);
 void SendText(DoorState& state, std::string_view text);
+// Sends at once what the port still holds back of the characters sent
+// (a bounded wait). Every write statement ends with it and every wait
+// starts with it; nothing without a port.
+void PushOutput(DoorState& state);
 // The next received character; NUL without a port or when none waits.
 std::uint8_t ReceiveChar(DoorState& state);
 bool CharWaiting(DoorState& state);
 bool CarrierPresent(DoorState& state);
-// Waits, releasing time slices, until the output has gone, carrier is
-// lost, or the drain deadline passes (then output is purged and the link
-// counts as lost).
+// Pushes the output, then waits, releasing time slices, until it has
+// gone, carrier is lost, or the drain deadline passes (then output is
+// purged and the link counts as lost).
 void WaitOutputDrained(DoorState& state);
-// Discards unsent output, with a break when Modem.RA asks for one.
+// Discards unsent output (what the port holds back included), with a
+// break when Modem.RA asks for one.
 void ClearOutput(DoorState& state);
 void SetDTR(DoorState& state, bool raise);
 // Opens the link for a remote caller with a name; otherwise nothing.

@@ -188,6 +188,24 @@ TEST_F(LinkTest, DrainWaitsReleasingTimeSlices) {
   EXPECT_TRUE(t.serial.calls.empty());
 }
 
+TEST_F(LinkTest, DrainingAndClosingPushWhatThePortHoldsFirst) {
+  Open();
+  SendText(state, "ab");
+  t.serial.transmit_empty = false;
+  std::string held_while_draining;
+  t.waiter.on_wait = [&] {
+    held_while_draining += t.serial.unpushed;
+    t.serial.transmit_empty = true;
+  };
+  WaitOutputDrained(state);
+  EXPECT_EQ(1u, t.waiter.calls.size());
+  EXPECT_EQ("", held_while_draining) << "held output would never drain";
+  SendText(state, "cd");
+  CloseLink(state);
+  EXPECT_EQ("", t.serial.unpushed);
+  EXPECT_EQ("abcd", t.serial.sent);
+}
+
 TEST_F(LinkTest, DrainGivesUpAfterItsDeadlineAcrossMidnight) {
   Open();
   t.clock.Advance(kTicksPerDay - 100);  // the deadline falls after midnight

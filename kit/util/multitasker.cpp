@@ -24,6 +24,9 @@ void CollectWakeDescriptors(DoorState& state, std::vector<int>& fds) {
 void ReleaseTimeSlice(DoorState& state) {
   if (!state.MultitaskerPresent) return;
   Platform& platform = state.platform;
+  // Nothing the caller was sent may sit in the link's buffer while the
+  // program sleeps.
+  if (state.ComPort != kNoComPort && state.Port) state.Port->Push();
   // Waits are where the sysop would otherwise see a stale screen: everything
   // written since the last wait is shown before sleeping.
   platform.console->Present(*platform.screen);

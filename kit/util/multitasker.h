@@ -17,8 +17,9 @@ void DetectEnvironment(DoorState& state);
 // local keyboard's (and whatever else the kit waits on).
 void CollectWakeDescriptors(DoorState& state, std::vector<int>& fds);
 
-// With a multitasker: brings the sysop's terminal up to date, then sleeps
-// until input may be waiting or the next timer tick. Without one: nothing.
+// With a multitasker: pushes what the caller's link holds back, brings the
+// sysop's terminal up to date, then sleeps until input may be waiting or
+// the next timer tick. Without one: nothing.
 void ReleaseTimeSlice(DoorState& state);
 
 }  // namespace tiva

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/testing/test_platform.h"
 
 namespace tiva {
@@ -47,6 +49,18 @@ TEST_F(MultitaskerTest, ReleasePresentsThenWaitsForKeysOrTheNextTick) {
   ASSERT_EQ(waiter_.calls.size(), 1u);
   EXPECT_EQ(waiter_.calls[0].fds, (std::vector<int>{7, 9}));
   EXPECT_EQ(waiter_.calls[0].timeout_ms, 13);
+}
+
+TEST_F(MultitaskerTest, ReleasePushesTheCallersOutputBeforeSleeping) {
+  DetectEnvironment(state_);
+  state_.ComPort = 0;
+  state_.Port = test_.platform.open_serial_port(0);
+  state_.Port->Send('x');
+  std::string held_at_wait = "no wait";
+  waiter_.on_wait = [&] { held_at_wait = test_.serial.unpushed; };
+  ReleaseTimeSlice(state_);
+  EXPECT_EQ("", held_at_wait);
+  EXPECT_EQ("x", test_.serial.sent);
 }
 
 TEST_F(MultitaskerTest, WithoutMultitaskerReleaseDoesNothing) {

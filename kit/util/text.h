@@ -76,7 +76,9 @@ class Text {
   friend constexpr bool operator==(const Text& a, std::string_view b) { return a.view() == b; }
 
  private:
-  std::array<char, N> chars_{};
+  // Only the first length_ characters are ever read; leaving the rest
+  // unfilled saves clearing 256 bytes for every text made.
+  std::array<char, N> chars_;
   std::uint8_t length_ = 0;
 };
 

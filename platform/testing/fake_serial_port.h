@@ -17,8 +17,17 @@ class FakeSerialPort : public SerialPort {
   // Carrier while `carrier`, receive-ready while `incoming` has bytes,
   // transmit-empty while `transmit_empty`.
   std::uint16_t Status() override;
-  // Appends to `sent`, with or without carrier: tests look at the order.
-  void Send(std::uint8_t ch) override { sent.push_back(static_cast<char>(ch)); }
+  // Appends to `sent` and `unpushed`, with or without carrier: tests look
+  // at the order.
+  void Send(std::uint8_t ch) override {
+    sent.push_back(static_cast<char>(ch));
+    unpushed.push_back(static_cast<char>(ch));
+  }
+  // Counts the push; nothing is unpushed afterwards.
+  void Push() override {
+    ++pushes;
+    unpushed.clear();
+  }
   // Takes the first byte of `incoming`; 0 when it is empty.
   std::uint8_t Receive() override;
   void SetDtr(bool raise) override;
@@ -28,7 +37,9 @@ class FakeSerialPort : public SerialPort {
     fds.insert(fds.end(), wake_fds.begin(), wake_fds.end());
   }
 
-  std::string sent;      // what the caller received
+  std::string sent;      // what the caller received (pushed or only sent)
+  std::string unpushed;  // what was sent since the last Push
+  int pushes = 0;
   std::string incoming;  // what the next reads return
   bool carrier = true;
   bool transmit_empty = true;
@@ -37,7 +48,7 @@ class FakeSerialPort : public SerialPort {
   bool open = false;  // between a successful Init and Deinit
   std::uint16_t init_result = kDriverReady;
   std::vector<int> wake_fds;
-  // Every call but Status, Send and Receive, in order: "Init", "Deinit",
+  // Every call but Status, Send, Push and Receive, in order: "Init", "Deinit",
   // "SetDtr(1)", "SetDtr(0)", "PurgeOutput", "SetBreak(1)", "SetBreak(0)".
   std::vector<std::string> calls;
 };

@@ -14,6 +14,7 @@ class SerialPortView : public SerialPort {
   void Deinit() override { port_.Deinit(); }
   std::uint16_t Status() override { return port_.Status(); }
   void Send(std::uint8_t ch) override { port_.Send(ch); }
+  void Push() override { port_.Push(); }
   std::uint8_t Receive() override { return port_.Receive(); }
   void SetDtr(bool raise) override { port_.SetDtr(raise); }
   void PurgeOutput() override { port_.PurgeOutput(); }

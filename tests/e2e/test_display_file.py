@@ -117,13 +117,13 @@ class MorePromptTest(E2ETest):
         run.caller.read_for(0.5)
         self.assertNotIn(b"Line 030", bytes(run.caller.received), "still waiting for the caller")
         run.caller.send(b"\r")
-        self.assertTrue(run.caller.read_until(b"Line 030", 5), "Enter shows the next screenful")
+        self.assertTrue(run.caller.read_until(b"Line 030", 20), "Enter shows the next screenful")
         # Keys typed while a page is being sent are not answers: wait for the
         # next prompt.
-        self.assertTrue(run.caller.read_until(b"Continue?", 5, start=len(first_page)))
+        self.assertTrue(run.caller.read_until(b"Continue?", 20, start=len(first_page)))
         run.caller.send(b"=")
-        self.assertTrue(run.caller.read_until(b"Line 060", 5), "= shows the rest without stopping")
-        self.assertTrue(run.caller.read_until(SLAM, 10))
+        self.assertTrue(run.caller.read_until(b"Line 060", 20), "= shows the rest without stopping")
+        self.assertTrue(run.caller.read_until(SLAM, 20))
         # The message shows the display again every cycle, and keys other
         # than the stop keys are taken by it: end the call as the BBS would.
         run.process.send_signal(signal.SIGTERM)

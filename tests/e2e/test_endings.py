@@ -100,6 +100,10 @@ class EndingMatrixTest(E2ETest):
         if fast:
             # A minute of the door's clock passes in a second.
             settings.update(LD_PRELOAD=FAKETIME_LIB, FAKETIME="+0 x60", FAKETIME_NO_CACHE="1")
+            # A sanitizer build wants its runtime first; the preloaded clock
+            # is harmless to it.
+            asan = os.environ.get("ASAN_OPTIONS", "")
+            settings["ASAN_OPTIONS"] = (asan + ":" if asan else "") + "verify_asan_link_order=0"
         run = RemoteDoorRun(system, **settings)
         self.addCleanup(run.close)
         return system, terminal, run

@@ -60,9 +60,11 @@ class TerminalTest(E2ETest):
         return run
 
     def check_draws_and_restores(self, run):
-        shown = read_until(run.master, b"SLaM   eNTeR")
-        self.assertIn(b"SLaM   eNTeR", shown)
-        self.assertIn(b"yELL iF Ya wANT", shown)
+        # The terminal gets changed cells only: a blank that stays blank is
+        # skipped, so the words of a text may arrive apart.
+        shown = read_until(run.master, b"eNTeR")
+        for word in (b"SLaM", b"eNTeR", b"yELL", b"wANT"):
+            self.assertIn(word, shown)
         os.write(run.master, b"k")
         self.assertEqual(run.process.wait(timeout=10), 0)
         self.assertEqual(termios.tcgetattr(run.slave), run.before, "terminal settings restored")

@@ -1,0 +1,42 @@
+// status_pacer.h — how often a link looks at its descriptor again for
+// carrier, received bytes and the kernel's send queue.
+#pragma once
+
+#include <chrono>
+
+namespace tiva {
+
+// A link's status is asked for before every byte sent, far more often than
+// it can change. The answer is kept and looked at again once kInterval has
+// passed (the clock itself is read only every kAsksPerClockRead asks, as
+// reading it costs more than the rest of an ask), and at once after
+// anything that may have changed it: the link opened, a byte taken, a wait.
+class StatusPacer {
+ public:
+  using Clock = std::chrono::steady_clock;
+  static constexpr Clock::duration kInterval = std::chrono::milliseconds(1);
+  static constexpr int kAsksPerClockRead = 16;
+
+  // True when the kept status must be looked at again (then call Checked).
+  bool Due() {
+    if (expired_) return true;
+    if (++asks_ < kAsksPerClockRead) return false;
+    asks_ = 0;
+    return Clock::now() - checked_ >= kInterval;
+  }
+  // The status has just been looked at.
+  void Checked() {
+    checked_ = Clock::now();
+    expired_ = false;
+    asks_ = 0;
+  }
+  // The next Due is true whatever the time.
+  void Expire() { expired_ = true; }
+
+ private:
+  Clock::time_point checked_{};
+  int asks_ = 0;
+  bool expired_ = true;
+};
+
+}  // namespace tiva

@@ -1,0 +1,31 @@
+#include "platform/status_pacer.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace tiva {
+namespace {
+
+// Asks as often as a status is asked for before each byte sent.
+bool DueWithin(StatusPacer& pacer, int asks) {
+  for (int i = 0; i < asks; ++i) {
+    if (pacer.Due()) return true;
+  }
+  return false;
+}
+
+TEST(StatusPacer, LooksAtOnceAfterAnExpiryAndOtherwiseOnceTheIntervalIsOver) {
+  StatusPacer pacer;
+  EXPECT_TRUE(pacer.Due()) << "a new link has never been looked at";
+  pacer.Checked();
+  EXPECT_FALSE(DueWithin(pacer, 1000)) << "asked again at once";
+  pacer.Expire();
+  EXPECT_TRUE(pacer.Due());
+  pacer.Checked();
+  std::this_thread::sleep_for(StatusPacer::kInterval * 2);
+  EXPECT_TRUE(DueWithin(pacer, StatusPacer::kAsksPerClockRead));
+}
+
+}  // namespace
+}  // namespace tiva

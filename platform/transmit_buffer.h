@@ -1,0 +1,42 @@
+// transmit_buffer.h — output held back in the program, the way a serial
+// driver holds it, so that a burst of bytes reaches the descriptor in one
+// write instead of one write per byte.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/link_io.h"
+
+namespace tiva {
+
+class TransmitBuffer {
+ public:
+  // As much as a serial driver's transmit buffer typically holds.
+  static constexpr std::size_t kCapacity = 4096;
+
+  bool empty() const { return size_ == 0; }
+  std::size_t size() const { return size_; }
+  bool full() const { return size_ == kCapacity; }
+
+  // Takes one byte; false (and nothing taken) when the buffer is full.
+  bool Append(std::uint8_t byte) {
+    if (full()) return false;
+    bytes_[size_++] = byte;
+    return true;
+  }
+  // Discards everything held.
+  void Clear() { size_ = 0; }
+
+  // Writes the held bytes to `fd` (see WriteBounded for `goal` and the
+  // bound); what went is removed, the rest stays in order. `wrote` tells
+  // whether any byte reached the descriptor.
+  [[nodiscard]] LinkWrite WriteOut(int fd, bool is_socket, WriteGoal goal, int bound_ms, bool& wrote);
+
+ private:
+  std::array<std::uint8_t, kCapacity> bytes_{};
+  std::size_t size_ = 0;
+};
+
+}  // namespace tiva
