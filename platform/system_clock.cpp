@@ -58,7 +58,24 @@ int MillisecondsToNextTickAt(const TimeOfDay& time) {
   return wait < 1 ? 1 : wait;
 }
 
-std::uint32_t SystemClock::Ticks() { return TicksAt(TimeOfDayOf(ReadLocalNow())); }
+std::uint32_t SystemClock::Ticks() {
+  struct timespec real {};
+  clock_gettime(CLOCK_REALTIME, &real);
+  // Zone changes (summer time) happen on whole minutes, so an offset seen
+  // in this minute holds for all of it.
+  if (real.tv_sec < offset_checked_from_ || real.tv_sec >= offset_checked_until_) {
+    struct tm calendar {};
+    localtime_r(&real.tv_sec, &calendar);
+    utc_offset_ = calendar.tm_gmtoff;
+    offset_checked_from_ = real.tv_sec - (calendar.tm_sec > 59 ? 59 : calendar.tm_sec);
+    offset_checked_until_ = offset_checked_from_ + 60;
+  }
+  long of_day = (real.tv_sec + utc_offset_) % 86400;
+  if (of_day < 0) of_day += 86400;
+  const TimeOfDay time{static_cast<int>(of_day / 3600), static_cast<int>(of_day / 60 % 60),
+                       static_cast<int>(of_day % 60), real.tv_nsec};
+  return TicksAt(time);
+}
 
 DateTime SystemClock::Now() {
   const LocalNow now = ReadLocalNow();

@@ -31,6 +31,15 @@ class SystemClock : public Clock {
   int MillisecondsToNextTick() override;
   // From CLOCK_MONOTONIC.
   std::int64_t MonotonicMilliseconds() override;
+
+ private:
+  // The local time zone's offset from UTC, looked up at most once a
+  // minute: the tick count is read on every key poll, and a full local
+  // time conversion each time would cost more than everything else a poll
+  // does.
+  long utc_offset_ = 0;
+  long offset_checked_from_ = 0;  // UTC seconds; the minute it holds for
+  long offset_checked_until_ = 0;
 };
 
 }  // namespace tiva

@@ -1,5 +1,10 @@
 #include "platform/system_clock.h"
 
+#include <time.h>
+
+#include <cstdlib>
+#include <string>
+
 #include <gtest/gtest.h>
 
 namespace tiva {
@@ -83,6 +88,28 @@ TEST(SystemClockTest, ReadsTheHostClock) {
   // Now and Ticks read the same clock (a midnight in between is allowed).
   const std::uint32_t from_now = TicksAtTimeOfDay(before.hour, before.minute, before.second, before.hundredths);
   EXPECT_LE(TicksBetween(from_now, ticks), 2u);
+}
+
+TEST(SystemClockTest, TicksFollowTheLocalZone) {
+  const char* saved = std::getenv("TZ");
+  const std::string restore = saved ? saved : "";
+  for (const char* zone : {"UTC0", "EST5EDT", "<+0530>-5:30", "<-0330>3:30"}) {
+    setenv("TZ", zone, 1);
+    tzset();
+    SystemClock clock;
+    for (int round = 0; round < 3; ++round) {  // the second and third use the kept offset
+      const DateTime now = clock.Now();
+      const std::uint32_t ticks = clock.Ticks();
+      const std::uint32_t expected = TicksAtTimeOfDay(now.hour, now.minute, now.second, now.hundredths);
+      EXPECT_LE(TicksBetween(expected, ticks), 2u) << zone;
+    }
+  }
+  if (saved) {
+    setenv("TZ", restore.c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
 }
 
 TEST(SystemClockTest, MonotonicMillisecondsNeverGoBack) {

@@ -170,7 +170,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // Enter arrives whenever the door waits, so waits for Enter and More
   // prompts end; a door that keeps waiting regardless is stuck.
-  const std::size_t wait_limit = kWaitsPerByte * input.size() + kWaitAllowance;
+  // An AVATAR repeat-pattern code writes its pattern up to 255 times, so
+  // one input byte may stand for that many pauses; more than that is stuck.
+  const std::size_t wait_limit = kWaitsPerByte * input.size() * 255 + kWaitAllowance;
   t.waiter.on_wait = [&] {
     if (t.waiter.calls.size() > wait_limit) std::abort();
     if (t.keyboard.keys.empty()) t.keyboard.Type("\r");
