@@ -9,10 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/descriptor_stream.h"
 #include "platform/link_io.h"
 #include "platform/serial_port.h"
-#include "platform/status_pacer.h"
-#include "platform/transmit_buffer.h"
 
 namespace tiva {
 
@@ -45,23 +44,14 @@ class TermiosSerialPort : public SerialPort {
   void AddWakeDescriptors(std::vector<int>& fds) override;
 
  private:
-  void ReadAhead();
   bool CarrierDetected();
   void Recheck();
-  void WriteOut(WriteGoal goal);
 
   std::string path_;
-  int send_bound_ms_;
-  int fd_ = -1;
   termios saved_{};
-  bool lost_ = false;
-  // As of the last recheck; the queue is taken as not empty since bytes
-  // were last written.
+  // As of the last recheck.
   bool carrier_ = false;
-  bool driver_queue_empty_ = false;
-  TransmitBuffer out_;
-  StatusPacer pacer_;
-  std::optional<std::uint8_t> held_;
+  DescriptorStream stream_;
 };
 
 }  // namespace tiva

@@ -8,10 +8,9 @@
 #include <optional>
 #include <vector>
 
+#include "platform/descriptor_stream.h"
 #include "platform/link_io.h"
 #include "platform/serial_port.h"
-#include "platform/status_pacer.h"
-#include "platform/transmit_buffer.h"
 
 namespace tiva {
 
@@ -47,7 +46,7 @@ class SocketLink : public SerialPort {
   void SetDtr(bool raise) override;
   // Discards what the link holds; the kernel's queue cannot be taken back,
   // what it holds still goes out.
-  void PurgeOutput() override { out_.Clear(); }
+  void PurgeOutput() override { stream_.Purge(); }
   // A connection has no break signal.
   void SetBreak(bool) override {}
   // The read descriptor while the link is up and nothing received is held
@@ -56,25 +55,12 @@ class SocketLink : public SerialPort {
 
  private:
   void Close();
-  void ReadAhead();
   void Recheck();
-  void WriteOut(WriteGoal goal);
 
   int source_read_fd_;
   int source_write_fd_;
-  int send_bound_ms_;
-  int read_fd_ = -1;   // our duplicate while open
-  int write_fd_ = -1;  // our duplicate (may equal read_fd_)
-  bool read_is_socket_ = false;
-  bool write_is_socket_ = false;
-  bool lost_ = false;
-  // As of the last recheck, or false since bytes were last written.
-  bool kernel_queue_empty_ = true;
-  TransmitBuffer out_;
-  StatusPacer pacer_;
-  // At most one byte read ahead: the rest stays in the kernel, where the
-  // descriptor's readiness keeps showing it to the program's waits.
-  std::optional<std::uint8_t> held_;
+  // Our duplicates of the descriptors while open.
+  DescriptorStream stream_;
 };
 
 }  // namespace tiva

@@ -1,0 +1,82 @@
+// descriptor_stream.h — what every byte link on a descriptor shares: one
+// received byte read ahead, a transmit buffer written out within a bound,
+// the paced status checks, and whether the peer is gone for good.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "platform/link_io.h"
+#include "platform/status_pacer.h"
+#include "platform/transmit_buffer.h"
+
+namespace tiva {
+
+class DescriptorStream {
+ public:
+  // Writing out that makes no progress for `send_bound_ms` loses the link.
+  explicit DescriptorStream(int send_bound_ms) : send_bound_ms_(send_bound_ms) {}
+
+  // Starts using the descriptors (the same one for both ways is fine).
+  void Attach(int read_fd, bool read_is_socket, int write_fd, bool write_is_socket);
+  // Stops using them, after sending what is held; nothing is closed here.
+  void Detach();
+  bool attached() const { return read_fd_ >= 0; }
+  int read_fd() const { return read_fd_; }
+  int write_fd() const { return write_fd_; }
+  bool read_is_socket() const { return read_is_socket_; }
+  bool write_is_socket() const { return write_is_socket_; }
+
+  bool lost() const { return lost_; }
+  // The peer is gone: nothing held is sent any more.
+  void MarkLost();
+
+  // Takes one received byte from the descriptor into the look-ahead, if
+  // there is room; an end of stream loses the link.
+  void ReadAhead();
+  // The byte read ahead (reading one first); 0 when none has come.
+  std::uint8_t Receive();
+  bool holds_byte() const { return held_.has_value(); }
+
+  void Send(std::uint8_t ch);
+  // Writes out everything held now (within the bound).
+  void Push();
+  // Discards what is held.
+  void Purge() { out_.Clear(); }
+
+  // True when the caller's status should be looked at again (after which
+  // call Checked); `Expire` makes the next one true.
+  bool StatusDue() { return pacer_.Due(); }
+  void Checked() { pacer_.Checked(); }
+  void Expire() { pacer_.Expire(); }
+
+  // The part of the queue below us (kernel or driver) as last seen.
+  bool queue_empty() const { return queue_empty_; }
+  void set_queue_empty(bool empty) { queue_empty_ = empty; }
+  bool nothing_held() const { return out_.empty(); }
+
+  // The status word, with `carrier` as the backend sees it.
+  std::uint16_t StatusWord(bool carrier) const;
+  // The read descriptor while it may bring input (not lost, nothing held).
+  void AddWakeDescriptor(std::vector<int>& fds);
+
+ private:
+  void WriteOut(WriteGoal goal);
+
+  int send_bound_ms_;
+  int read_fd_ = -1;
+  int write_fd_ = -1;
+  bool read_is_socket_ = false;
+  bool write_is_socket_ = false;
+  bool lost_ = false;
+  // As of the last look; taken as not empty since bytes were last written.
+  bool queue_empty_ = true;
+  TransmitBuffer out_;
+  StatusPacer pacer_;
+  // At most one byte read ahead: the rest stays in the kernel, where the
+  // descriptor's readiness keeps showing it to the program's waits.
+  std::optional<std::uint8_t> held_;
+};
+
+}  // namespace tiva
