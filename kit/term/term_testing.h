@@ -15,6 +15,7 @@
 #include "kit/term/local_ansi.h"
 #include "kit/term/local_console.h"
 #include "platform/testing/test_platform.h"
+#include "platform/testing/visible_bytes.h"
 
 namespace tiva {
 
@@ -85,18 +86,6 @@ struct TermDoor {
 };
 
 // Readable bytes for failure messages: control characters as <hex>.
-inline std::string Shown(std::string_view bytes) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (const char c : bytes) {
-    const auto b = static_cast<std::uint8_t>(c);
-    if (b >= 0x20 && b < 0x7F) {
-      out += c;
-    } else {
-      out += {'<', kHex[b >> 4], kHex[b & 15], '>'};
-    }
-  }
-  return out;
-}
+inline std::string Shown(std::string_view bytes) { return VisibleBytes(bytes); }
 
 }  // namespace tiva
