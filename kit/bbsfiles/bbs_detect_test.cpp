@@ -1,3 +1,4 @@
+#include "kit/core/program_end_testing.h"
 #include "kit/bbsfiles/bbs_detect.h"
 
 #include <gtest/gtest.h>
@@ -47,17 +48,6 @@ class BbsDetectTest : public ::testing::Test {
     state.ExitInfoPath = "preset";
   }
   ~BbsDetectTest() override { EXPECT_TRUE(t.files.ChangeDirectory(start_dir_).ok()); }
-
-  template <class F>
-  ProgramEnd Ends(F action) {
-    try {
-      action();
-    } catch (const ProgramEnd& end) {
-      return end;
-    }
-    ADD_FAILURE() << "the program did not end";
-    return {};
-  }
 
   template <std::size_t N>
   static bool SameBytes(const RecordImage<N>& a, const RecordImage<N>& b) {

@@ -1,3 +1,4 @@
+#include "kit/core/program_end_testing.h"
 #include "kit/bbsfiles/exit_info_file.h"
 
 #include <gtest/gtest.h>
@@ -32,18 +33,6 @@ class ExitInfoFileTest : public ::testing::Test {
     now.minute = 5;
     now.second = 59;
     t.clock.Set(now);
-  }
-
-  // Runs `action` and returns how the program ended; fails when it did not.
-  template <class F>
-  ProgramEnd Ends(F action) {
-    try {
-      action();
-    } catch (const ProgramEnd& end) {
-      return end;
-    }
-    ADD_FAILURE() << "the program did not end";
-    return {};
   }
 
   std::string File() const { return dir.Read("EXITINFO.BBS"); }

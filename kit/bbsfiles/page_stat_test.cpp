@@ -1,3 +1,4 @@
+#include "kit/core/program_end_testing.h"
 #include "kit/bbsfiles/page_stat.h"
 
 #include <gtest/gtest.h>
@@ -26,17 +27,6 @@ class PageStatTest : public ::testing::Test {
     now.hour = hour;
     now.minute = minute;
     t.clock.Set(now);
-  }
-
-  template <class F>
-  ProgramEnd Ends(F action) {
-    try {
-      action();
-    } catch (const ProgramEnd& end) {
-      return end;
-    }
-    ADD_FAILURE() << "the program did not end";
-    return {};
   }
 
   TestPlatform t;
