@@ -1,4 +1,3 @@
-#include "kit/core/program_end_testing.h"
 #include "kit/bbsfiles/page_stat.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +6,7 @@
 
 #include "kit/bbsfiles/bbsfiles_testing.h"
 #include "kit/core/program_end.h"
+#include "kit/core/program_end_testing.h"
 #include "platform/testing/temp_dir.h"
 #include "platform/testing/test_platform.h"
 
