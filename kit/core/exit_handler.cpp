@@ -49,14 +49,9 @@ void SwitchStatusLineOff(DoorState& state) {
   state.ExitInfo.SetStatusPage(page);
 }
 
-std::string HexWord(std::uint32_t value) {
-  return (ByteToHex(static_cast<std::uint8_t>(value >> 8)) + ByteToHex(static_cast<std::uint8_t>(value)).view())
-      .str();
-}
-
 void LogRunError(DoorState& state, const ProgramEnd& end) {
-  LogLine(state, "Runtime error " + NumberToText(end.code).str() + " at " + HexWord(end.fault_location >> 16) +
-                     ":" + HexWord(end.fault_location & 0xFFFF) + " within door, back to the BBS.");
+  LogLine(state, "Runtime error " + NumberToText(end.code).str() + " at " + FaultLocationText(end.fault_location) +
+                     " within door, back to the BBS.");
 }
 
 // What the door device still holds goes out, and the caller's modem gets

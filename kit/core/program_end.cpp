@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "kit/util/text_utils.h"
+
 namespace tiva {
 
 [[noreturn]] void Halt(int code) { throw ProgramEnd{code, false, 0}; }
@@ -18,6 +20,14 @@ std::uint32_t FaultLocationOf(const SourcePlace& where) {
   std::uint16_t hash = 0;
   for (char c : file) hash = static_cast<std::uint16_t>(hash * 31 + static_cast<unsigned char>(c));
   return static_cast<std::uint32_t>(hash) << 16 | (where.line & 0xFFFF);
+}
+
+std::string FaultLocationText(std::uint32_t location) {
+  const auto word = [](std::uint32_t value) {
+    return (ByteToHex(static_cast<std::uint8_t>(value >> 8)) + ByteToHex(static_cast<std::uint8_t>(value)).view())
+        .str();
+  };
+  return word(location >> 16) + ":" + word(location & 0xFFFF);
 }
 
 }  // namespace tiva

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace tiva {
 
@@ -33,5 +34,9 @@ struct SourcePlace {
 // a hash of the source file's name in the high 16 bits, the line in the
 // low 16.
 std::uint32_t FaultLocationOf(const SourcePlace& where);
+
+// A fault location as the sysop reads it: two groups of four upper-case
+// hexadecimal digits, "XXXX:YYYY" (high 16 bits, then low 16 bits).
+std::string FaultLocationText(std::uint32_t location);
 
 }  // namespace tiva

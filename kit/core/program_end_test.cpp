@@ -31,6 +31,8 @@ TEST(ProgramEndTest, RunErrorsAreLocatedWhereTheyAreRaised) {
   EXPECT_EQ(FaultLocationOf(SourcePlace{"/a/b/start_door.cpp", 7}),
             FaultLocationOf(SourcePlace{"/elsewhere/start_door.cpp", 7}))
       << "the checkout's place does not change the location";
+  EXPECT_EQ(FaultLocationText(0x000001BA), "0000:01BA");
+  EXPECT_EQ(FaultLocationText(0xABCD0F0E), "ABCD:0F0E");
 }
 
 }  // namespace

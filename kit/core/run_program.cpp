@@ -5,19 +5,13 @@
 #include "kit/core/program_end.h"
 #include "kit/term/local_console.h"
 #include "kit/util/multitasker.h"
-#include "kit/util/text_utils.h"
 
 namespace tiva {
 
 namespace {
 
-std::string Hex4(std::uint32_t value) {
-  return (ByteToHex(static_cast<std::uint8_t>(value >> 8)) + ByteToHex(static_cast<std::uint8_t>(value)).view()).str();
-}
-
 std::string RunErrorNotice(const ProgramEnd& end) {
-  return "run-time error " + std::to_string(end.code) + " at " + Hex4(end.fault_location >> 16) + ":" +
-         Hex4(end.fault_location & 0xFFFF);
+  return "run-time error " + std::to_string(end.code) + " at " + FaultLocationText(end.fault_location);
 }
 
 }  // namespace

@@ -1,19 +1,12 @@
 #include "kit/util/path_text.h"
 
+#include "kit/util/text_utils.h"
+
 namespace tiva {
 
-namespace {
-// The blanks a DOS text trim removes: NUL, Tab, space and the PC's
-// non-breaking space (255).
-bool IsPathBlank(char c) {
-  const auto u = static_cast<unsigned char>(c);
-  return u == 0 || u == 9 || u == 32 || u == 255;
-}
-}  // namespace
-
 std::string PathWithBackslash(std::string_view path) {
-  while (!path.empty() && IsPathBlank(path.back())) path.remove_suffix(1);
-  while (!path.empty() && IsPathBlank(path.front())) path.remove_prefix(1);
+  while (!path.empty() && IsBlank(path.back())) path.remove_suffix(1);
+  while (!path.empty() && IsBlank(path.front())) path.remove_prefix(1);
   std::string result(path);
   if (!result.empty() && result.back() != ':' && result.back() != '\\' && result.back() != '/') {
     result += '\\';
