@@ -2,7 +2,7 @@
 #include <cstdio>
 
 #include "door/quibo.h"
-#include "kit/core/run_program.h"
+#include "kit/run/run_program.h"
 #include "platform/host_platform.h"
 
 int main() {

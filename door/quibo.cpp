@@ -5,12 +5,12 @@
 #include "door/control_file.h"
 #include "door/screen_layout.h"
 #include "kit/call/status_line.h"
-#include "kit/core/start_door.h"
+#include "kit/run/start_door.h"
 #include "kit/core/std_output.h"
 #include "kit/input/key_input.h"
 #include "kit/term/remote_codes.h"
 #include "kit/text/display_file.h"
-#include "kit/util/multitasker.h"
+#include "kit/core/multitasker.h"
 #include "kit/util/text_utils.h"
 
 namespace quibo {

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "kit/bbsfiles/config_ra.h"
-#include "kit/bbsfiles/exit_info.h"
-#include "kit/bbsfiles/modem_ra.h"
-#include "kit/text/language_info.h"
+#include "kit/records/config_ra.h"
+#include "kit/records/exit_info.h"
+#include "kit/records/modem_ra.h"
+#include "kit/records/language_info.h"
 
 namespace tiva {
 

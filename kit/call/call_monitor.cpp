@@ -10,7 +10,7 @@
 #include "kit/text/language.h"
 #include "kit/util/date_time_text.h"
 #include "kit/util/text_utils.h"
-#include "kit/util/write_direct.h"
+#include "kit/term/write_direct.h"
 
 namespace tiva {
 

@@ -10,7 +10,7 @@
 #include "kit/call/status_line.h"
 #include "kit/core/program_end.h"
 #include "kit/term/link.h"
-#include "kit/util/multitasker.h"
+#include "kit/core/multitasker.h"
 #include "platform/testing/temp_dir.h"
 #include "platform/testing/test_platform.h"
 

@@ -4,7 +4,7 @@
 
 #include "kit/call/status_pages.h"
 #include "kit/util/text_utils.h"
-#include "kit/util/write_direct.h"
+#include "kit/term/write_direct.h"
 
 namespace tiva {
 

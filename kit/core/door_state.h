@@ -10,15 +10,15 @@
 #include <string_view>
 #include <vector>
 
-#include "kit/bbsfiles/config_ra.h"
-#include "kit/bbsfiles/exit_info.h"
-#include "kit/bbsfiles/modem_ra.h"
-#include "kit/call/call_monitor_state.h"
+#include "kit/records/config_ra.h"
+#include "kit/records/exit_info.h"
+#include "kit/records/modem_ra.h"
+#include "kit/core/call_monitor_state.h"
 #include "kit/core/text_sink.h"
-#include "kit/term/local_emulation_state.h"
-#include "kit/text/control_code_state.h"
-#include "kit/text/display_state.h"
-#include "kit/text/language_state.h"
+#include "kit/core/local_emulation_state.h"
+#include "kit/core/control_code_state.h"
+#include "kit/core/display_state.h"
+#include "kit/core/language_state.h"
 #include "kit/util/text.h"
 #include "platform/platform.h"
 

@@ -12,7 +12,7 @@
 #include "kit/node/system_log.h"
 #include "kit/term/link.h"
 #include "kit/text/language.h"
-#include "kit/util/multitasker.h"
+#include "kit/core/multitasker.h"
 #include "platform/clock.h"
 
 namespace tiva {

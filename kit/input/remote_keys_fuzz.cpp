@@ -10,7 +10,7 @@
 #include "kit/core/program_end.h"
 #include "kit/input/key_input.h"
 #include "kit/term/link.h"
-#include "kit/util/multitasker.h"
+#include "kit/core/multitasker.h"
 #include "platform/testing/test_platform.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "kit/core/door_state.h"
-#include "kit/term/local_emulation_state.h"
+#include "kit/core/local_emulation_state.h"
 #include "kit/util/text.h"
 
 namespace tiva {

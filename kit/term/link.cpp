@@ -2,7 +2,7 @@
 
 #include "kit/core/program_end.h"
 #include "kit/core/std_output.h"
-#include "kit/util/multitasker.h"
+#include "kit/core/multitasker.h"
 #include "platform/clock.h"
 
 namespace tiva {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "kit/core/program_end.h"
-#include "kit/util/multitasker.h"
+#include "kit/core/multitasker.h"
 #include "platform/serial_port_factory.h"
 #include "platform/testing/test_platform.h"
 

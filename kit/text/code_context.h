@@ -4,7 +4,7 @@
 #pragma once
 
 #include "kit/core/door_state.h"
-#include "kit/text/control_code_state.h"
+#include "kit/core/control_code_state.h"
 
 namespace tiva {
 

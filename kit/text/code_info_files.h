@@ -11,8 +11,8 @@
 #include <optional>
 #include <string_view>
 
-#include "kit/bbsfiles/record_image.h"
-#include "kit/bbsfiles/record_layout.h"
+#include "kit/records/record_image.h"
+#include "kit/records/record_layout.h"
 #include "kit/core/door_state.h"
 #include "kit/util/text.h"
 

@@ -7,13 +7,13 @@
 #include <string>
 #include <string_view>
 
-#include "kit/core/kit_init.h"
-#include "kit/core/start_door.h"
+#include "kit/run/kit_init.h"
+#include "kit/run/start_door.h"
 #include "kit/input/key_input.h"
 #include "kit/term/local_console.h"
 #include "kit/term/remote_codes.h"
 #include "kit/text/control_codes_testing.h"
-#include "kit/util/multitasker.h"
+#include "kit/core/multitasker.h"
 
 namespace tiva {
 namespace {

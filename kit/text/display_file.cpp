@@ -9,7 +9,7 @@
 #include "kit/text/language.h"
 #include "kit/text/prompt_defaults.h"
 #include "kit/text/stop_keys.h"
-#include "kit/util/multitasker.h"
+#include "kit/core/multitasker.h"
 #include "kit/util/text_utils.h"
 #include "platform/files.h"
 #include "platform/serial_port.h"

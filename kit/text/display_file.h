@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "kit/core/door_state.h"
-#include "kit/text/display_state.h"
+#include "kit/core/display_state.h"
 
 namespace tiva {
 

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "kit/bbsfiles/bbsfiles_testing.h"
-#include "kit/core/exit_handler.h"
-#include "kit/core/kit_init.h"
-#include "kit/core/start_door.h"
+#include "kit/run/exit_handler.h"
+#include "kit/run/kit_init.h"
+#include "kit/run/start_door.h"
 #include "kit/term/local_console.h"
 #include "kit/text/prompt_defaults.h"
 #include "kit/text/ral_format.h"
-#include "kit/util/multitasker.h"
+#include "kit/core/multitasker.h"
 #include "platform/testing/temp_dir.h"
 #include "platform/testing/test_platform.h"
 #include "tools/sample_system.h"

@@ -2,7 +2,7 @@
 
 #include "kit/input/key_input.h"
 #include "kit/term/link.h"
-#include "kit/util/multitasker.h"
+#include "kit/core/multitasker.h"
 
 namespace tiva {
 

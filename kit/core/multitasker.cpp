@@ -1,4 +1,4 @@
-#include "kit/util/multitasker.h"
+#include "kit/core/multitasker.h"
 
 namespace tiva {
 

@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <string_view>
 
-#include "kit/bbsfiles/record_image.h"
-#include "kit/bbsfiles/record_layout.h"
+#include "kit/records/record_image.h"
+#include "kit/records/record_layout.h"
 
 namespace tiva {
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstddef>
 
-#include "kit/bbsfiles/record_image.h"
+#include "kit/records/record_image.h"
 
 namespace tiva {
 

@@ -1,4 +1,4 @@
-#include "kit/core/exit_handler.h"
+#include "kit/run/exit_handler.h"
 
 #include <string>
 

@@ -1,11 +1,11 @@
-#include "kit/core/start_door.h"
+#include "kit/run/start_door.h"
 
 #include <gtest/gtest.h>
 
-#include "kit/core/exit_handler.h"
-#include "kit/core/kit_init.h"
+#include "kit/run/exit_handler.h"
+#include "kit/run/kit_init.h"
 #include "kit/term/local_console.h"
-#include "kit/util/multitasker.h"
+#include "kit/core/multitasker.h"
 #include "platform/testing/temp_dir.h"
 #include "platform/testing/test_platform.h"
 #include "tools/sample_system.h"

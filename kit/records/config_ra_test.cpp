@@ -1,8 +1,8 @@
-#include "kit/bbsfiles/config_ra.h"
+#include "kit/records/config_ra.h"
 
 #include <gtest/gtest.h>
 
-#include "kit/bbsfiles/record_field_checks.h"
+#include "kit/records/record_field_checks.h"
 
 namespace tiva {
 namespace {

@@ -1,10 +1,10 @@
-#include "kit/core/run_program.h"
+#include "kit/run/run_program.h"
 
-#include "kit/core/exit_handler.h"
-#include "kit/core/kit_init.h"
+#include "kit/run/exit_handler.h"
+#include "kit/run/kit_init.h"
 #include "kit/core/program_end.h"
 #include "kit/term/local_console.h"
-#include "kit/util/multitasker.h"
+#include "kit/core/multitasker.h"
 
 namespace tiva {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "kit/text/language_info.h"
+#include "kit/records/language_info.h"
 #include "kit/util/text.h"
 #include "platform/files.h"
 

@@ -1,4 +1,4 @@
-#include "kit/term/line_input.h"
+#include "kit/input/line_input.h"
 
 #include <cstdint>
 #include <string_view>

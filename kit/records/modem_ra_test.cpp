@@ -1,8 +1,8 @@
-#include "kit/bbsfiles/modem_ra.h"
+#include "kit/records/modem_ra.h"
 
 #include <gtest/gtest.h>
 
-#include "kit/bbsfiles/record_field_checks.h"
+#include "kit/records/record_field_checks.h"
 
 namespace tiva {
 namespace {

@@ -1,8 +1,8 @@
-#include "kit/text/language_info.h"
+#include "kit/records/language_info.h"
 
 #include <gtest/gtest.h>
 
-#include "kit/bbsfiles/record_field_checks.h"
+#include "kit/records/record_field_checks.h"
 
 namespace tiva {
 namespace {

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "kit/bbsfiles/record_image.h"
-#include "kit/bbsfiles/record_layout.h"
+#include "kit/records/record_image.h"
+#include "kit/records/record_layout.h"
 
 namespace tiva {
 

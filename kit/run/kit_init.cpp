@@ -1,4 +1,4 @@
-#include "kit/core/kit_init.h"
+#include "kit/run/kit_init.h"
 
 #include "kit/core/program_end.h"
 #include "kit/util/path_text.h"

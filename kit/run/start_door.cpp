@@ -1,4 +1,4 @@
-#include "kit/core/start_door.h"
+#include "kit/run/start_door.h"
 
 #include "kit/bbsfiles/bbs_detect.h"
 #include "kit/bbsfiles/dor_info.h"

@@ -1,4 +1,4 @@
-#include "kit/util/write_direct.h"
+#include "kit/term/write_direct.h"
 
 #include <algorithm>
 
