@@ -7,7 +7,6 @@
 #include "kit/core/std_output.h"
 #include "kit/node/system_log.h"
 #include "kit/term/link.h"
-#include "kit/text/language.h"
 #include "kit/util/date_time_text.h"
 #include "kit/util/text_utils.h"
 #include "kit/term/write_direct.h"
@@ -24,11 +23,6 @@ constexpr std::uint8_t kTimeLeftWidth = 10;
 constexpr std::uint8_t kClockColumn = 67;
 
 constexpr std::uint8_t kStatusPageClock = 4;
-
-// Prompts of the time warnings.
-constexpr std::uint16_t kPromptMinutes = 40;
-constexpr std::uint16_t kPromptTimeExceeded = 64;
-constexpr std::uint16_t kPromptTimeRemaining = 65;
 
 void EndIfCallGone(DoorState& state) {
   // A hang-up or termination signal from the host ends the call like a lost
@@ -136,20 +130,5 @@ void AdjustTime(DoorState& state, std::int16_t minutes) {
   }
 }
 
-void DefaultTimeLeftHook(DoorState& state, std::uint16_t minutes_left) {
-  if (minutes_left >= 1 && minutes_left <= 3) {
-    std::string line(GetPrompt(state, kPromptTimeRemaining).view());
-    line += ' ';
-    line += NumberToText(minutes_left).view();
-    line += ' ';
-    line += GetPrompt(state, kPromptMinutes).view();
-    line += "!\a";
-    WriteLine(state, line);
-  } else if (minutes_left == 0) {
-    WriteLine(state, GetPrompt(state, kPromptTimeExceeded).view());
-    // Bounded: a caller who no longer reads does not hold the door.
-    WaitOutputDrained(state);
-  }
-}
 
 }  // namespace tiva

@@ -33,8 +33,4 @@ void CountTicks(DoorState& state);
 // taken down to 0 is acted on when the next minute passes.
 void AdjustTime(DoorState& state, std::int16_t minutes);
 
-// The caller's warnings with 3, 2 and 1 minutes left, and the time-up
-// message at 0 (sent out before the monitor ends the call).
-void DefaultTimeLeftHook(DoorState& state, std::uint16_t minutes_left);
-
 }  // namespace tiva

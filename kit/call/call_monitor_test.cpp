@@ -9,6 +9,7 @@
 
 #include "kit/call/status_line.h"
 #include "kit/core/program_end.h"
+#include "kit/run/default_hooks.h"
 #include "kit/term/link.h"
 #include "kit/core/multitasker.h"
 #include "platform/testing/temp_dir.h"

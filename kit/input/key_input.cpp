@@ -11,7 +11,6 @@
 #include "kit/core/std_output.h"
 #include "kit/node/system_log.h"
 #include "kit/term/link.h"
-#include "kit/text/language.h"
 #include "kit/core/multitasker.h"
 #include "platform/clock.h"
 
@@ -22,10 +21,6 @@ namespace {
 constexpr std::uint8_t kEsc = 0x1B;
 
 constexpr std::string_view kInactivityLog = "Keyboard inactivity timeout. User disconnected.";
-constexpr std::uint16_t kPromptTimeoutDisconnect = 66;
-constexpr std::uint16_t kPromptTimeoutWarning = 67;
-constexpr std::uint16_t kWarningMinutes = 3;
-constexpr std::uint16_t kDisconnectMinutes = 4;
 
 struct KeyMapping {
   std::uint8_t received;
@@ -306,22 +301,5 @@ void FlushKeys(DoorState& state) {
   while (PollKeys(state)) WaitKey(state);
 }
 
-bool DefaultInactivityHook(DoorState& state, std::uint16_t idle_minutes) {
-  // Polls can be more than a minute apart, so the count may jump past 4
-  // (3 then 5): every value from 4 on disconnects.
-  if (idle_minutes == kWarningMinutes) {
-    std::string line(GetPrompt(state, kPromptTimeoutWarning).view());
-    line += '\a';
-    WriteLine(state, line);
-    return false;
-  }
-  if (idle_minutes < kDisconnectMinutes) return false;
-  std::string line(GetPrompt(state, kPromptTimeoutDisconnect).view());
-  line += '\a';
-  WriteLine(state, line);
-  // Bounded: a caller who no longer reads does not hold the door.
-  WaitOutputDrained(state);
-  return true;
-}
 
 }  // namespace tiva

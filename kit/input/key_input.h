@@ -49,11 +49,6 @@ void PauseMs(DoorState& state, std::uint16_t ms);
 // Discards every waiting key.
 void FlushKeys(DoorState& state);
 
-// The kit's inactivity hook: warns the caller (prompt 67) at 3 idle
-// minutes; at 4 or more says goodbye (prompt 66), lets it leave the modem
-// and answers true (disconnect).
-bool DefaultInactivityHook(DoorState& state, std::uint16_t idle_minutes);
-
 // The number of ticks PauseMs waits for `ms` milliseconds.
 constexpr std::uint16_t PauseTicks(std::uint16_t ms) {
   return static_cast<std::uint16_t>(static_cast<std::uint16_t>(ms + 27) / 55);

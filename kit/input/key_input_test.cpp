@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kit/core/program_end.h"
+#include "kit/run/default_hooks.h"
 #include "kit/term/link.h"
 #include "kit/core/multitasker.h"
 #include "platform/testing/temp_dir.h"

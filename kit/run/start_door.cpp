@@ -1,3 +1,4 @@
+#include "kit/run/default_hooks.h"
 #include "kit/run/start_door.h"
 
 #include "kit/bbsfiles/bbs_detect.h"
