@@ -85,7 +85,7 @@ class StartedDoor {
     const IoValue<std::string> start = t_.files.CurrentDirectory();
     if (!start.ok() || !t_.files.ChangeDirectory(dir_.path() + "/RA/NODE1").ok()) std::abort();
     original_dir_ = start.value;
-    state_.StdOut = &local_;
+    state_.output.StdOut = &local_;
     try {
       DetectEnvironment(state_);
       KitInit(state_);

@@ -88,14 +88,14 @@ void QuiboMain(DoorState& state) {
   tiva::StartDoor(state);
   state.platform.screen->SetCursorVisible(false);
   const std::uint8_t shown_node = state.NodeNumber;
-  state.DoorInfoLine1 = kDoorInfoLine1;
-  state.DoorInfoLine2 = kDoorInfoLine2;
+  state.call.DoorInfoLine1 = kDoorInfoLine1;
+  state.call.DoorInfoLine2 = kDoorInfoLine2;
   // The sysop sees the door's own page, and the page keys leave it there.
   tiva::ShowStatusPage(state, 8 + tiva::kForceRedraw);
-  state.StatusLineLocked = true;
-  const std::uint16_t shown_speed = state.ExitInfo.Speed();
+  state.call.StatusLineLocked = true;
+  const std::uint16_t shown_speed = state.files.ExitInfo.Speed();
 
-  const ControlFile ctl = ReadControlFile(state, state.ProgramDir + "quibo.ctl");
+  const ControlFile ctl = ReadControlFile(state, state.files.ProgramDir + "quibo.ctl");
   Dice dice(ClockSeed(state));
   const int first_choice = dice.Random(ctl.first.count) + 1;
   const int second_choice = dice.Random(ctl.second.count) + 1;

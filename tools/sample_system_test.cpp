@@ -245,9 +245,9 @@ class SampleSystemKitTest : public SampleSystemTest {
     const IoValue<std::string> start = t.files.CurrentDirectory();
     ASSERT_TRUE(start.ok());
     ASSERT_TRUE(t.files.ChangeDirectory(dir.path() + "/RA/NODE1").ok());
-    state.StdOut = &sink;
-    state.CurrentDir = dir.path() + "/RA/NODE1/";
-    state.ExitInfoPath = t.files.FullPath(state.CurrentDir + "EXITINFO.BBS");
+    state.output.StdOut = &sink;
+    state.files.CurrentDir = dir.path() + "/RA/NODE1/";
+    state.files.ExitInfoPath = t.files.FullPath(state.files.CurrentDir + "EXITINFO.BBS");
     DetectBbs(state);
     ReadExitInfo(state);
     ReadDorInfo(state);
@@ -265,14 +265,14 @@ TEST_F(SampleSystemKitTest, MultiNode) {
   ASSERT_EQ(Make(options), "");
   ReadAsTheDoorWould();
   EXPECT_EQ(sink.text(), "");
-  EXPECT_EQ(state.BbsKind, bbs_kind::kRemoteAccess);
-  EXPECT_EQ(state.SystemDir, "C:\\RA\\");
-  EXPECT_EQ(state.ModemRa.SpeedSuffix().view(), "/ARQ");
-  EXPECT_TRUE(state.ExitInfoRead);
-  EXPECT_EQ(state.ExitInfo.Speed(), 38400);
-  EXPECT_TRUE(state.AnsiOn);
-  EXPECT_FALSE(state.AvatarOn);
-  EXPECT_EQ(state.DorInfoPort, 2);
+  EXPECT_EQ(state.files.BbsKind, bbs_kind::kRemoteAccess);
+  EXPECT_EQ(state.files.SystemDir, "C:\\RA\\");
+  EXPECT_EQ(state.files.ModemRa.SpeedSuffix().view(), "/ARQ");
+  EXPECT_TRUE(state.files.ExitInfoRead);
+  EXPECT_EQ(state.files.ExitInfo.Speed(), 38400);
+  EXPECT_TRUE(state.output.AnsiOn);
+  EXPECT_FALSE(state.output.AvatarOn);
+  EXPECT_EQ(state.files.DorInfoPort, 2);
 }
 
 TEST_F(SampleSystemKitTest, SingleNode) {
@@ -282,9 +282,9 @@ TEST_F(SampleSystemKitTest, SingleNode) {
   options.speed = 2400;
   ASSERT_EQ(Make(options), "");
   ReadAsTheDoorWould();
-  EXPECT_EQ(state.ExitInfoPath, "C:\\RA\\EXITINFO.BBS");
-  EXPECT_EQ(state.ExitInfo.Speed(), 2400);
-  EXPECT_EQ(state.DorInfoPort, 1);
+  EXPECT_EQ(state.files.ExitInfoPath, "C:\\RA\\EXITINFO.BBS");
+  EXPECT_EQ(state.files.ExitInfo.Speed(), 2400);
+  EXPECT_EQ(state.files.DorInfoPort, 1);
 }
 
 }  // namespace

@@ -29,11 +29,11 @@ std::optional<FileHandle> OpenEither(Files& files, const std::string& first, con
 }
 
 bool DetectRegistered(DoorState& state) {
-  for (std::size_t selection = 1; selection < state.BbsTypes.size(); ++selection) {
-    const auto& detect = state.BbsTypes[selection].detect;
+  for (std::size_t selection = 1; selection < state.files.BbsTypes.size(); ++selection) {
+    const auto& detect = state.files.BbsTypes[selection].detect;
     if (detect && detect()) {
-      state.BbsKind = bbs_kind::kRegistered;
-      state.BbsTypeSelection = selection;
+      state.files.BbsKind = bbs_kind::kRegistered;
+      state.files.BbsTypeSelection = selection;
       return true;
     }
   }
@@ -49,16 +49,16 @@ bool FileExists(DoorState& state, std::string_view name, std::string_view variab
 }
 
 void DetectBbs(DoorState& state) {
-  state.BbsKind = bbs_kind::kNone;
+  state.files.BbsKind = bbs_kind::kNone;
   if (FileExists(state, "Config.RA", kSystemVariable)) {
-    state.BbsKind = bbs_kind::kRemoteAccess;
-    state.SystemDir = PathWithBackslash(Variable(state, kSystemVariable));
+    state.files.BbsKind = bbs_kind::kRemoteAccess;
+    state.files.SystemDir = PathWithBackslash(Variable(state, kSystemVariable));
     ReadBbsConfig(state);
   }
-  if (state.BbsKind == bbs_kind::kNone) DetectRegistered(state);
-  if (state.BbsKind == bbs_kind::kNone) {
-    state.BbsTypeSelection = 0;
-    WriteLine(state, state.ConfigRead ? " \xFE Incompatible Remote Access version"
+  if (state.files.BbsKind == bbs_kind::kNone) DetectRegistered(state);
+  if (state.files.BbsKind == bbs_kind::kNone) {
+    state.files.BbsTypeSelection = 0;
+    WriteLine(state, state.files.ConfigRead ? " \xFE Incompatible Remote Access version"
                                       : " \xFE No BBS system detected, halting !");
     Halt(0);
   }
@@ -67,24 +67,24 @@ void DetectBbs(DoorState& state) {
 void ReadBbsConfig(DoorState& state) {
   Files& files = *state.platform.files;
 
-  if (const auto config = OpenEither(files, state.CurrentDir + "Config.Ra", state.SystemDir + "Config.RA")) {
-    ReadRecordAndClose(files, *config, state.ConfigRa.Bytes());
-    state.ConfigRead = true;
+  if (const auto config = OpenEither(files, state.files.CurrentDir + "Config.Ra", state.files.SystemDir + "Config.RA")) {
+    ReadRecordAndClose(files, *config, state.files.ConfigRa.Bytes());
+    state.files.ConfigRead = true;
   } else {
     WriteLine(state, "\xFE Error opening CONFIG.RA!");
   }
 
   // The configuration's own system path rules, even when it is empty.
-  state.SystemDir = PathWithBackslash(state.ConfigRa.SystemPath());
-  if (state.ConfigRa.MultiNode() == 0) state.ExitInfoPath = files.FullPath(state.SystemDir + "EXITINFO.BBS");
+  state.files.SystemDir = PathWithBackslash(state.files.ConfigRa.SystemPath());
+  if (state.files.ConfigRa.MultiNode() == 0) state.files.ExitInfoPath = files.FullPath(state.files.SystemDir + "EXITINFO.BBS");
 
-  if (state.ConfigRa.ConfigVersion() < kMinConfigVersion) {
-    state.BbsKind = bbs_kind::kNone;
+  if (state.files.ConfigRa.ConfigVersion() < kMinConfigVersion) {
+    state.files.BbsKind = bbs_kind::kNone;
     return;
   }
 
-  if (const auto modem = OpenEither(files, state.CurrentDir + "Modem.Ra", state.SystemDir + "Modem.RA")) {
-    ReadRecordAndClose(files, *modem, state.ModemRa.Bytes());
+  if (const auto modem = OpenEither(files, state.files.CurrentDir + "Modem.Ra", state.files.SystemDir + "Modem.RA")) {
+    ReadRecordAndClose(files, *modem, state.files.ModemRa.Bytes());
   } else {
     WriteLine(state, "\xFE Error opening MODEM.RA");
   }

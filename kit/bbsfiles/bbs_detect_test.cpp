@@ -43,9 +43,9 @@ class BbsDetectTest : public ::testing::Test {
     EXPECT_TRUE(start.ok());
     start_dir_ = start.value;
     EXPECT_TRUE(t.files.ChangeDirectory(dir.Path("NODE1")).ok());
-    state.StdOut = &sink;
-    state.CurrentDir = dir.Path("NODE1") + "/";
-    state.ExitInfoPath = "preset";
+    state.output.StdOut = &sink;
+    state.files.CurrentDir = dir.Path("NODE1") + "/";
+    state.files.ExitInfoPath = "preset";
   }
   ~BbsDetectTest() override { EXPECT_TRUE(t.files.ChangeDirectory(start_dir_).ok()); }
 
@@ -70,12 +70,12 @@ TEST_F(BbsDetectTest, ConfigOnlyInTheRaDirectoryIsReadFromThere) {
   dir.Write("RA/MODEM.RA", Modem("/ARQ").Bytes());
 
   DetectBbs(state);
-  EXPECT_EQ(state.BbsKind, bbs_kind::kRemoteAccess);
-  EXPECT_TRUE(state.ConfigRead);
-  EXPECT_EQ(state.SystemDir, "C:\\RA\\");
-  EXPECT_TRUE(SameBytes(state.ConfigRa, config));
-  EXPECT_EQ(state.ModemRa.SpeedSuffix().view(), "/ARQ");
-  EXPECT_EQ(state.ExitInfoPath, "preset") << "a multi-node system keeps the drop file in the node";
+  EXPECT_EQ(state.files.BbsKind, bbs_kind::kRemoteAccess);
+  EXPECT_TRUE(state.files.ConfigRead);
+  EXPECT_EQ(state.files.SystemDir, "C:\\RA\\");
+  EXPECT_TRUE(SameBytes(state.files.ConfigRa, config));
+  EXPECT_EQ(state.files.ModemRa.SpeedSuffix().view(), "/ARQ");
+  EXPECT_EQ(state.files.ExitInfoPath, "preset") << "a multi-node system keeps the drop file in the node";
   EXPECT_EQ(sink.text(), "");
 }
 
@@ -90,8 +90,8 @@ TEST_F(BbsDetectTest, ConfigInTheCurrentDirectoryWins) {
   dir.Write("NODE1/Modem.Ra", Modem("/NODE").Bytes());
 
   DetectBbs(state);
-  EXPECT_EQ(state.ConfigRa.StatusFore(), 9);
-  EXPECT_EQ(state.ModemRa.SpeedSuffix().view(), "/NODE");
+  EXPECT_EQ(state.files.ConfigRa.StatusFore(), 9);
+  EXPECT_EQ(state.files.ModemRa.SpeedSuffix().view(), "/NODE");
 }
 
 TEST_F(BbsDetectTest, ConfigInTheCurrentDirectoryIsFoundWithoutTheVariable) {
@@ -99,9 +99,9 @@ TEST_F(BbsDetectTest, ConfigInTheCurrentDirectoryIsFoundWithoutTheVariable) {
   dir.Write("NODE1/CONFIG.RA", Config().Bytes());
   dir.Write("RA/MODEM.RA", Modem("/ARQ").Bytes());
   DetectBbs(state);
-  EXPECT_EQ(state.BbsKind, bbs_kind::kRemoteAccess);
-  EXPECT_EQ(state.SystemDir, "C:\\RA\\") << "from the configuration's own path";
-  EXPECT_EQ(state.ModemRa.SpeedSuffix().view(), "/ARQ");
+  EXPECT_EQ(state.files.BbsKind, bbs_kind::kRemoteAccess);
+  EXPECT_EQ(state.files.SystemDir, "C:\\RA\\") << "from the configuration's own path";
+  EXPECT_EQ(state.files.ModemRa.SpeedSuffix().view(), "/ARQ");
 }
 
 TEST_F(BbsDetectTest, NoConfigAnywhereHalts) {
@@ -112,13 +112,13 @@ TEST_F(BbsDetectTest, NoConfigAnywhereHalts) {
   for (const Case c : {Case{"RA unset", false}, Case{"RA names a directory without it", true}}) {
     if (!c.variable) t.environment.Unset("RA");
     RecordingSink out;
-    state.StdOut = &out;
+    state.output.StdOut = &out;
     const ProgramEnd end = Ends([&] { DetectBbs(state); });
     EXPECT_EQ(end.code, 0) << c.what;
     EXPECT_FALSE(end.has_fault_location) << c.what;
     EXPECT_EQ(out.text(), kNoBbs) << c.what;
-    EXPECT_EQ(state.BbsKind, bbs_kind::kNone) << c.what;
-    EXPECT_EQ(state.BbsTypeSelection, 0u) << c.what;
+    EXPECT_EQ(state.files.BbsKind, bbs_kind::kNone) << c.what;
+    EXPECT_EQ(state.files.BbsTypeSelection, 0u) << c.what;
   }
 }
 
@@ -132,18 +132,18 @@ TEST_F(BbsDetectTest, VersionsFrom512AreAccepted) {
   for (const Case& c : kCases) {
     dir.Write("RA/CONFIG.RA", Config(c.version).Bytes());
     RecordingSink out;
-    state.StdOut = &out;
-    state.ConfigRead = false;
-    state.ModemRa.Clear();
+    state.output.StdOut = &out;
+    state.files.ConfigRead = false;
+    state.files.ModemRa.Clear();
     if (c.accepted) {
       DetectBbs(state);
-      EXPECT_EQ(state.BbsKind, bbs_kind::kRemoteAccess) << c.version;
+      EXPECT_EQ(state.files.BbsKind, bbs_kind::kRemoteAccess) << c.version;
       EXPECT_EQ(out.text(), "") << c.version;
     } else {
       const ProgramEnd end = Ends([&] { DetectBbs(state); });
       EXPECT_EQ(end.code, 0) << c.version;
       EXPECT_EQ(out.text(), kIncompatible) << c.version;
-      EXPECT_EQ(state.ModemRa.SpeedSuffix().view(), "") << "Modem.RA is not read for version " << c.version;
+      EXPECT_EQ(state.files.ModemRa.SpeedSuffix().view(), "") << "Modem.RA is not read for version " << c.version;
     }
   }
 }
@@ -152,16 +152,16 @@ TEST_F(BbsDetectTest, AShortConfigIsReadAndTheRestKeepsTheDefaults) {
   const ConfigRaRecord config = Config(0x0200, "C:\\RA");
   dir.Write("RA/CONFIG.RA", config.Bytes().first(1400));
   dir.Write("RA/MODEM.RA", Modem("/ARQ").Bytes());
-  state.ConfigRa.SetLogFile("C:\\DOOR\\TIVA.LOG");
-  state.ConfigRa.SetStatusBack(7);
+  state.files.ConfigRa.SetLogFile("C:\\DOOR\\TIVA.LOG");
+  state.files.ConfigRa.SetStatusBack(7);
 
   DetectBbs(state);
-  EXPECT_EQ(state.BbsKind, bbs_kind::kRemoteAccess);
+  EXPECT_EQ(state.files.BbsKind, bbs_kind::kRemoteAccess);
   EXPECT_EQ(sink.text(), "");
-  EXPECT_EQ(state.ConfigRa.SystemPath().view(), "C:\\RA");
-  EXPECT_EQ(state.ConfigRa.LogFile().view(), "C:\\DOOR\\TIVA.LOG");
-  EXPECT_EQ(state.ConfigRa.StatusBack(), 7);
-  EXPECT_EQ(state.ConfigRa.MultiNode(), 0);
+  EXPECT_EQ(state.files.ConfigRa.SystemPath().view(), "C:\\RA");
+  EXPECT_EQ(state.files.ConfigRa.LogFile().view(), "C:\\DOOR\\TIVA.LOG");
+  EXPECT_EQ(state.files.ConfigRa.StatusBack(), 7);
+  EXPECT_EQ(state.files.ConfigRa.MultiNode(), 0);
 }
 
 TEST_F(BbsDetectTest, SingleNodeSystemsKeepTheDropFileInTheSystemDirectory) {
@@ -170,24 +170,24 @@ TEST_F(BbsDetectTest, SingleNodeSystemsKeepTheDropFileInTheSystemDirectory) {
   dir.Write("RA/CONFIG.RA", config.Bytes());
   dir.Write("RA/MODEM.RA", Modem("").Bytes());
   DetectBbs(state);
-  EXPECT_EQ(state.SystemDir, "C:\\RA\\");
-  EXPECT_EQ(state.ExitInfoPath, "C:\\RA\\EXITINFO.BBS");
+  EXPECT_EQ(state.files.SystemDir, "C:\\RA\\");
+  EXPECT_EQ(state.files.ExitInfoPath, "C:\\RA\\EXITINFO.BBS");
 }
 
 TEST_F(BbsDetectTest, AnEmptySystemPathReplacesTheVariable) {
   dir.Write("RA/CONFIG.RA", Config(0x0200, "").Bytes());
   DetectBbs(state);
-  EXPECT_EQ(state.SystemDir, "");
+  EXPECT_EQ(state.files.SystemDir, "");
   EXPECT_EQ(sink.text(), "\xFE Error opening MODEM.RA\r\n");
 }
 
 TEST_F(BbsDetectTest, AMissingModemFileIsReportedAndTheDoorGoesOn) {
   dir.Write("RA/CONFIG.RA", Config().Bytes());
-  state.ModemRa.SetSendBreak(0);
+  state.files.ModemRa.SetSendBreak(0);
   DetectBbs(state);
-  EXPECT_EQ(state.BbsKind, bbs_kind::kRemoteAccess);
+  EXPECT_EQ(state.files.BbsKind, bbs_kind::kRemoteAccess);
   EXPECT_EQ(sink.text(), "\xFE Error opening MODEM.RA\r\n");
-  EXPECT_TRUE(SameBytes(state.ModemRa, ModemRaRecord{}));
+  EXPECT_TRUE(SameBytes(state.files.ModemRa, ModemRaRecord{}));
 }
 
 TEST_F(BbsDetectTest, AConfigThatIsFoundButCannotBeOpenedEndsAsNoBbs) {
@@ -197,7 +197,7 @@ TEST_F(BbsDetectTest, AConfigThatIsFoundButCannotBeOpenedEndsAsNoBbs) {
   const ProgramEnd end = Ends([&] { DetectBbs(state); });
   EXPECT_EQ(end.code, 0);
   EXPECT_EQ(sink.text(), "\xFE Error opening CONFIG.RA!\r\n" + std::string(kNoBbs));
-  EXPECT_FALSE(state.ConfigRead);
+  EXPECT_FALSE(state.files.ConfigRead);
   EXPECT_TRUE(t.files.Close(held.value).ok());
 }
 
@@ -220,20 +220,20 @@ TEST_F(BbsDetectTest, ConfigIsReadWholeWhenReadsComeByteByByte) {
   t.platform.files = &files;
   files.max_read = 1;
   DetectBbs(state);
-  EXPECT_TRUE(SameBytes(state.ConfigRa, config));
-  EXPECT_EQ(state.ModemRa.SpeedSuffix().view(), "/ARQ");
+  EXPECT_TRUE(SameBytes(state.files.ConfigRa, config));
+  EXPECT_EQ(state.files.ModemRa.SpeedSuffix().view(), "/ARQ");
 }
 
 TEST_F(BbsDetectTest, RegisteredTypesAreTriedInOrderUntilOneDetects) {
   std::string tried;
-  state.BbsTypes.resize(4);
-  state.BbsTypes[1].detect = [&] { return tried += '1', false; };
-  state.BbsTypes[2].detect = [&] { return tried += '2', true; };
-  state.BbsTypes[3].detect = [&] { return tried += '3', true; };
+  state.files.BbsTypes.resize(4);
+  state.files.BbsTypes[1].detect = [&] { return tried += '1', false; };
+  state.files.BbsTypes[2].detect = [&] { return tried += '2', true; };
+  state.files.BbsTypes[3].detect = [&] { return tried += '3', true; };
   DetectBbs(state);
   EXPECT_EQ(tried, "12");
-  EXPECT_EQ(state.BbsKind, bbs_kind::kRegistered);
-  EXPECT_EQ(state.BbsTypeSelection, 2u);
+  EXPECT_EQ(state.files.BbsKind, bbs_kind::kRegistered);
+  EXPECT_EQ(state.files.BbsTypeSelection, 2u);
   EXPECT_EQ(sink.text(), "");
 }
 
@@ -241,11 +241,11 @@ TEST_F(BbsDetectTest, RegisteredTypesAreNotAskedWhenRemoteAccessIsFound) {
   dir.Write("RA/CONFIG.RA", Config().Bytes());
   dir.Write("RA/MODEM.RA", Modem("").Bytes());
   bool asked = false;
-  state.BbsTypes.resize(2);
-  state.BbsTypes[1].detect = [&] { return asked = true; };
+  state.files.BbsTypes.resize(2);
+  state.files.BbsTypes[1].detect = [&] { return asked = true; };
   DetectBbs(state);
   EXPECT_FALSE(asked);
-  EXPECT_EQ(state.BbsTypeSelection, 0u);
+  EXPECT_EQ(state.files.BbsTypeSelection, 0u);
 }
 
 TEST_F(BbsDetectTest, FileExistsLooksInTheCurrentDirectoryThenTheVariablesDirectory) {

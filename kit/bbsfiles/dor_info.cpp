@@ -23,7 +23,7 @@ std::uint8_t DorInfoPortOf(std::string_view port_line) {
 }
 
 void ReadDorInfo(DoorState& state) {
-  const std::string& dir = state.ConfigRa.MultiNode() != 0 ? state.CurrentDir : state.SystemDir;
+  const std::string& dir = state.files.ConfigRa.MultiNode() != 0 ? state.files.CurrentDir : state.files.SystemDir;
   DosTextReader reader(*state.platform.files);
   if (!reader.Open(dir + std::string(kDorInfoName), kReadMode).ok()) return;
 
@@ -34,7 +34,7 @@ void ReadDorInfo(DoorState& state) {
     if (!read.ok()) RunError(read.error);
     line = whole;
   }
-  state.DorInfoPort = DorInfoPortOf(line);
+  state.files.DorInfoPort = DorInfoPortOf(line);
 
   const IoResult closed = reader.Close();
   if (!closed.ok()) RunError(closed.error);

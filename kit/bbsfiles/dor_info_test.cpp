@@ -31,12 +31,12 @@ TEST(DorInfoPortOfTest, TheFourthCharacterCounts) {
 class DorInfoTest : public ::testing::Test {
  protected:
   DorInfoTest() {
-    state.StdOut = &sink;
+    state.output.StdOut = &sink;
     dir.MakeDir("NODE1");
     dir.MakeDir("RA");
-    state.CurrentDir = dir.Path("NODE1") + "/";
-    state.SystemDir = dir.Path("RA") + "/";
-    state.ConfigRa.SetMultiNode(1);
+    state.files.CurrentDir = dir.Path("NODE1") + "/";
+    state.files.SystemDir = dir.Path("RA") + "/";
+    state.files.ConfigRa.SetMultiNode(1);
   }
 
   TestPlatform t;
@@ -51,9 +51,9 @@ TEST_F(DorInfoTest, PortFromTheFourthLineWhetherReadsComeWholeOrByteByByte) {
   t.platform.files = &files;
   for (const std::size_t piece : {std::size_t{0}, std::size_t{1}}) {
     files.max_read = piece;
-    state.DorInfoPort = 0;
+    state.files.DorInfoPort = 0;
     ReadDorInfo(state);
-    EXPECT_EQ(state.DorInfoPort, 2) << "reads of at most " << piece << " bytes";
+    EXPECT_EQ(state.files.DorInfoPort, 2) << "reads of at most " << piece << " bytes";
   }
   EXPECT_EQ(sink.text(), "");
 }
@@ -74,9 +74,9 @@ TEST_F(DorInfoTest, PortLines) {
   };
   for (const Case& c : cases) {
     dir.Write("NODE1/DORINFO1.DEF", c.file);
-    state.DorInfoPort = 99;
+    state.files.DorInfoPort = 99;
     ReadDorInfo(state);
-    EXPECT_EQ(state.DorInfoPort, c.port) << c.file.substr(0, 40);
+    EXPECT_EQ(state.files.DorInfoPort, c.port) << c.file.substr(0, 40);
   }
 }
 
@@ -84,16 +84,16 @@ TEST_F(DorInfoTest, MultiNodeChoosesTheDirectory) {
   dir.Write("NODE1/DorInfo1.Def", DorInfo("COM1"));
   dir.Write("RA/DORINFO1.DEF", DorInfo("COM2"));
   ReadDorInfo(state);
-  EXPECT_EQ(state.DorInfoPort, 1) << "multi-node: the node's own file";
-  state.ConfigRa.SetMultiNode(0);
+  EXPECT_EQ(state.files.DorInfoPort, 1) << "multi-node: the node's own file";
+  state.files.ConfigRa.SetMultiNode(0);
   ReadDorInfo(state);
-  EXPECT_EQ(state.DorInfoPort, 2) << "single node: the system directory";
+  EXPECT_EQ(state.files.DorInfoPort, 2) << "single node: the system directory";
 }
 
 TEST_F(DorInfoTest, WithMultiNodeTheSystemDirectoryIsNotLookedAt) {
   dir.Write("RA/DORINFO1.DEF", DorInfo("COM2"));
   ReadDorInfo(state);
-  EXPECT_EQ(state.DorInfoPort, 0);
+  EXPECT_EQ(state.files.DorInfoPort, 0);
   EXPECT_EQ(sink.text(), "") << "a missing file is skipped silently";
 }
 

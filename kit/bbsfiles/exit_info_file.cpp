@@ -24,31 +24,31 @@ constexpr std::size_t kDoorTimeLength = 5;  // HH:MM
 void ReadExitInfo(DoorState& state) {
   // Another BBS type reads its own drop files; only once this record has
   // gone out (around an external program) is it read back here.
-  if (state.BbsKind != bbs_kind::kRemoteAccess && !state.ExitInfoWritten) return;
+  if (state.files.BbsKind != bbs_kind::kRemoteAccess && !state.files.ExitInfoWritten) return;
 
   Files& files = *state.platform.files;
-  const IoValue<FileHandle> file = files.Open(state.ExitInfoPath, kReadMode);
+  const IoValue<FileHandle> file = files.Open(state.files.ExitInfoPath, kReadMode);
   if (!file.ok()) {
     WriteLine(state, "\xFE Error opening EXITINFO.BBS! (READ)");
     Halt(0);
   }
-  ReadRecordAndClose(files, file.value, state.ExitInfo.Bytes());
+  ReadRecordAndClose(files, file.value, state.files.ExitInfo.Bytes());
 
-  if (state.ExitInfo.MinutesLeft() == 0) state.ExitInfo.SetMinutesLeft(1);
-  state.AnsiOn = (state.ExitInfo.UserAttr() & user_attr::kAnsi) != 0;
-  state.AvatarOn = (state.ExitInfo.UserAttr2() & user_attr::kAvatar) != 0;
-  state.ExitInfoRead = true;
+  if (state.files.ExitInfo.MinutesLeft() == 0) state.files.ExitInfo.SetMinutesLeft(1);
+  state.output.AnsiOn = (state.files.ExitInfo.UserAttr() & user_attr::kAnsi) != 0;
+  state.output.AvatarOn = (state.files.ExitInfo.UserAttr2() & user_attr::kAvatar) != 0;
+  state.files.ExitInfoRead = true;
 }
 
 void WriteExitInfo(DoorState& state) {
   // A record never read holds nothing of the caller's: writing it would
   // wipe the BBS's drop file.
-  if (!state.ExitInfoRead) Halt(0);
+  if (!state.files.ExitInfoRead) Halt(0);
 
   Files& files = *state.platform.files;
-  const IoValue<FileHandle> file = files.Open(state.ExitInfoPath, kWriteMode);
+  const IoValue<FileHandle> file = files.Open(state.files.ExitInfoPath, kWriteMode);
   if (!file.ok()) {
-    WriteLine(state, "Error while opening: " + state.ExitInfoPath + " (Write)");
+    WriteLine(state, "Error while opening: " + state.files.ExitInfoPath + " (Write)");
     WriteLine(state, "Please check this out and run again.");
     Write(state, "\a\a\a");
     Halt(0);
@@ -56,10 +56,10 @@ void WriteExitInfo(DoorState& state) {
 
   Text<> now = TimeText(*state.platform.clock, false, false);
   now.Truncate(kDoorTimeLength);
-  state.ExitInfo.SetDoorTime(now);
+  state.files.ExitInfo.SetDoorTime(now);
 
-  WriteRecordAndClose(files, file.value, state.ExitInfo.Bytes());
-  state.ExitInfoWritten = true;
+  WriteRecordAndClose(files, file.value, state.files.ExitInfo.Bytes());
+  state.files.ExitInfoWritten = true;
 }
 
 }  // namespace tiva

@@ -26,8 +26,8 @@ std::string DoorTimeField(std::string_view hh_mm) { return std::string(1, '\x05'
 class ExitInfoFileTest : public ::testing::Test {
  protected:
   ExitInfoFileTest() {
-    state.StdOut = &sink;
-    state.ExitInfoPath = dir.Path("EXITINFO.BBS");
+    state.output.StdOut = &sink;
+    state.files.ExitInfoPath = dir.Path("EXITINFO.BBS");
     DateTime now;
     now.hour = 14;
     now.minute = 5;
@@ -50,12 +50,12 @@ TEST_F(ExitInfoFileTest, ReadsTheWholeRecordWhetherReadsComeWholeOrByteByByte) {
   t.platform.files = &files;
   for (const std::size_t piece : {std::size_t{0}, std::size_t{1}, std::size_t{7}}) {
     files.max_read = piece;
-    state.ExitInfo.Clear();
+    state.files.ExitInfo.Clear();
     ReadExitInfo(state);
-    const std::string image(reinterpret_cast<const char*>(state.ExitInfo.Bytes().data()), kExitInfoSize);
+    const std::string image(reinterpret_cast<const char*>(state.files.ExitInfo.Bytes().data()), kExitInfoSize);
     EXPECT_EQ(image, file) << "reads of at most " << piece << " bytes";
   }
-  EXPECT_TRUE(state.ExitInfoRead);
+  EXPECT_TRUE(state.files.ExitInfoRead);
   EXPECT_EQ(sink.text(), "");
 }
 
@@ -63,15 +63,15 @@ TEST_F(ExitInfoFileTest, WriteBackChangesOnlyTheChangedFieldsAndTheDoorTime) {
   const std::string file = DropFile(kExitInfoSize);
   dir.Write("EXITINFO.BBS", file);
   ReadExitInfo(state);
-  state.ExitInfo.SetSecurity(0x1234);
+  state.files.ExitInfo.SetSecurity(0x1234);
   WriteExitInfo(state);
 
   std::string expected = file;
   expected[691] = 0x34, expected[692] = 0x12;
   expected.replace(1307, 6, DoorTimeField("14:05"));
   EXPECT_EQ(File(), expected);
-  EXPECT_TRUE(state.ExitInfoWritten);
-  EXPECT_EQ(state.ExitInfo.DoorTime().view(), "14:05");
+  EXPECT_TRUE(state.files.ExitInfoWritten);
+  EXPECT_EQ(state.files.ExitInfo.DoorTime().view(), "14:05");
 }
 
 TEST_F(ExitInfoFileTest, DoorTimeIsZeroPaddedHoursAndMinutes) {
@@ -116,7 +116,7 @@ TEST_F(ExitInfoFileTest, NoMinutesLeftReadsAsOne) {
     record.SetMinutesLeft(c.stored);
     dir.Write("EXITINFO.BBS", record.Bytes());
     ReadExitInfo(state);
-    EXPECT_EQ(state.ExitInfo.MinutesLeft(), c.read) << "stored " << c.stored;
+    EXPECT_EQ(state.files.ExitInfo.MinutesLeft(), c.read) << "stored " << c.stored;
   }
 }
 
@@ -136,11 +136,11 @@ TEST_F(ExitInfoFileTest, TerminalFlagsComeFromTheAttributeBits) {
     record.SetUserAttr(c.attr);
     record.SetUserAttr2(c.attr2);
     dir.Write("EXITINFO.BBS", record.Bytes());
-    state.AnsiOn = !c.ansi;
-    state.AvatarOn = !c.avatar;
+    state.output.AnsiOn = !c.ansi;
+    state.output.AvatarOn = !c.avatar;
     ReadExitInfo(state);
-    EXPECT_EQ(state.AnsiOn, c.ansi) << "UserAttr " << int(c.attr);
-    EXPECT_EQ(state.AvatarOn, c.avatar) << "UserAttr2 " << int(c.attr2);
+    EXPECT_EQ(state.output.AnsiOn, c.ansi) << "UserAttr " << int(c.attr);
+    EXPECT_EQ(state.output.AvatarOn, c.avatar) << "UserAttr2 " << int(c.attr2);
   }
 }
 
@@ -149,12 +149,12 @@ TEST_F(ExitInfoFileTest, AMissingFileEndsTheProgramWithTheMessage) {
   EXPECT_EQ(end.code, 0);
   EXPECT_FALSE(end.has_fault_location);
   EXPECT_EQ(sink.text(), "\xFE Error opening EXITINFO.BBS! (READ)\r\n");
-  EXPECT_FALSE(state.ExitInfoRead);
+  EXPECT_FALSE(state.files.ExitInfoRead);
 }
 
 TEST_F(ExitInfoFileTest, AFileAnotherProgramHoldsExclusivelyCannotBeRead) {
   dir.Write("EXITINFO.BBS", DropFile(kExitInfoSize));
-  const IoValue<FileHandle> held = t.files.Open(state.ExitInfoPath, open_mode::kReadWrite | open_mode::kDenyAll);
+  const IoValue<FileHandle> held = t.files.Open(state.files.ExitInfoPath, open_mode::kReadWrite | open_mode::kDenyAll);
   ASSERT_TRUE(held.ok());
   const ProgramEnd end = Ends([&] { ReadExitInfo(state); });
   EXPECT_EQ(end.code, 0);
@@ -164,15 +164,15 @@ TEST_F(ExitInfoFileTest, AFileAnotherProgramHoldsExclusivelyCannotBeRead) {
 
 TEST_F(ExitInfoFileTest, AnotherBbsIsLeftAloneUntilTheRecordWasWritten) {
   dir.Write("EXITINFO.BBS", DropFile(kExitInfoSize));
-  state.BbsKind = bbs_kind::kRegistered;
+  state.files.BbsKind = bbs_kind::kRegistered;
   ReadExitInfo(state);
-  EXPECT_FALSE(state.ExitInfoRead);
-  EXPECT_EQ(state.ExitInfo.Speed(), 0);
+  EXPECT_FALSE(state.files.ExitInfoRead);
+  EXPECT_EQ(state.files.ExitInfo.Speed(), 0);
 
-  state.ExitInfoWritten = true;  // around an external program
+  state.files.ExitInfoWritten = true;  // around an external program
   ReadExitInfo(state);
-  EXPECT_TRUE(state.ExitInfoRead);
-  EXPECT_EQ(state.ExitInfo.Bytes()[0], 5);
+  EXPECT_TRUE(state.files.ExitInfoRead);
+  EXPECT_EQ(state.files.ExitInfo.Bytes()[0], 5);
 }
 
 TEST_F(ExitInfoFileTest, ReadAndCloseErrorsAreRunTimeErrors) {
@@ -190,7 +190,7 @@ TEST_F(ExitInfoFileTest, ReadAndCloseErrorsAreRunTimeErrors) {
   end = Ends([&] { ReadExitInfo(state); });
   EXPECT_EQ(end.code, 6);
   EXPECT_TRUE(end.has_fault_location);
-  EXPECT_FALSE(state.ExitInfoRead);
+  EXPECT_FALSE(state.files.ExitInfoRead);
 }
 
 TEST_F(ExitInfoFileTest, NothingIsWrittenWhenTheRecordWasNeverRead) {
@@ -206,12 +206,12 @@ TEST_F(ExitInfoFileTest, NothingIsWrittenWhenTheRecordWasNeverRead) {
 TEST_F(ExitInfoFileTest, AFileThatCannotBeOpenedForWritingEndsWithTheThreeLines) {
   dir.Write("EXITINFO.BBS", DropFile(kExitInfoSize));
   ReadExitInfo(state);
-  ASSERT_TRUE(t.files.Delete(state.ExitInfoPath).ok());
+  ASSERT_TRUE(t.files.Delete(state.files.ExitInfoPath).ok());
   const ProgramEnd end = Ends([&] { WriteExitInfo(state); });
   EXPECT_EQ(end.code, 0);
-  EXPECT_EQ(sink.text(), "Error while opening: " + state.ExitInfoPath +
+  EXPECT_EQ(sink.text(), "Error while opening: " + state.files.ExitInfoPath +
                              " (Write)\r\nPlease check this out and run again.\r\n\a\a\a");
-  EXPECT_FALSE(state.ExitInfoWritten);
+  EXPECT_FALSE(state.files.ExitInfoWritten);
   EXPECT_FALSE(dir.Exists("EXITINFO.BBS")) << "the open must not create it";
 }
 
@@ -225,18 +225,18 @@ TEST_F(ExitInfoFileTest, AWriteErrorIsARunTimeError) {
   const ProgramEnd end = Ends([&] { WriteExitInfo(state); });
   EXPECT_EQ(end.code, 101);
   EXPECT_TRUE(end.has_fault_location);
-  EXPECT_FALSE(state.ExitInfoWritten);
+  EXPECT_FALSE(state.files.ExitInfoWritten);
   EXPECT_EQ(files.closes, 1);
 }
 
 TEST_F(ExitInfoFileTest, TheRecordCanBeReadAgainAfterItWasWritten) {
   dir.Write("EXITINFO.BBS", DropFile(kExitInfoSize));
   ReadExitInfo(state);
-  state.ExitInfo.SetMinutesLeft(17);
+  state.files.ExitInfo.SetMinutesLeft(17);
   WriteExitInfo(state);
-  state.ExitInfo.SetMinutesLeft(99);
+  state.files.ExitInfo.SetMinutesLeft(99);
   ReadExitInfo(state);
-  EXPECT_EQ(state.ExitInfo.MinutesLeft(), 17);
+  EXPECT_EQ(state.files.ExitInfo.MinutesLeft(), 17);
 }
 
 }  // namespace

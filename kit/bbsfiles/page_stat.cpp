@@ -18,7 +18,7 @@ constexpr std::uint8_t kReadMode = open_mode::kRead | open_mode::kDenyWrite;
 // While it is rewritten nobody else may open it at all.
 constexpr std::uint8_t kWriteMode = open_mode::kWrite | open_mode::kDenyAll;
 
-std::string PageStatPath(const DoorState& state) { return state.SystemDir + std::string(kPageStatName); }
+std::string PageStatPath(const DoorState& state) { return state.files.SystemDir + std::string(kPageStatName); }
 
 // Texts compared byte by byte as unsigned characters: code page 437 bytes
 // above 127 must sort after the ASCII ones, as they did on the BBS.
@@ -76,7 +76,7 @@ bool PagingAllowed(DoorState& state) {
   time += ':';
   time += TwoDigits(now.minute).view();
   const auto day = static_cast<std::size_t>(now.day_of_week);
-  return WithinPagingHours(state.ConfigRa.PagingStart(day), state.ConfigRa.PagingEnd(day), time);
+  return WithinPagingHours(state.files.ConfigRa.PagingStart(day), state.files.ConfigRa.PagingEnd(day), time);
 }
 
 }  // namespace tiva

@@ -15,7 +15,7 @@ namespace {
 
 class PageStatTest : public ::testing::Test {
  protected:
-  PageStatTest() { state.SystemDir = dir.path() + "/"; }
+  PageStatTest() { state.files.SystemDir = dir.path() + "/"; }
 
   // Monday at hh:mm.
   void SetTime(int hour, int minute) {
@@ -77,7 +77,7 @@ TEST_F(PageStatTest, WrittenValueIsReadBack) {
 }
 
 TEST_F(PageStatTest, AFileThatCannotBeCreatedIsARunTimeError) {
-  state.SystemDir = dir.Path("missing") + "/";
+  state.files.SystemDir = dir.Path("missing") + "/";
   EXPECT_NE(Ends([&] { WritePageStat(state, 2); }).code, 0);
 }
 
@@ -102,11 +102,11 @@ TEST_F(PageStatTest, PagingHoursExcludeBothEnds) {
 }
 
 TEST_F(PageStatTest, FileSwitchesOverrideTheHoursOfToday) {
-  state.ConfigRa.SetPagingStart(1, "08:00");
-  state.ConfigRa.SetPagingEnd(1, "22:00");
+  state.files.ConfigRa.SetPagingStart(1, "08:00");
+  state.files.ConfigRa.SetPagingEnd(1, "22:00");
   // Sunday's hours would allow paging all day: only Monday's count.
-  state.ConfigRa.SetPagingStart(0, "00:00");
-  state.ConfigRa.SetPagingEnd(0, "23:59");
+  state.files.ConfigRa.SetPagingStart(0, "00:00");
+  state.files.ConfigRa.SetPagingEnd(0, "23:59");
   struct Case {
     std::string file;
     int hour, minute;

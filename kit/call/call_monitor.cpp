@@ -35,29 +35,29 @@ void EndIfCallGone(DoorState& state) {
 }
 
 void CountMinutes(DoorState& state) {
-  CallMonitorState& monitor = state.Monitor;
+  CallMonitorState& monitor = state.call.Monitor;
   while (monitor.MinuteTicks >= kTicksPerMinute) {
     // Taken off before the hook runs: its output polls, which runs the
     // monitor again, and that run must not count this minute once more.
     monitor.MinuteTicks = static_cast<std::uint16_t>(monitor.MinuteTicks - kTicksPerMinute);
-    ExitInfoRecord& info = state.ExitInfo;
+    ExitInfoRecord& info = state.files.ExitInfo;
     info.SetMinutesLeft(static_cast<std::uint16_t>(info.MinutesLeft() - 1));
     info.SetMinutesUsed(static_cast<std::uint16_t>(info.MinutesUsed() + 1));
-    if (state.TimeLeftHook) state.TimeLeftHook(info.MinutesLeft());
+    if (state.call.TimeLeftHook) state.call.TimeLeftHook(info.MinutesLeft());
     RedrawStatusPage(state);
-    const std::uint16_t left = state.ExitInfo.MinutesLeft();
+    const std::uint16_t left = state.files.ExitInfo.MinutesLeft();
     if (left == 0 || left > kMinutesLeftWrapped) Halt(0);
   }
 }
 
 void RefreshTimeLeft(DoorState& state) {
-  CallMonitorState& monitor = state.Monitor;
-  const std::uint16_t left = state.ExitInfo.MinutesLeft();
-  const bool wants_chat = state.ExitInfo.WantsChat() != 0;
+  CallMonitorState& monitor = state.call.Monitor;
+  const std::uint16_t left = state.files.ExitInfo.MinutesLeft();
+  const bool wants_chat = state.files.ExitInfo.WantsChat() != 0;
   Text<> field = NumberToText(left);
   field += " mins ";
   WriteDirect(state, kTimeLeftColumn, kStatusRow2, PadRightSpaces(field, kTimeLeftWidth).view());
-  state.CurrentAttr = ChatMarkAttr(state);
+  state.output.CurrentAttr = ChatMarkAttr(state);
   // A label already shown stays until page 1 is next drawn in full.
   if (wants_chat) WriteDirect(state, kWantsChatColumn, kStatusRow2, kWantsChatLabel);
   monitor.ShownTimeLeft = left;
@@ -65,7 +65,7 @@ void RefreshTimeLeft(DoorState& state) {
 }
 
 void RefreshClock(DoorState& state, std::int32_t now) {
-  state.Monitor.ClockMark = now;
+  state.call.Monitor.ClockMark = now;
   Text<> clock = "[Time:";
   clock += TimeText(*state.platform.clock, false, false).view();
   clock += "]";
@@ -73,14 +73,14 @@ void RefreshClock(DoorState& state, std::int32_t now) {
 }
 
 void RefreshStatus(DoorState& state) {
-  const CallMonitorState& monitor = state.Monitor;
-  const std::uint8_t page = state.ExitInfo.StatusPage();
+  const CallMonitorState& monitor = state.call.Monitor;
+  const std::uint8_t page = state.files.ExitInfo.StatusPage();
   bool page1_stale = false;
   bool clock_stale = false;
   std::int32_t now = 0;
   if (page == 1) {
-    page1_stale = state.ExitInfo.MinutesLeft() != monitor.ShownTimeLeft ||
-                  (state.ExitInfo.WantsChat() != 0) != monitor.ShownWantsChat;
+    page1_stale = state.files.ExitInfo.MinutesLeft() != monitor.ShownTimeLeft ||
+                  (state.files.ExitInfo.WantsChat() != 0) != monitor.ShownWantsChat;
   } else if (page == kStatusPageClock) {
     now = static_cast<std::int32_t>(state.platform.clock->Ticks());
     // Below the mark means midnight has passed: the clock is redrawn at once.
@@ -89,23 +89,23 @@ void RefreshStatus(DoorState& state) {
   // Most runs find nothing to do and touch nothing else.
   if (!page1_stale && !clock_stale) return;
 
-  const std::uint8_t saved_attr = state.CurrentAttr;
-  state.CurrentAttr = StatusAttr(state);
+  const std::uint8_t saved_attr = state.output.CurrentAttr;
+  state.output.CurrentAttr = StatusAttr(state);
   if (page1_stale) RefreshTimeLeft(state);
   if (clock_stale) RefreshClock(state, now);
-  state.CurrentAttr = saved_attr;
+  state.output.CurrentAttr = saved_attr;
 }
 
 }  // namespace
 
 void CountTicks(DoorState& state) {
-  CallMonitorState& monitor = state.Monitor;
+  CallMonitorState& monitor = state.call.Monitor;
   const auto now = static_cast<std::int32_t>(state.platform.clock->Ticks());
   if (now > monitor.LastTick && monitor.LastTick > 0) {
     // Taken as 16 bits, as both counters are.
     const auto ticks = static_cast<std::uint16_t>(now - monitor.LastTick);
-    if (state.InactivityEnabled) monitor.IdleTicks = static_cast<std::uint16_t>(monitor.IdleTicks + ticks);
-    if (!state.TimeFrozen) monitor.MinuteTicks = static_cast<std::uint16_t>(monitor.MinuteTicks + ticks);
+    if (state.keys.InactivityEnabled) monitor.IdleTicks = static_cast<std::uint16_t>(monitor.IdleTicks + ticks);
+    if (!state.call.TimeFrozen) monitor.MinuteTicks = static_cast<std::uint16_t>(monitor.MinuteTicks + ticks);
   }
   monitor.LastTick = now;
 }
@@ -119,7 +119,7 @@ void CallMonitor(DoorState& state) {
 
 void AdjustTime(DoorState& state, std::int16_t minutes) {
   int steps = minutes;
-  ExitInfoRecord& info = state.ExitInfo;
+  ExitInfoRecord& info = state.files.ExitInfo;
   while (steps != 0) {
     const int step = steps < 0 ? -1 : 1;
     info.SetMinutesUsed(static_cast<std::uint16_t>(info.MinutesUsed() - step));

@@ -33,16 +33,16 @@ class CallMonitorTest : public ::testing::Test {
     DetectEnvironment(state);
     t.clock.Set(DateTime{2026, 12, 21, 1, 16, 27, 5, 50});
     t.environment.Set("TIVA_DRIVE_C", dir.path());
-    state.ConfigRa.SetLogFile("C:\\TIVA.LOG");
-    state.ConfigRa.SetStatusFore(15);
-    state.ConfigRa.SetStatusBack(1);
-    state.ConfigRa.SetChatMarkFore(14);
-    state.ConfigRa.SetChatMarkBack(4);
+    state.files.ConfigRa.SetLogFile("C:\\TIVA.LOG");
+    state.files.ConfigRa.SetStatusFore(15);
+    state.files.ConfigRa.SetStatusBack(1);
+    state.files.ConfigRa.SetChatMarkFore(14);
+    state.files.ConfigRa.SetChatMarkBack(4);
     state.DoorStarted = true;
-    state.InactivityEnabled = true;
-    state.StdOut = &out;
-    state.ExitInfo.SetMinutesLeft(60);
-    state.TimeLeftHook = [this](std::uint16_t left) { DefaultTimeLeftHook(state, left); };
+    state.keys.InactivityEnabled = true;
+    state.output.StdOut = &out;
+    state.files.ExitInfo.SetMinutesLeft(60);
+    state.call.TimeLeftHook = [this](std::uint16_t left) { DefaultTimeLeftHook(state, left); };
     SetComPort(state, 0);
     OpenLink(state);
     CallMonitor(state);
@@ -75,8 +75,8 @@ class CallMonitorTest : public ::testing::Test {
 };
 
 TEST_F(CallMonitorTest, TheCallerIsWarnedThreeTwoOneAndThenTheTimeIsUp) {
-  state.ExitInfo.SetMinutesLeft(4);
-  state.ExitInfo.SetMinutesUsed(10);
+  state.files.ExitInfo.SetMinutesLeft(4);
+  state.files.ExitInfo.SetMinutesUsed(10);
   const char* const kSaid[] = {
       "WARNING -- Time remaining: 3 minutes!\a\r\n",
       "WARNING -- Time remaining: 2 minutes!\a\r\n",
@@ -90,26 +90,26 @@ TEST_F(CallMonitorTest, TheCallerIsWarnedThreeTwoOneAndThenTheTimeIsUp) {
   out.written.clear();
   EXPECT_EQ(RunAfter(kTicksPerMinute), 0);
   EXPECT_EQ(out.written, "Sorry, daily time limit exceeded -- call back tomorrow.\r\n");
-  EXPECT_EQ(state.ExitInfo.MinutesLeft(), 0);
-  EXPECT_EQ(state.ExitInfo.MinutesUsed(), 14);
+  EXPECT_EQ(state.files.ExitInfo.MinutesLeft(), 0);
+  EXPECT_EQ(state.files.ExitInfo.MinutesUsed(), 14);
   EXPECT_EQ(Log(), "") << "time up is no log event";
 }
 
 TEST_F(CallMonitorTest, MinutesAreCountedOnlyWhenAWholeOnePasses) {
   EXPECT_EQ(RunAfter(kTicksPerMinute - 1), -1);
-  EXPECT_EQ(state.ExitInfo.MinutesLeft(), 60);
+  EXPECT_EQ(state.files.ExitInfo.MinutesLeft(), 60);
   EXPECT_EQ(RunAfter(1), -1);
-  EXPECT_EQ(state.ExitInfo.MinutesLeft(), 59);
-  EXPECT_EQ(state.Monitor.MinuteTicks, 0);
+  EXPECT_EQ(state.files.ExitInfo.MinutesLeft(), 59);
+  EXPECT_EQ(state.call.Monitor.MinuteTicks, 0);
 }
 
 TEST_F(CallMonitorTest, AGapOfTwoMinutesTakesBothInOneRun) {
   std::vector<std::uint16_t> seen;
-  state.TimeLeftHook = [&](std::uint16_t left) { seen.push_back(left); };
-  state.ExitInfo.SetMinutesLeft(10);
+  state.call.TimeLeftHook = [&](std::uint16_t left) { seen.push_back(left); };
+  state.files.ExitInfo.SetMinutesLeft(10);
   EXPECT_EQ(RunAfter(2184), -1);
   EXPECT_EQ(seen, (std::vector<std::uint16_t>{9, 8}));
-  EXPECT_EQ(state.Monitor.MinuteTicks, 0);
+  EXPECT_EQ(state.call.Monitor.MinuteTicks, 0);
 }
 
 TEST_F(CallMonitorTest, TimeEndsAtZeroAndWhenTheCountWrapped) {
@@ -119,37 +119,37 @@ TEST_F(CallMonitorTest, TimeEndsAtZeroAndWhenTheCountWrapped) {
   };
   const Case cases[] = {{1, 0}, {2, -1}, {0, 0}, {60001, -1}, {60002, 0}};
   for (const Case& c : cases) {
-    state.ExitInfo.SetMinutesLeft(c.left);
+    state.files.ExitInfo.SetMinutesLeft(c.left);
     EXPECT_EQ(RunAfter(kTicksPerMinute), c.code) << c.left << " minutes left";
   }
 }
 
 TEST_F(CallMonitorTest, FrozenTimeStillCountsIdleTicks) {
-  state.TimeFrozen = true;
-  state.Monitor.MinuteTicks = 500;
-  state.Monitor.IdleTicks = 7;
+  state.call.TimeFrozen = true;
+  state.call.Monitor.MinuteTicks = 500;
+  state.call.Monitor.IdleTicks = 7;
   EXPECT_EQ(RunAfter(3 * kTicksPerMinute), -1);
-  EXPECT_EQ(state.Monitor.MinuteTicks, 500) << "the part of a minute already counted stays";
-  EXPECT_EQ(state.Monitor.IdleTicks, 7 + 3 * kTicksPerMinute);
-  EXPECT_EQ(state.ExitInfo.MinutesLeft(), 60);
-  state.TimeFrozen = false;
-  state.InactivityEnabled = false;
+  EXPECT_EQ(state.call.Monitor.MinuteTicks, 500) << "the part of a minute already counted stays";
+  EXPECT_EQ(state.call.Monitor.IdleTicks, 7 + 3 * kTicksPerMinute);
+  EXPECT_EQ(state.files.ExitInfo.MinutesLeft(), 60);
+  state.call.TimeFrozen = false;
+  state.keys.InactivityEnabled = false;
   EXPECT_EQ(RunAfter(kTicksPerMinute - 500), -1);
-  EXPECT_EQ(state.ExitInfo.MinutesLeft(), 59);
-  EXPECT_EQ(state.Monitor.IdleTicks, 7 + 3 * kTicksPerMinute) << "idle time not counted";
+  EXPECT_EQ(state.files.ExitInfo.MinutesLeft(), 59);
+  EXPECT_EQ(state.call.Monitor.IdleTicks, 7 + 3 * kTicksPerMinute) << "idle time not counted";
 }
 
 TEST_F(CallMonitorTest, MidnightIsNotCounted) {
   t.clock.Set(DateTime{2026, 12, 21, 1, 23, 59, 59, 0});
-  state.Monitor.LastTick = 0;
+  state.call.Monitor.LastTick = 0;
   CallMonitor(state);
-  state.Monitor.MinuteTicks = kTicksPerMinute - 1;
+  state.call.Monitor.MinuteTicks = kTicksPerMinute - 1;
   EXPECT_EQ(RunAfter(100), -1);
   EXPECT_LT(t.clock.Ticks(), 100u);
-  EXPECT_EQ(state.Monitor.MinuteTicks, kTicksPerMinute - 1);
-  EXPECT_EQ(state.ExitInfo.MinutesLeft(), 60);
+  EXPECT_EQ(state.call.Monitor.MinuteTicks, kTicksPerMinute - 1);
+  EXPECT_EQ(state.files.ExitInfo.MinutesLeft(), 60);
   EXPECT_EQ(RunAfter(1), -1);
-  EXPECT_EQ(state.ExitInfo.MinutesLeft(), 59);
+  EXPECT_EQ(state.files.ExitInfo.MinutesLeft(), 59);
 }
 
 TEST_F(CallMonitorTest, ALostCarrierIsLoggedAndEndsTheCall) {
@@ -180,18 +180,18 @@ TEST_F(CallMonitorTest, ALocalLogonNeverEndsForLackOfCarrier) {
 }
 
 TEST_F(CallMonitorTest, AdjustTimeNeverEndsTheCall) {
-  state.ExitInfo.SetMinutesLeft(2);
-  state.ExitInfo.SetMinutesUsed(30);
+  state.files.ExitInfo.SetMinutesLeft(2);
+  state.files.ExitInfo.SetMinutesUsed(30);
   std::vector<std::uint16_t> shown;
-  state.ExitInfo.SetStatusPage(1);
+  state.files.ExitInfo.SetStatusPage(1);
   AdjustTime(state, -5);
-  EXPECT_EQ(state.ExitInfo.MinutesLeft(), static_cast<std::uint16_t>(2 - 5));
-  EXPECT_EQ(state.ExitInfo.MinutesUsed(), 35);
-  EXPECT_EQ(state.Monitor.ShownTimeLeft, state.ExitInfo.MinutesLeft()) << "page 1 follows each step";
+  EXPECT_EQ(state.files.ExitInfo.MinutesLeft(), static_cast<std::uint16_t>(2 - 5));
+  EXPECT_EQ(state.files.ExitInfo.MinutesUsed(), 35);
+  EXPECT_EQ(state.call.Monitor.ShownTimeLeft, state.files.ExitInfo.MinutesLeft()) << "page 1 follows each step";
   EXPECT_EQ(out.written, "");
   AdjustTime(state, 5);
-  EXPECT_EQ(state.ExitInfo.MinutesLeft(), 2);
-  EXPECT_EQ(state.ExitInfo.MinutesUsed(), 30);
+  EXPECT_EQ(state.files.ExitInfo.MinutesLeft(), 2);
+  EXPECT_EQ(state.files.ExitInfo.MinutesUsed(), 30);
   EXPECT_EQ(Row(24, 22, 10), "2 mins    ");
   // Taken down to 0, the call ends when the next minute passes.
   AdjustTime(state, -2);
@@ -199,21 +199,21 @@ TEST_F(CallMonitorTest, AdjustTimeNeverEndsTheCall) {
 }
 
 TEST_F(CallMonitorTest, PageOneShowsTheTimeAndTheChatLabel) {
-  state.ExitInfo.SetStatusPage(1);
-  state.CurrentAttr = 0x1E;
+  state.files.ExitInfo.SetStatusPage(1);
+  state.output.CurrentAttr = 0x1E;
   EXPECT_EQ(RunAfter(0), -1);
   EXPECT_EQ(Row(24, 22, 10), "60 mins   ");
   EXPECT_EQ(t.screen.AttrAt(22, 24), 15 + 16 * 1);
   EXPECT_EQ(Row(24, 56, 12), std::string(12, '\0')) << "no label without a chat request";
-  EXPECT_EQ(state.CurrentAttr, 0x1E);
+  EXPECT_EQ(state.output.CurrentAttr, 0x1E);
 
-  state.ExitInfo.SetWantsChat(1);
+  state.files.ExitInfo.SetWantsChat(1);
   EXPECT_EQ(RunAfter(0), -1);
   EXPECT_EQ(Row(24, 56, 12), "[WANTS CHAT]");
   EXPECT_EQ(t.screen.AttrAt(56, 24), 14 + 16 * 4 + 0x80);
-  EXPECT_EQ(state.CurrentAttr, 0x1E);
+  EXPECT_EQ(state.output.CurrentAttr, 0x1E);
 
-  state.ExitInfo.SetWantsChat(0);
+  state.files.ExitInfo.SetWantsChat(0);
   t.screen.PutCell(22, 24, 'x', 0);
   EXPECT_EQ(RunAfter(0), -1);
   EXPECT_EQ(Row(24, 22, 10), "60 mins   ");
@@ -225,8 +225,8 @@ TEST_F(CallMonitorTest, PageOneShowsTheTimeAndTheChatLabel) {
 }
 
 TEST_F(CallMonitorTest, PageFourRedrawsItsClockAboutOnceAMinute) {
-  state.TimeFrozen = true;  // no minute redraws of the whole page
-  state.ExitInfo.SetStatusPage(4);
+  state.call.TimeFrozen = true;  // no minute redraws of the whole page
+  state.files.ExitInfo.SetStatusPage(4);
   EXPECT_EQ(RunAfter(0), -1);
   EXPECT_EQ(Row(23, 67, 12), "[Time:16:27]");
   EXPECT_EQ(t.screen.AttrAt(67, 23), 15 + 16 * 1);
@@ -238,8 +238,8 @@ TEST_F(CallMonitorTest, PageFourRedrawsItsClockAboutOnceAMinute) {
 }
 
 TEST_F(CallMonitorTest, PageFourClockIsRedrawnAtOnceAfterMidnight) {
-  state.TimeFrozen = true;
-  state.ExitInfo.SetStatusPage(4);
+  state.call.TimeFrozen = true;
+  state.files.ExitInfo.SetStatusPage(4);
   t.clock.Set(DateTime{2026, 12, 21, 1, 23, 59, 30, 0});
   EXPECT_EQ(RunAfter(0), -1);
   EXPECT_EQ(Row(23, 67, 12), "[Time:23:59]");
@@ -248,8 +248,8 @@ TEST_F(CallMonitorTest, PageFourClockIsRedrawnAtOnceAfterMidnight) {
 }
 
 TEST_F(CallMonitorTest, OtherPagesAreOnlyTouchedByTheMinuteRedraw) {
-  state.ExitInfo.SetStatusPage(3);
-  state.ExitInfo.SetWantsChat(1);
+  state.files.ExitInfo.SetStatusPage(3);
+  state.files.ExitInfo.SetWantsChat(1);
   const auto before = t.video;
   for (int run = 0; run < 5; ++run) EXPECT_EQ(RunAfter(100), -1);
   EXPECT_TRUE(before == t.video);
@@ -260,7 +260,7 @@ TEST_F(CallMonitorTest, OtherPagesAreOnlyTouchedByTheMinuteRedraw) {
 
 TEST_F(CallMonitorTest, TheHooksOutputCanPollWithoutCountingTheMinuteTwice) {
   std::vector<std::uint16_t> seen;
-  state.TimeLeftHook = [&](std::uint16_t left) {
+  state.call.TimeLeftHook = [&](std::uint16_t left) {
     seen.push_back(left);
     CallMonitor(state);  // as output written by the hook does
   };

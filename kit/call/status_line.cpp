@@ -40,37 +40,37 @@ void FitWindow(DoorState& state, std::uint8_t page) {
 }  // namespace
 
 std::uint8_t StatusAttr(const DoorState& state) {
-  return static_cast<std::uint8_t>(state.ConfigRa.StatusFore() + 16 * state.ConfigRa.StatusBack());
+  return static_cast<std::uint8_t>(state.files.ConfigRa.StatusFore() + 16 * state.files.ConfigRa.StatusBack());
 }
 
 std::uint8_t ChatMarkAttr(const DoorState& state) {
-  return static_cast<std::uint8_t>(state.ConfigRa.ChatMarkFore() + 16 * state.ConfigRa.ChatMarkBack() + kBlink);
+  return static_cast<std::uint8_t>(state.files.ConfigRa.ChatMarkFore() + 16 * state.files.ConfigRa.ChatMarkBack() + kBlink);
 }
 
 void ShowStatusPage(DoorState& state, std::uint8_t page) {
-  const std::uint8_t current = state.ExitInfo.StatusPage();
+  const std::uint8_t current = state.files.ExitInfo.StatusPage();
   if (page == current) return;
   if (page > kForceRedraw) page = static_cast<std::uint8_t>(page - kForceRedraw);
   if (page == 0 || page > kStatusLineOff) return;
   const std::optional<StatusLines> lines = StatusPageText(state, page);
   if (!lines) return;
 
-  const std::uint8_t saved_attr = state.CurrentAttr;
-  state.CurrentAttr = page == kStatusLineOff ? kStatusOffAttr : StatusAttr(state);
+  const std::uint8_t saved_attr = state.output.CurrentAttr;
+  state.output.CurrentAttr = page == kStatusLineOff ? kStatusOffAttr : StatusAttr(state);
   // Rows already cleared need no second clearing.
   if (page != kStatusLineOff || current != kStatusLineOff) DrawLines(state, *lines);
-  if (page == 1 && state.ExitInfo.WantsChat() != 0) {
-    state.CurrentAttr = ChatMarkAttr(state);
+  if (page == 1 && state.files.ExitInfo.WantsChat() != 0) {
+    state.output.CurrentAttr = ChatMarkAttr(state);
     WriteDirect(state, kWantsChatColumn, kStatusRow2, kWantsChatLabel);
   }
-  state.CurrentAttr = saved_attr;
+  state.output.CurrentAttr = saved_attr;
 
   FitWindow(state, page);
-  state.ExitInfo.SetStatusPage(page);
+  state.files.ExitInfo.SetStatusPage(page);
 }
 
 void RedrawStatusPage(DoorState& state) {
-  const std::uint8_t current = state.ExitInfo.StatusPage();
+  const std::uint8_t current = state.files.ExitInfo.StatusPage();
   // A drop file may hold anything here; 0 plus 10 would switch the status
   // line off and 250 plus 10 would wrap round to page 4.
   if (current == 0 || current > kStatusLineOff) return;

@@ -15,7 +15,7 @@ constexpr TextWindow kStatusWindow{1, 1, 80, 23};
 
 class StatusLineTest : public ::testing::Test {
  protected:
-  StatusLineTest() { state.StdOut = &sink; }
+  StatusLineTest() { state.output.StdOut = &sink; }
 
   // Marks both status rows so that a test can see whether they were drawn.
   void MarkStatusRows() {
@@ -43,13 +43,13 @@ TEST_F(StatusLineTest, TheCurrentPageIsDrawnOnlyWhenForced) {
   ShowStatusPage(state, 11);
   EXPECT_EQ(door.Row(23).substr(0, 10), "Joe Caller");
   EXPECT_EQ(screen.Window(), kStatusWindow);
-  EXPECT_EQ(state.ExitInfo.StatusPage(), 1);
+  EXPECT_EQ(state.files.ExitInfo.StatusPage(), 1);
 }
 
 TEST_F(StatusLineTest, AnotherPageIsDrawnWithoutForcing) {
   ShowStatusPage(state, 3);
   EXPECT_EQ(door.Row(23).substr(0, 8), "UpLoads:");
-  EXPECT_EQ(state.ExitInfo.StatusPage(), 3);
+  EXPECT_EQ(state.files.ExitInfo.StatusPage(), 3);
   // Asking for it again changes nothing.
   MarkStatusRows();
   ShowStatusPage(state, 3);
@@ -66,21 +66,21 @@ TEST_F(StatusLineTest, NumbersWithoutAPageChangeNothing) {
     EXPECT_EQ(screen.Window(), (TextWindow{1, 1, 80, 20})) << int{page};
     EXPECT_EQ(screen.WhereX(), 5) << int{page};
     EXPECT_EQ(screen.WhereY(), 7) << int{page};
-    EXPECT_EQ(state.ExitInfo.StatusPage(), 1) << int{page};
+    EXPECT_EQ(state.files.ExitInfo.StatusPage(), 1) << int{page};
   }
 }
 
 TEST_F(StatusLineTest, PageTenSwitchesTheStatusLineOffAndGivesTheDoorAllRows) {
   screen.SetWindow(kStatusWindow);
   MarkStatusRows();
-  state.CurrentAttr = 0x1E;
+  state.output.CurrentAttr = 0x1E;
   ShowStatusPage(state, 10);
   EXPECT_EQ(door.Row(23), std::string(80, ' '));
   EXPECT_EQ(door.Row(24), std::string(80, ' '));
   EXPECT_EQ(door.Attrs(24), std::string(80, '\x07'));
   EXPECT_EQ(screen.Window(), kFullWindow);
-  EXPECT_EQ(state.ExitInfo.StatusPage(), 10);
-  EXPECT_EQ(state.CurrentAttr, 0x1E);
+  EXPECT_EQ(state.files.ExitInfo.StatusPage(), 10);
+  EXPECT_EQ(state.output.CurrentAttr, 0x1E);
   // The door's own writing now reaches the bottom row.
   screen.GotoXY(1, 25);
   screen.WriteChar('Z', 0x07);
@@ -88,7 +88,7 @@ TEST_F(StatusLineTest, PageTenSwitchesTheStatusLineOffAndGivesTheDoorAllRows) {
 }
 
 TEST_F(StatusLineTest, ForcedPageTenWhileOffWritesNothingButStillWidensTheWindow) {
-  state.ExitInfo.SetStatusPage(10);
+  state.files.ExitInfo.SetStatusPage(10);
   screen.SetWindow(kStatusWindow);
   MarkStatusRows();
   ShowStatusPage(state, 20);
@@ -103,7 +103,7 @@ TEST_F(StatusLineTest, TheCursorKeepsItsPlaceAndIsPulledUpIntoTheSmallerWindow) 
   };
   constexpr Case kCases[] = {{17, 25, 17, 23}, {80, 24, 80, 23}, {1, 23, 1, 23}, {40, 10, 40, 10}};
   for (const Case& c : kCases) {
-    state.ExitInfo.SetStatusPage(10);
+    state.files.ExitInfo.SetStatusPage(10);
     screen.SetWindow(kFullWindow);
     screen.GotoXY(c.x, c.y);
     ShowStatusPage(state, 1);
@@ -119,14 +119,14 @@ TEST_F(StatusLineTest, TheCursorKeepsItsPlaceAndIsPulledUpIntoTheSmallerWindow) 
 }
 
 TEST_F(StatusLineTest, DrawingKeepsTheCurrentColour) {
-  state.CurrentAttr = 0x9C;
-  state.ExitInfo.SetWantsChat(1);
+  state.output.CurrentAttr = 0x9C;
+  state.files.ExitInfo.SetWantsChat(1);
   ShowStatusPage(state, 11);
-  EXPECT_EQ(state.CurrentAttr, 0x9C);
+  EXPECT_EQ(state.output.CurrentAttr, 0x9C);
 }
 
 TEST_F(StatusLineTest, WantsChatBlinksOnPageOneOnly) {
-  state.ExitInfo.SetWantsChat(1);
+  state.files.ExitInfo.SetWantsChat(1);
   ShowStatusPage(state, 11);
   const std::string row = door.Row(24);
   EXPECT_EQ(row.substr(56, 12), "[WANTS CHAT]");
@@ -146,10 +146,10 @@ TEST_F(StatusLineTest, ColoursComeFromConfig) {
   constexpr Case kCases[] = {
       {0, 7, 7, 0, 0x70, 0x87}, {15, 1, 14, 4, 0x1F, 0xCE}, {15, 15, 15, 7, 0xFF, 0xFF}, {0, 0, 0, 0, 0x00, 0x80}};
   for (const Case& c : kCases) {
-    state.ConfigRa.SetStatusFore(c.fore);
-    state.ConfigRa.SetStatusBack(c.back);
-    state.ConfigRa.SetChatMarkFore(c.mark_fore);
-    state.ConfigRa.SetChatMarkBack(c.mark_back);
+    state.files.ConfigRa.SetStatusFore(c.fore);
+    state.files.ConfigRa.SetStatusBack(c.back);
+    state.files.ConfigRa.SetChatMarkFore(c.mark_fore);
+    state.files.ConfigRa.SetChatMarkBack(c.mark_back);
     EXPECT_EQ(StatusAttr(state), c.status) << int{c.fore} << "/" << int{c.back};
     EXPECT_EQ(ChatMarkAttr(state), c.mark) << int{c.mark_fore} << "/" << int{c.mark_back};
   }
@@ -158,14 +158,14 @@ TEST_F(StatusLineTest, ColoursComeFromConfig) {
 TEST_F(StatusLineTest, TheLockKeepsNoOneButTheKeysFromDrawing) {
   // The door draws its page and locks it; redraws (each minute, after a
   // screen restore) and the switch-off at the end still come through.
-  state.DoorInfoLine1 = "first";
+  state.call.DoorInfoLine1 = "first";
   ShowStatusPage(state, 18);
-  state.StatusLineLocked = true;
-  state.DoorInfoLine1 = "changed";
+  state.call.StatusLineLocked = true;
+  state.call.DoorInfoLine1 = "changed";
   ShowStatusPage(state, 18);
   EXPECT_EQ(door.Row(23).substr(0, 8), "changed ");
   ShowStatusPage(state, 10);
-  EXPECT_EQ(state.ExitInfo.StatusPage(), 10);
+  EXPECT_EQ(state.files.ExitInfo.StatusPage(), 10);
 }
 
 TEST_F(StatusLineTest, NothingReachesTheCaller) {
@@ -184,12 +184,12 @@ TEST_F(StatusLineTest, RedrawShowsTheRecordedPageOnlyWhenItIsOne) {
   constexpr Case kCases[] = {{1, true, true},    {3, true, true},     {10, false, true}, {0, false, false},
                              {11, false, false}, {246, false, false}, {255, false, false}};
   for (const Case& c : kCases) {
-    state.ExitInfo.SetStatusPage(c.recorded);
+    state.files.ExitInfo.SetStatusPage(c.recorded);
     screen.SetWindow({1, 1, 80, 20});
     MarkStatusRows();
     RedrawStatusPage(state);
     EXPECT_EQ(!StatusRowsMarked(), c.drawn) << int{c.recorded};
-    EXPECT_EQ(state.ExitInfo.StatusPage(), c.recorded) << int{c.recorded};
+    EXPECT_EQ(state.files.ExitInfo.StatusPage(), c.recorded) << int{c.recorded};
     EXPECT_EQ(screen.Window() != (TextWindow{1, 1, 80, 20}), c.window_fixed) << int{c.recorded};
   }
 }

@@ -41,13 +41,13 @@ struct StatusDoor {
   StatusDoor() {
     SampleSystemOptions options;
     options.remote = true;
-    state.ExitInfo = SampleExitInfo(options);
-    state.ConfigRa = SampleConfigRa(options);
-    state.ModemRa = SampleModemRa(options);
-    state.ExitInfo.SetStatusPage(1);
+    state.files.ExitInfo = SampleExitInfo(options);
+    state.files.ConfigRa = SampleConfigRa(options);
+    state.files.ModemRa = SampleModemRa(options);
+    state.files.ExitInfo.SetStatusPage(1);
     state.NodeNumber = 1;
-    state.AnsiOn = true;
-    state.SystemDir = dir.path() + "/";
+    state.output.AnsiOn = true;
+    state.files.SystemDir = dir.path() + "/";
     dir.Write("PageStat.RA", "3\r\n");
     DateTime now;
     now.year = 2026;

@@ -24,7 +24,7 @@ Text<> Number(std::int32_t value) { return NumberToText(value); }
 Text<> Date(DoorState& state, std::string_view stored) { return FormatDate(state, stored, kStatusDateFormat); }
 
 StatusLines CallPage(DoorState& state) {
-  const ExitInfoRecord& info = state.ExitInfo;
+  const ExitInfoRecord& info = state.files.ExitInfo;
   StatusLines page;
   Line& line1 = page.line1;
   line1 = info.UserName();
@@ -33,7 +33,7 @@ StatusLines CallPage(DoorState& state) {
   line1 += " at ";
   line1 += Number(info.Speed()).view();
   if (info.SpeedSuffixFlag() != 0) {
-    const Text<> suffix = state.ModemRa.SpeedSuffix();
+    const Text<> suffix = state.files.ModemRa.SpeedSuffix();
     if (suffix.empty() || suffix[0] != '/') line1 += '/';
     line1 += suffix.view();
   }
@@ -67,11 +67,11 @@ StatusLines CallPage(DoorState& state) {
     PadTo(line2, 43);
     line2 += "[RIP]";
   } else {
-    if (state.AnsiOn) {
+    if (state.output.AnsiOn) {
       PadTo(line2, 43);
       line2 += "[ANSI]";
     }
-    if (state.AvatarOn) {
+    if (state.output.AvatarOn) {
       PadTo(line2, 50);
       line2 += "[AVT]";
     }
@@ -91,7 +91,7 @@ Line PhoneColumn(std::string_view label, std::string_view phone) {
 }
 
 StatusLines HistoryPage(DoorState& state) {
-  const ExitInfoRecord& info = state.ExitInfo;
+  const ExitInfoRecord& info = state.files.ExitInfo;
   StatusLines page{PhoneColumn("Voice#: ", info.VoicePhone()), PhoneColumn("Data #: ", info.DataPhone())};
   page.line1 += "Last Call    : ";
   page.line1 += info.LastCallTime().view();
@@ -111,7 +111,7 @@ StatusLines HistoryPage(DoorState& state) {
 }
 
 StatusLines TransferPage(DoorState& state) {
-  const ExitInfoRecord& info = state.ExitInfo;
+  const ExitInfoRecord& info = state.files.ExitInfo;
   StatusLines page;
   page.line1 = "UpLoads: ";
   page.line1 += Number(info.UploadK()).view();
@@ -137,7 +137,7 @@ StatusLines TransferPage(DoorState& state) {
 }
 
 StatusLines SystemPage(DoorState& state) {
-  const ExitInfoRecord& info = state.ExitInfo;
+  const ExitInfoRecord& info = state.files.ExitInfo;
   StatusLines page;
   page.line1 = "Last Caller: ";
   page.line1 += info.LastCaller().view();
@@ -165,7 +165,7 @@ StatusLines SystemPage(DoorState& state) {
 }
 
 StatusLines MessagePage(DoorState& state) {
-  const ExitInfoRecord& info = state.ExitInfo;
+  const ExitInfoRecord& info = state.files.ExitInfo;
   StatusLines page;
   page.line1 = "Msgs posted    : ";
   page.line1 += Number(info.MsgsPosted()).view();
@@ -173,7 +173,7 @@ StatusLines MessagePage(DoorState& state) {
   page.line1 += "Highread : ";
   page.line1 += Number(info.HighRead()).view();
   // The language name ends at column 64 when there is room for it.
-  const Text<> language = state.Language.LanguageInfo.Name();
+  const Text<> language = state.text.Language.LanguageInfo.Name();
   PadTo(page.line1, static_cast<std::uint8_t>(65 - language.size()));
   page.line1 += language.view();
   PadTo(page.line1, 67);
@@ -189,7 +189,7 @@ StatusLines MessagePage(DoorState& state) {
 }
 
 StatusLines EmsiPage(DoorState& state) {
-  const ExitInfoRecord& info = state.ExitInfo;
+  const ExitInfoRecord& info = state.files.ExitInfo;
   StatusLines page{kEmsiHeading, {}};
   if (info.EmsiHandshake() == 0) return page;
 
@@ -231,9 +231,9 @@ std::optional<StatusLines> StatusPageText(DoorState& state, std::uint8_t page) {
     case 7:
       return EmsiPage(state);
     case 8:
-      return StatusLines{state.DoorInfoLine1, state.DoorInfoLine2};
+      return StatusLines{state.call.DoorInfoLine1, state.call.DoorInfoLine2};
     case 9:
-      return StatusLines{state.HelpLine1, state.HelpLine2};
+      return StatusLines{state.call.HelpLine1, state.call.HelpLine2};
     case 10:
       return StatusLines{};
     default:

@@ -43,53 +43,53 @@ TEST_F(StatusPagesTest, EveryPageFromTheSampleCall) {
        Layout({{0, "Security: 100   Time: 60 mins"}, {43, "[ANSI]"}, {69, "[F9]=Help"}})},
       {"page 2", 2,
        [](DoorState& s) {
-         s.ExitInfo.SetBirthDate("03-17-05");  // 21 tomorrow
+         s.files.ExitInfo.SetBirthDate("03-17-05");  // 21 tomorrow
        },
        Layout({{0, "Voice#: 555-0199"}, {22, "Last Call    : 21:30 on 14-Jun-95  First Call : 02-Jan-94"}}),
        Layout({{0, "Data #: 555-0100"}, {22, "Times Called : 42"}, {47, "Age : 20"}, {58, "Birthdate : 17-Mar-05"}})},
       {"page 3", 3,
        [](DoorState& s) {
-         s.ExitInfo.SetUploadK(1234);
-         s.ExitInfo.SetUploadFiles(5);
-         s.ExitInfo.SetDownloadK(99999);
-         s.ExitInfo.SetDownloadFiles(321);
-         s.ExitInfo.SetFlagsA(0x81);
-         s.ExitInfo.SetFlagsC(0xFF);
-         s.ExitInfo.SetFlagsD(0x02);
+         s.files.ExitInfo.SetUploadK(1234);
+         s.files.ExitInfo.SetUploadFiles(5);
+         s.files.ExitInfo.SetDownloadK(99999);
+         s.files.ExitInfo.SetDownloadFiles(321);
+         s.files.ExitInfo.SetFlagsA(0x81);
+         s.files.ExitInfo.SetFlagsC(0xFF);
+         s.files.ExitInfo.SetFlagsD(0x02);
        },
        Layout({{0, "UpLoads: 1234k, 5 files"}, {32, "Downloads: 99999k, 321 files"}}),
        Layout({{0, "Flags: (A):X------X  (B):--------  (C):XXXXXXXX  (D):-X------"}})},
       {"page 4", 4,
        [](DoorState& s) {
-         s.ExitInfo.SetEventPending(1);
-         s.ExitInfo.SetEventTime("23:00");
-         s.ExitInfo.SetEventErrorLevel(10);
-         s.ExitInfo.SetUserComment(" \tlikes cats  ");
+         s.files.ExitInfo.SetEventPending(1);
+         s.files.ExitInfo.SetEventTime("23:00");
+         s.files.ExitInfo.SetEventErrorLevel(10);
+         s.files.ExitInfo.SetUserComment(" \tlikes cats  ");
        },
        Layout({{0, "Last Caller: Sysop    Total System Calls : 1234"}, {67, "[Time:14:05]"}}),
        Layout({{0, "Next Event: 23:00, errlvl: 10, Com: likes cats"}})},
       {"page 5", 5,
        [](DoorState& s) {
-         s.ExitInfo.SetHighRead(555);
-         s.ExitInfo.SetGroup(3);
-         s.ExitInfo.SetNetmailCredit(25);
-         s.Language.LanguageInfo.SetName("English");
+         s.files.ExitInfo.SetHighRead(555);
+         s.files.ExitInfo.SetGroup(3);
+         s.files.ExitInfo.SetNetmailCredit(25);
+         s.text.Language.LanguageInfo.SetName("English");
        },
        Layout({{0, "Msgs posted    : 7"}, {29, "Highread : 555"}, {58, "English"}, {67, "Group : 3"}}),
        Layout({{0, "Netmail credit : 25"}, {29, "Handle   : Joe"}})},
       {"page 7 without EMSI", 7, nullptr, Layout({{0, kEmsiHeading}}), Layout({})},
       {"page 7", 7,
        [](DoorState& s) {
-         s.ExitInfo.SetEmsiHandshake(1);
-         s.ExitInfo.SetEmsiTextB("Fido Point BBS, Oslo");
-         s.ExitInfo.SetEmsiTextA("Sysop Al");
+         s.files.ExitInfo.SetEmsiHandshake(1);
+         s.files.ExitInfo.SetEmsiTextB("Fido Point BBS, Oslo");
+         s.files.ExitInfo.SetEmsiTextA("Sysop Al");
        },
        Layout({{0, kEmsiLabel}, {16, "Fido Point BBS,"}}),
        Layout({{0, kEmsiWrapLabel}, {14, "Oslo"}, {71, "Sysop Al"}})},
       {"page 8", 8,
        [](DoorState& s) {
-         s.DoorInfoLine1 = "  The door's first line";
-         s.DoorInfoLine2 = "";
+         s.call.DoorInfoLine1 = "  The door's first line";
+         s.call.DoorInfoLine2 = "";
        },
        Layout({{0, "  The door's first line"}}), Layout({})},
       {"page 9", 9, nullptr,
@@ -104,19 +104,19 @@ TEST_F(StatusPagesTest, CallPageTags) {
   const PageCase cases[] = {
       {"the caller of the example", 1,
        [](DoorState& s) {
-         s.ExitInfo.SetUserName("Al");
-         s.ExitInfo.SetUserCity("Oslo");
-         s.ExitInfo.SetSpeed(2400);
-         s.ExitInfo.SetSpeedSuffixFlag(1);
-         s.ModemRa.SetSpeedSuffix("ARQ");
+         s.files.ExitInfo.SetUserName("Al");
+         s.files.ExitInfo.SetUserCity("Oslo");
+         s.files.ExitInfo.SetSpeed(2400);
+         s.files.ExitInfo.SetSpeedSuffixFlag(1);
+         s.files.ModemRa.SetSpeedSuffix("ARQ");
        },
        Layout({{0, "Al of Oslo at 2400/ARQ bps"}, {58, "[PAGE ON]"}, {69, "[Line: 1]"}}),
        Layout({{0, "Security: 100   Time: 60 mins"}, {43, "[ANSI]"}, {69, "[F9]=Help"}})},
       {"suffix with its own slash, EMSI, paging off, node 12", 1,
        [](DoorState& s) {
-         s.ExitInfo.SetSpeedSuffixFlag(1);
-         s.ModemRa.SetSpeedSuffix("/V42");
-         s.ExitInfo.SetEmsiHandshake(1);
+         s.files.ExitInfo.SetSpeedSuffixFlag(1);
+         s.files.ModemRa.SetSpeedSuffix("/V42");
+         s.files.ExitInfo.SetEmsiHandshake(1);
          s.NodeNumber = 12;
          WritePageStat(s, page_stat::kOff);
        },
@@ -127,23 +127,23 @@ TEST_F(StatusPagesTest, CallPageTags) {
        Layout({{0, "Security: 100   Time: 60 mins"}, {43, "[ANSI]"}, {69, "[F9]=Help"}})},
       {"sysop next with ANSI and AVATAR", 1,
        [](DoorState& s) {
-         s.ExitInfo.SetSysopNext(1);
-         s.AvatarOn = true;
+         s.files.ExitInfo.SetSysopNext(1);
+         s.output.AvatarOn = true;
        },
        Layout({{0, "Joe Caller of Springfield at 38400 bps"}, {58, "[PAGE ON]"}, {69, "[Line: 1]"}}),
        Layout({{0, "Security: 100   Time: 60 mins"}, {38, "[SN]"}, {43, "[ANSI]"}, {50, "[AVT]"}, {69, "[F9]=Help"}})},
       {"RIP hides the terminal tags", 1,
        [](DoorState& s) {
-         s.ExitInfo.SetRipOn(1);
-         s.AvatarOn = true;
+         s.files.ExitInfo.SetRipOn(1);
+         s.output.AvatarOn = true;
        },
        Layout({{0, "Joe Caller of Springfield at 38400 bps"}, {58, "[PAGE ON]"}, {69, "[Line: 1]"}}),
        Layout({{0, "Security: 100   Time: 60 mins"}, {43, "[RIP]"}, {69, "[F9]=Help"}})},
       {"plain terminal, local caller", 1,
        [](DoorState& s) {
-         s.AnsiOn = false;
-         s.ExitInfo.SetSpeed(0);
-         s.ExitInfo.SetMinutesLeft(5);
+         s.output.AnsiOn = false;
+         s.files.ExitInfo.SetSpeed(0);
+         s.files.ExitInfo.SetMinutesLeft(5);
        },
        Layout({{0, "Joe Caller of Springfield at 0 bps"}, {58, "[PAGE ON]"}, {69, "[Line: 1]"}}),
        Layout({{0, "Security: 100   Time: 5 mins"}, {69, "[F9]=Help"}})},
@@ -155,8 +155,8 @@ TEST_F(StatusPagesTest, LongValuesPushLaterItemsRight) {
   const PageCase cases[] = {
       {"long name and city are cut before the tags", 1,
        [](DoorState& s) {
-         s.ExitInfo.SetUserName("Bartholomew Fitzgerald-Wellington");
-         s.ExitInfo.SetUserCity("Llanfairpwllgwyngyllgogery");
+         s.files.ExitInfo.SetUserName("Bartholomew Fitzgerald-Wellington");
+         s.files.ExitInfo.SetUserCity("Llanfairpwllgwyngyllgogery");
        },
        Layout({{0, "Bartholomew Fitzgerald-Wellington of Llanfairpwllgwyngyll"},
                {58, "[PAGE ON]"},
@@ -164,27 +164,27 @@ TEST_F(StatusPagesTest, LongValuesPushLaterItemsRight) {
        Layout({{0, "Security: 100   Time: 60 mins"}, {43, "[ANSI]"}, {69, "[F9]=Help"}})},
       {"large security and minutes push the tags", 1,
        [](DoorState& s) {
-         s.ExitInfo.SetSecurity(65535);
-         s.ExitInfo.SetMinutesLeft(65535);
-         s.ExitInfo.SetSysopNext(1);
+         s.files.ExitInfo.SetSecurity(65535);
+         s.files.ExitInfo.SetMinutesLeft(65535);
+         s.files.ExitInfo.SetSysopNext(1);
        },
        Layout({{0, "Joe Caller of Springfield at 38400 bps"}, {58, "[PAGE ON]"}, {69, "[Line: 1]"}}),
        Layout({{0, "Security: 65535 Time: 65535 mins"}, {38, "[SN]"}, {43, "[ANSI]"}, {69, "[F9]=Help"}})},
       {"large transfer counts", 3,
        [](DoorState& s) {
-         s.ExitInfo.SetUploadK(2147483647);
-         s.ExitInfo.SetUploadFiles(2147483647);
-         s.ExitInfo.SetDownloadK(-5);
+         s.files.ExitInfo.SetUploadK(2147483647);
+         s.files.ExitInfo.SetUploadFiles(2147483647);
+         s.files.ExitInfo.SetDownloadK(-5);
        },
        Layout({{0, "UpLoads: 2147483647k, 2147483647 files"}, {38, "Downloads: 0k, 0 files"}}),
        Layout({{0, "Flags: (A):--------  (B):--------  (C):--------  (D):--------"}})},
       {"a long language name after a long high-read", 5,
        [](DoorState& s) {
-         s.ExitInfo.SetMsgsPosted(65535);
-         s.ExitInfo.SetHighRead(2147483647);
-         s.ExitInfo.SetGroup(3);
-         s.Language.LanguageInfo.SetName("Norwegian Bokmal Nyn");
-         s.ExitInfo.SetNetmailCredit(123456789);
+         s.files.ExitInfo.SetMsgsPosted(65535);
+         s.files.ExitInfo.SetHighRead(2147483647);
+         s.files.ExitInfo.SetGroup(3);
+         s.text.Language.LanguageInfo.SetName("Norwegian Bokmal Nyn");
+         s.files.ExitInfo.SetNetmailCredit(123456789);
        },
        Layout({{0, "Msgs posted    : 65535"},
                {29, "Highread : 2147483647"},
@@ -193,7 +193,7 @@ TEST_F(StatusPagesTest, LongValuesPushLaterItemsRight) {
        Layout({{0, "Netmail credit : 123456789"}, {29, "Handle   : Joe"}})},
       {"a long last caller hides the clock", 4,
        [](DoorState& s) {
-         s.ExitInfo.SetLastCaller("Maximilian Alexander Konstantin von Habsburg-Lothringen");
+         s.files.ExitInfo.SetLastCaller("Maximilian Alexander Konstantin von Habsburg-Lothringen");
        },
        // Cut at the edge: the clock has no room left.
        Layout({{0, "Last Caller: Maximilian Alexander Konstantin von Habsburg-Lothringen"},
@@ -201,12 +201,12 @@ TEST_F(StatusPagesTest, LongValuesPushLaterItemsRight) {
        Layout({{0, "Next Event: none, errlvl: 0"}})},
       {"longest telephone number, bad dates, a birth year of the last century", 2,
        [](DoorState& s) {
-         s.ExitInfo.SetVoicePhone("+47-22-123-45678");
-         s.ExitInfo.SetDataPhone("");
-         s.ExitInfo.SetLastCallDate("13-01-95");
-         s.ExitInfo.SetFirstCallDate("");
-         s.ExitInfo.SetBirthDate("03-16-94");
-         s.ExitInfo.SetTimesCalled(2147483647);
+         s.files.ExitInfo.SetVoicePhone("+47-22-123-45678");
+         s.files.ExitInfo.SetDataPhone("");
+         s.files.ExitInfo.SetLastCallDate("13-01-95");
+         s.files.ExitInfo.SetFirstCallDate("");
+         s.files.ExitInfo.SetBirthDate("03-16-94");
+         s.files.ExitInfo.SetTimesCalled(2147483647);
        },
        Layout({{0, "Voice#: +47-22-123-4567"}, {23, "Last Call    : 21:30 on Invalid    First Call : Invalid  "}}),
        Layout({{0, "Data #: "}, {22, "Times Called : 2147483647"}, {47, "Age : 0"}, {58, "Birthdate : 16-Mar-94"}})},
@@ -235,9 +235,9 @@ TEST_F(StatusPagesTest, EmsiTextWraps) {
   };
   for (const Case& c : cases) {
     StatusDoor door;
-    door.state.ExitInfo.SetEmsiHandshake(1);
-    door.state.ExitInfo.SetEmsiTextA("");
-    door.state.ExitInfo.SetEmsiTextB(c.text_b);
+    door.state.files.ExitInfo.SetEmsiHandshake(1);
+    door.state.files.ExitInfo.SetEmsiTextA("");
+    door.state.files.ExitInfo.SetEmsiTextB(c.text_b);
     const std::optional<StatusLines> lines = StatusPageText(door.state, 7);
     ASSERT_TRUE(lines.has_value());
     ShowStatusPage(door.state, 17);
@@ -248,9 +248,9 @@ TEST_F(StatusPagesTest, EmsiTextWraps) {
 
 TEST_F(StatusPagesTest, EmsiTextAIsRightAligned) {
   StatusDoor door;
-  door.state.ExitInfo.SetEmsiHandshake(1);
-  door.state.ExitInfo.SetEmsiTextB("Somewhere");
-  door.state.ExitInfo.SetEmsiTextA(std::string(40, 'a'));
+  door.state.files.ExitInfo.SetEmsiHandshake(1);
+  door.state.files.ExitInfo.SetEmsiTextB("Somewhere");
+  door.state.files.ExitInfo.SetEmsiTextA(std::string(40, 'a'));
   ShowStatusPage(door.state, 17);
   EXPECT_EQ(door.Row(24), Layout({{0, kEmsiWrapLabel}, {39, std::string(40, 'a')}}));
 }

@@ -18,7 +18,7 @@ void DetectEnvironment(DoorState& state) {
 void CollectWakeDescriptors(DoorState& state, std::vector<int>& fds) {
   if (state.platform.keyboard != nullptr) state.platform.keyboard->AddWakeDescriptors(fds);
   // The caller's link, while a port is chosen and open.
-  if (state.ComPort != kNoComPort && state.Port) state.Port->AddWakeDescriptors(fds);
+  if (state.link.ComPort != kNoComPort && state.link.Port) state.link.Port->AddWakeDescriptors(fds);
 }
 
 void ReleaseTimeSlice(DoorState& state) {
@@ -26,7 +26,7 @@ void ReleaseTimeSlice(DoorState& state) {
   Platform& platform = state.platform;
   // Nothing the caller was sent may sit in the link's buffer while the
   // program sleeps.
-  if (state.ComPort != kNoComPort && state.Port) state.Port->Push();
+  if (state.link.ComPort != kNoComPort && state.link.Port) state.link.Port->Push();
   // Waits are where the sysop would otherwise see a stale screen: everything
   // written since the last wait is shown before sleeping.
   platform.console->Present(*platform.screen);

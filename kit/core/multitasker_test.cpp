@@ -53,9 +53,9 @@ TEST_F(MultitaskerTest, ReleasePresentsThenWaitsForKeysOrTheNextTick) {
 
 TEST_F(MultitaskerTest, ReleasePushesTheCallersOutputBeforeSleeping) {
   DetectEnvironment(state_);
-  state_.ComPort = 0;
-  state_.Port = test_.platform.open_serial_port(0);
-  state_.Port->Send('x');
+  state_.link.ComPort = 0;
+  state_.link.Port = test_.platform.open_serial_port(0);
+  state_.link.Port->Send('x');
   std::string held_at_wait = "no wait";
   waiter_.on_wait = [&] { held_at_wait = test_.serial.unpushed; };
   ReleaseTimeSlice(state_);

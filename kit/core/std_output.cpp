@@ -5,7 +5,7 @@
 namespace tiva {
 
 void Write(DoorState& state, std::string_view text) {
-  if (state.StdOut != nullptr) state.StdOut->Write(text);
+  if (state.output.StdOut != nullptr) state.output.StdOut->Write(text);
 }
 
 void WriteLine(DoorState& state, std::string_view text) {

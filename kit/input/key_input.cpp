@@ -73,28 +73,28 @@ std::uint8_t TakeFirst(Text<>& keys) {
 // A pause key stops everything that waits for keys until the next key;
 // both keys are swallowed.
 bool PauseKeyFilter(DoorState& state, std::uint8_t ch) {
-  if (state.PauseKeys.view().find(static_cast<char>(ch)) == std::string_view::npos) return false;
-  const Text<> saved = state.PauseKeys;
+  if (state.keys.PauseKeys.view().find(static_cast<char>(ch)) == std::string_view::npos) return false;
+  const Text<> saved = state.keys.PauseKeys;
   // Emptied so that the wait below cannot pause once more.
-  state.PauseKeys.clear();
+  state.keys.PauseKeys.clear();
   // Up to a character other than NUL, so an extended key ends the pause
   // with both its halves.
   while (WaitKey(state) == 0) {
   }
-  state.PauseKeys = saved;
+  state.keys.PauseKeys = saved;
   return true;
 }
 
 void RunSysopKey(DoorState& state, std::uint8_t scan) {
   // A copy: a handler may replace its own entry while it runs.
-  const std::function<void()> handler = state.SysopKeyTable[scan];
-  state.SysopKeysEnabled = false;
+  const std::function<void()> handler = state.call.SysopKeyTable[scan];
+  state.call.SysopKeysEnabled = false;
   // Output the handler writes must not be cut short by the door's stop keys.
-  const Text<> saved_stop_keys = state.StopKeys;
-  state.StopKeys.clear();
+  const Text<> saved_stop_keys = state.text.StopKeys;
+  state.text.StopKeys.clear();
   handler();
-  state.StopKeys = saved_stop_keys;
-  state.SysopKeysEnabled = true;
+  state.text.StopKeys = saved_stop_keys;
+  state.call.SysopKeysEnabled = true;
 }
 
 void HandleLocalExtended(DoorState& state, std::uint8_t scan) {
@@ -104,26 +104,26 @@ void HandleLocalExtended(DoorState& state, std::uint8_t scan) {
   if (!function_key || f8_or_f9) {
     // While the program is ending, hot keys are plain keys: no handler may
     // start a new ending.
-    if (scan < kSysopKeyCount && state.SysopKeyTable[scan] && state.SysopKeysEnabled && !state.Exiting) {
+    if (scan < kSysopKeyCount && state.call.SysopKeyTable[scan] && state.call.SysopKeysEnabled && !state.Exiting) {
       RunSysopKey(state, scan);
     } else if (!f8_or_f9) {
-      AppendExtended(state.LocalKeys, scan);
+      AppendExtended(state.keys.LocalKeys, scan);
     }
   }
-  if (function_key && !state.StatusLineLocked) {
+  if (function_key && !state.call.StatusLineLocked) {
     ShowStatusPage(state, static_cast<std::uint8_t>(scan - kScanF1 + 1 + kForceRedraw));
   }
 }
 
 void PollLocalKey(DoorState& state) {
-  if (state.LocalKeys.size() >= kKeyBufferLimit) return;
+  if (state.keys.LocalKeys.size() >= kKeyBufferLimit) return;
   Keyboard& keyboard = *state.platform.keyboard;
   if (!keyboard.KeyWaiting()) return;
   const Key key = keyboard.ReadKey();
   if (key.Extended()) {
     HandleLocalExtended(state, key.scan);
   } else if (!PauseKeyFilter(state, key.ch)) {
-    AppendChar(state.LocalKeys, key.ch);
+    AppendChar(state.keys.LocalKeys, key.ch);
   }
 }
 
@@ -133,7 +133,7 @@ void WaitForLink(DoorState& state, int ms) {
   // What the caller was sent goes out before the program sleeps.
   PushOutput(state);
   std::vector<int> fds;
-  if (state.ComPort != kNoComPort && state.Port) state.Port->AddWakeDescriptors(fds);
+  if (state.link.ComPort != kNoComPort && state.link.Port) state.link.Port->AddWakeDescriptors(fds);
   state.platform.waiter->WaitForInput(fds, ms);
 }
 
@@ -155,14 +155,14 @@ std::optional<std::uint8_t> AwaitCallerChar(DoorState& state, int total_ms) {
 void ReceiveNulPair(DoorState& state) {
   for (int check = 0; check < kNulFollowUpChecks; ++check) {
     if (CharWaiting(state)) {
-      AppendExtended(state.RemoteKeys, ReceiveChar(state));
+      AppendExtended(state.keys.RemoteKeys, ReceiveChar(state));
       return;
     }
   }
 }
 
 void ReceiveEscape(DoorState& state) {
-  Text<>& keys = state.RemoteKeys;
+  Text<>& keys = state.keys.RemoteKeys;
   const std::optional<std::uint8_t> second = AwaitCallerChar(state, kEscFollowUpMs);
   if (!second) {
     AppendChar(keys, kEsc);
@@ -188,26 +188,26 @@ void ReceiveEscape(DoorState& state) {
 }
 
 void PollRemoteChar(DoorState& state) {
-  if (state.LocalMode || state.RemoteKeys.size() >= kKeyBufferLimit || !CharWaiting(state)) return;
+  if (state.LocalMode || state.keys.RemoteKeys.size() >= kKeyBufferLimit || !CharWaiting(state)) return;
   const std::uint8_t ch = ReceiveChar(state);
   if (ch == 0) {
     ReceiveNulPair(state);
   } else if (ch == kEsc) {
     ReceiveEscape(state);
   } else if (const std::optional<std::uint8_t> scan = ScanFor(kControlKeys, ch)) {
-    AppendExtended(state.RemoteKeys, *scan);
+    AppendExtended(state.keys.RemoteKeys, *scan);
   } else if (!PauseKeyFilter(state, ch)) {
-    AppendChar(state.RemoteKeys, ch);
+    AppendChar(state.keys.RemoteKeys, ch);
   }
 }
 
 void CheckInactivity(DoorState& state) {
-  CallMonitorState& monitor = state.Monitor;
+  CallMonitorState& monitor = state.call.Monitor;
   if (static_cast<std::uint16_t>(monitor.IdleTicks - monitor.IdleMark) <= kTicksPerMinute) return;
   monitor.IdleMark = monitor.IdleTicks;
-  if (!state.InactivityHook) return;
+  if (!state.keys.InactivityHook) return;
   // A copy: the hook may replace itself.
-  const std::function<bool(std::uint16_t)> hook = state.InactivityHook;
+  const std::function<bool(std::uint16_t)> hook = state.keys.InactivityHook;
   if (!hook(static_cast<std::uint16_t>(monitor.IdleTicks / kTicksPerMinute))) return;
   LogLine(state, kInactivityLog);
   SetDTR(state, false);
@@ -216,9 +216,9 @@ void CheckInactivity(DoorState& state) {
 
 // Waits for the next local key before the door has started.
 std::uint8_t WaitLocalKeyBeforeStart(DoorState& state) {
-  if (state.PendingLocalScan >= 0) {
-    const auto scan = static_cast<std::uint8_t>(state.PendingLocalScan);
-    state.PendingLocalScan = -1;
+  if (state.keys.PendingLocalScan >= 0) {
+    const auto scan = static_cast<std::uint8_t>(state.keys.PendingLocalScan);
+    state.keys.PendingLocalScan = -1;
     return scan;
   }
   Keyboard& keyboard = *state.platform.keyboard;
@@ -228,7 +228,7 @@ std::uint8_t WaitLocalKeyBeforeStart(DoorState& state) {
     ReleaseTimeSlice(state);
   }
   const Key key = keyboard.ReadKey();
-  if (key.Extended()) state.PendingLocalScan = key.scan;
+  if (key.Extended()) state.keys.PendingLocalScan = key.scan;
   return key.ch;
 }
 
@@ -248,16 +248,16 @@ void SleepMs(DoorState& state, std::uint16_t ms) {
 }  // namespace
 
 bool PollKeys(DoorState& state) {
-  if (!state.DoorStarted) return state.PendingLocalScan >= 0 || state.platform.keyboard->KeyWaiting();
+  if (!state.DoorStarted) return state.keys.PendingLocalScan >= 0 || state.platform.keyboard->KeyWaiting();
   // Once the exit handler runs, the poll only gathers keys: the call is
   // already ending and nothing may end it again before the drop file is back.
   if (!state.Exiting) CallMonitor(state);
   PollLocalKey(state);
   PollRemoteChar(state);
-  const bool waiting = !state.LocalKeys.empty() || !state.RemoteKeys.empty();
+  const bool waiting = !state.keys.LocalKeys.empty() || !state.keys.RemoteKeys.empty();
   if (waiting) {
-    state.Monitor.IdleTicks = 0;
-    state.Monitor.IdleMark = 0;
+    state.call.Monitor.IdleTicks = 0;
+    state.call.Monitor.IdleMark = 0;
   }
   if (!state.Exiting) CheckInactivity(state);
   return waiting;
@@ -267,18 +267,18 @@ std::uint8_t WaitKey(DoorState& state) {
   if (!state.DoorStarted) return WaitLocalKeyBeforeStart(state);
   while (!PollKeys(state)) ReleaseTimeSlice(state);
   const bool remote =
-      (state.RemotePairPending && !state.RemoteKeys.empty()) || state.LocalKeys.empty();
+      (state.keys.RemotePairPending && !state.keys.RemoteKeys.empty()) || state.keys.LocalKeys.empty();
   if (remote) {
-    state.RemotePairPending = false;
-    const std::uint8_t ch = TakeFirst(state.RemoteKeys);
+    state.keys.RemotePairPending = false;
+    const std::uint8_t ch = TakeFirst(state.keys.RemoteKeys);
     // The scan code of a caller's pair comes next, whatever the sysop types.
-    if (ch == 0 && !state.RemoteKeys.empty()) state.RemotePairPending = true;
-    state.LastKeyLocal = false;
+    if (ch == 0 && !state.keys.RemoteKeys.empty()) state.keys.RemotePairPending = true;
+    state.keys.LastKeyLocal = false;
     return ch;
   }
   // A local pair stays together without a flag: the local side is preferred.
-  state.LastKeyLocal = true;
-  return TakeFirst(state.LocalKeys);
+  state.keys.LastKeyLocal = true;
+  return TakeFirst(state.keys.LocalKeys);
 }
 
 void PauseMs(DoorState& state, std::uint16_t ms) {

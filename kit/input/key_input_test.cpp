@@ -51,14 +51,14 @@ class KeyInputTest : public ::testing::Test {
     DetectEnvironment(state);
     t.clock.Set(DateTime{2026, 12, 21, 1, 16, 27, 5, 50});
     t.environment.Set("TIVA_DRIVE_C", dir.path());
-    state.ConfigRa.SetLogFile("C:\\TIVA.LOG");
+    state.files.ConfigRa.SetLogFile("C:\\TIVA.LOG");
     state.DoorStarted = true;
     state.LocalMode = true;
-    state.SysopKeysEnabled = true;
-    state.InactivityEnabled = true;
-    state.StdOut = &out;
+    state.call.SysopKeysEnabled = true;
+    state.keys.InactivityEnabled = true;
+    state.output.StdOut = &out;
     // Plenty of time: minutes that pass in a test do not end the call.
-    state.ExitInfo.SetMinutesLeft(1000);
+    state.files.ExitInfo.SetMinutesLeft(1000);
     t.waiter.on_wait = [this] {
       if (t.waiter.calls.size() > kWaitLimit) throw std::runtime_error("the wait never ended");
       if (on_wait) on_wait();
@@ -149,7 +149,7 @@ TEST_F(KeyInputTest, ALoneEscapeIsAPlainEscapeAfterTenWaitsOf10Ms) {
   ASSERT_EQ(t.waiter.calls.size(), 10u);
   for (const FakeWaiter::Call& call : t.waiter.calls) EXPECT_EQ(call.timeout_ms, 10);
   EXPECT_EQ(WaitKey(state), 0x1B);
-  EXPECT_FALSE(state.LastKeyLocal);
+  EXPECT_FALSE(state.keys.LastKeyLocal);
 }
 
 TEST_F(KeyInputTest, TheEscapeWaitPushesWhatTheCallerWasSentFirst) {
@@ -171,7 +171,7 @@ TEST_F(KeyInputTest, EscapeBracketAndNothingMoreDoesNotHoldTheDoor) {
   EXPECT_TRUE(PollKeys(state));
   const std::int64_t waited = t.clock.MonotonicMilliseconds() - start;
   EXPECT_EQ(waited, kEscSequenceEndMs);
-  EXPECT_EQ(Shown(state.RemoteKeys.view()), Shown("\x1b["));
+  EXPECT_EQ(Shown(state.keys.RemoteKeys.view()), Shown("\x1b["));
   // The characters typed next are keys of their own.
   t.serial.incoming = "A";
   EXPECT_EQ(Shown(ReadAll()), Shown("\x1b[A"));
@@ -190,7 +190,7 @@ TEST_F(KeyInputTest, ANulPairIsOneExtendedKeyAndALoneNulIsDropped) {
   ConnectCaller();
   t.serial.incoming = "\0\x3b"s;
   EXPECT_EQ(Shown(ReadAll()), Shown("\0\x3b"s)) << "F1 from the caller is only a key";
-  EXPECT_EQ(state.ExitInfo.StatusPage(), 0);
+  EXPECT_EQ(state.files.ExitInfo.StatusPage(), 0);
   // The partner comes too late: the NUL is dropped, the scan code is a key.
   t.serial.incoming = "\0"s;
   Trickle("\x48");
@@ -208,19 +208,19 @@ TEST_F(KeyInputTest, TheLocalKeyComesFirstButNeverSplitsACallersPair) {
   t.keyboard.Type("a");
   EXPECT_TRUE(PollKeys(state));
   EXPECT_EQ(WaitKey(state), 'a');
-  EXPECT_TRUE(state.LastKeyLocal);
+  EXPECT_TRUE(state.keys.LastKeyLocal);
   EXPECT_EQ(WaitKey(state), 'b');
-  EXPECT_FALSE(state.LastKeyLocal);
+  EXPECT_FALSE(state.keys.LastKeyLocal);
 
   t.serial.incoming = "\x1b[A";
   EXPECT_EQ(WaitKey(state), 0);
-  EXPECT_TRUE(state.RemotePairPending);
+  EXPECT_TRUE(state.keys.RemotePairPending);
   t.keyboard.Type("x");
   EXPECT_EQ(WaitKey(state), 0x48) << "the scan code follows its NUL";
-  EXPECT_FALSE(state.LastKeyLocal);
-  EXPECT_FALSE(state.RemotePairPending);
+  EXPECT_FALSE(state.keys.LastKeyLocal);
+  EXPECT_FALSE(state.keys.RemotePairPending);
   EXPECT_EQ(WaitKey(state), 'x');
-  EXPECT_TRUE(state.LastKeyLocal);
+  EXPECT_TRUE(state.keys.LastKeyLocal);
 }
 
 TEST_F(KeyInputTest, FunctionKeysSwitchPagesAndHotKeysRunTheirHandler) {
@@ -246,30 +246,30 @@ TEST_F(KeyInputTest, FunctionKeysSwitchPagesAndHotKeysRunTheirHandler) {
       {0x97, false, false, false, "\0\x97"s, 1},  // beyond the table
   };
   for (const Case& c : cases) {
-    state.ExitInfo.SetStatusPage(1);
-    state.StatusLineLocked = c.locked;
-    state.LocalKeys.clear();
+    state.files.ExitInfo.SetStatusPage(1);
+    state.call.StatusLineLocked = c.locked;
+    state.keys.LocalKeys.clear();
     bool called = false;
-    for (auto& entry : state.SysopKeyTable) entry = nullptr;
-    if (c.handler && c.scan < kSysopKeyCount) state.SysopKeyTable[c.scan] = [&] { called = true; };
+    for (auto& entry : state.call.SysopKeyTable) entry = nullptr;
+    if (c.handler && c.scan < kSysopKeyCount) state.call.SysopKeyTable[c.scan] = [&] { called = true; };
     t.keyboard.PressExtended(c.scan);
     PollKeys(state);
     const std::string label = "scan " + std::to_string(c.scan) + (c.handler ? " with handler" : "") +
                               (c.locked ? " locked" : "");
     EXPECT_EQ(called, c.called) << label;
-    EXPECT_EQ(Shown(state.LocalKeys.view()), Shown(c.buffered)) << label;
-    EXPECT_EQ(state.ExitInfo.StatusPage(), c.page) << label;
+    EXPECT_EQ(Shown(state.keys.LocalKeys.view()), Shown(c.buffered)) << label;
+    EXPECT_EQ(state.files.ExitInfo.StatusPage(), c.page) << label;
   }
 }
 
 TEST_F(KeyInputTest, AHotKeyInsideItsOwnHandlerIsOnlyBuffered) {
   int entered = 0;
   std::string inside;
-  state.StopKeys = "\x03";
-  state.SysopKeyTable[0x24] = [&] {
+  state.text.StopKeys = "\x03";
+  state.call.SysopKeyTable[0x24] = [&] {
     ++entered;
-    EXPECT_FALSE(state.SysopKeysEnabled);
-    EXPECT_TRUE(state.StopKeys.empty()) << "the handler's output cannot be stopped";
+    EXPECT_FALSE(state.call.SysopKeysEnabled);
+    EXPECT_TRUE(state.text.StopKeys.empty()) << "the handler's output cannot be stopped";
     t.keyboard.PressExtended(0x24);
     inside += static_cast<char>(WaitKey(state));
     inside += static_cast<char>(WaitKey(state));
@@ -278,41 +278,41 @@ TEST_F(KeyInputTest, AHotKeyInsideItsOwnHandlerIsOnlyBuffered) {
   EXPECT_FALSE(PollKeys(state));
   EXPECT_EQ(entered, 1);
   EXPECT_EQ(Shown(inside), Shown("\0\x24"s));
-  EXPECT_TRUE(state.SysopKeysEnabled);
-  EXPECT_EQ(state.StopKeys.view(), "\x03");
+  EXPECT_TRUE(state.call.SysopKeysEnabled);
+  EXPECT_EQ(state.text.StopKeys.view(), "\x03");
 }
 
 TEST_F(KeyInputTest, InactivityCallsTheHookOnlyPastAWholeMinute) {
   std::vector<std::uint16_t> calls;
-  state.InactivityHook = [&](std::uint16_t minutes) {
+  state.keys.InactivityHook = [&](std::uint16_t minutes) {
     calls.push_back(minutes);
     return false;
   };
-  state.Monitor.IdleTicks = 1092;
+  state.call.Monitor.IdleTicks = 1092;
   PollKeys(state);
   EXPECT_TRUE(calls.empty()) << "exactly 1092 ticks";
-  state.Monitor.IdleTicks = 1093;
+  state.call.Monitor.IdleTicks = 1093;
   PollKeys(state);
   EXPECT_EQ(calls, std::vector<std::uint16_t>{1});
-  EXPECT_EQ(state.Monitor.IdleMark, 1093);
+  EXPECT_EQ(state.call.Monitor.IdleMark, 1093);
   PollKeys(state);
   EXPECT_EQ(calls.size(), 1u) << "once per minute";
 }
 
 TEST_F(KeyInputTest, AKeyWaitingHoldsTheIdleCountAtZero) {
   int calls = 0;
-  state.InactivityHook = [&](std::uint16_t) { return ++calls, false; };
+  state.keys.InactivityHook = [&](std::uint16_t) { return ++calls, false; };
   t.keyboard.Type("k");
   PollKeys(state);
   t.clock.Advance(5 * 1092);
   EXPECT_TRUE(PollKeys(state));
-  EXPECT_EQ(state.Monitor.IdleTicks, 0);
-  EXPECT_EQ(state.Monitor.IdleMark, 0);
+  EXPECT_EQ(state.call.Monitor.IdleTicks, 0);
+  EXPECT_EQ(state.call.Monitor.IdleMark, 0);
   EXPECT_EQ(calls, 0);
   WaitKey(state);
   t.clock.Advance(2 * 1092);
   EXPECT_FALSE(PollKeys(state));
-  EXPECT_EQ(state.Monitor.IdleTicks, 2 * 1092);
+  EXPECT_EQ(state.call.Monitor.IdleTicks, 2 * 1092);
   EXPECT_EQ(calls, 1);
 }
 
@@ -339,7 +339,7 @@ TEST_F(KeyInputTest, TheDefaultHookWarnsAtThreeAndDisconnectsFromFour) {
 
 TEST_F(KeyInputTest, ACallerIdleForThreeThenFiveMinutesIsDisconnected) {
   ConnectCaller();
-  state.InactivityHook = [this](std::uint16_t minutes) { return DefaultInactivityHook(state, minutes); };
+  state.keys.InactivityHook = [this](std::uint16_t minutes) { return DefaultInactivityHook(state, minutes); };
   PollKeys(state);
   t.clock.Advance(3 * 1092 + 1);
   PollKeys(state);
@@ -359,7 +359,7 @@ TEST_F(KeyInputTest, ACallerIdleForThreeThenFiveMinutesIsDisconnected) {
 
 TEST_F(KeyInputTest, APauseKeyStopsEverythingUntilTheNextKey) {
   ConnectCaller();
-  state.PauseKeys = "\x13";
+  state.keys.PauseKeys = "\x13";
   struct Case {
     std::string received;
     std::string keys;
@@ -372,7 +372,7 @@ TEST_F(KeyInputTest, APauseKeyStopsEverythingUntilTheNextKey) {
   for (const Case& c : cases) {
     Trickle(c.received);
     EXPECT_EQ(Shown(ReadAll()), Shown(c.keys)) << Shown(c.received);
-    EXPECT_EQ(state.PauseKeys.view(), "\x13");
+    EXPECT_EQ(state.keys.PauseKeys.view(), "\x13");
   }
   t.keyboard.Type("\x13q");
   EXPECT_EQ(Shown(ReadAll()), "") << "the sysop's pause key too";
@@ -380,16 +380,16 @@ TEST_F(KeyInputTest, APauseKeyStopsEverythingUntilTheNextKey) {
 
 TEST_F(KeyInputTest, ABufferAtItsLimitIsNotRead) {
   ConnectCaller();
-  state.LocalKeys.Assign(std::string(kKeyBufferLimit, 'k'));
-  state.RemoteKeys.Assign(std::string(kKeyBufferLimit - 1, 'r'));
+  state.keys.LocalKeys.Assign(std::string(kKeyBufferLimit, 'k'));
+  state.keys.RemoteKeys.Assign(std::string(kKeyBufferLimit - 1, 'r'));
   t.keyboard.Type("z");
   t.serial.incoming = "\x1b[Ax";
   EXPECT_TRUE(PollKeys(state));
-  EXPECT_EQ(state.LocalKeys.size(), kKeyBufferLimit);
+  EXPECT_EQ(state.keys.LocalKeys.size(), kKeyBufferLimit);
   EXPECT_TRUE(t.keyboard.KeyWaiting());
-  EXPECT_EQ(state.RemoteKeys.size(), kKeyBufferLimit + 1);
+  EXPECT_EQ(state.keys.RemoteKeys.size(), kKeyBufferLimit + 1);
   EXPECT_TRUE(PollKeys(state));
-  EXPECT_EQ(state.RemoteKeys.size(), kKeyBufferLimit + 1);
+  EXPECT_EQ(state.keys.RemoteKeys.size(), kKeyBufferLimit + 1);
   EXPECT_EQ(t.serial.incoming, "x");
 }
 
@@ -438,10 +438,10 @@ TEST_F(KeyInputTest, KeysTypedDuringAPauseStayBuffered) {
     if (t.waiter.calls.size() == 1) t.keyboard.Type("y");
   };
   PauseMs(state, 200);
-  EXPECT_EQ(state.LocalKeys.view(), "y");
+  EXPECT_EQ(state.keys.LocalKeys.view(), "y");
   EXPECT_TRUE(PollKeys(state));
   EXPECT_EQ(WaitKey(state), 'y');
-  EXPECT_TRUE(state.LastKeyLocal);
+  EXPECT_TRUE(state.keys.LastKeyLocal);
   EXPECT_FALSE(PollKeys(state));
 }
 
@@ -450,9 +450,9 @@ TEST_F(KeyInputTest, FlushDiscardsBothSides) {
   t.keyboard.Type("ab");
   t.serial.incoming = "\x1b[Acd";
   FlushKeys(state);
-  EXPECT_TRUE(state.LocalKeys.empty());
-  EXPECT_TRUE(state.RemoteKeys.empty());
-  EXPECT_FALSE(state.RemotePairPending);
+  EXPECT_TRUE(state.keys.LocalKeys.empty());
+  EXPECT_TRUE(state.keys.RemoteKeys.empty());
+  EXPECT_FALSE(state.keys.RemotePairPending);
   EXPECT_TRUE(t.serial.incoming.empty());
 }
 
@@ -460,7 +460,7 @@ TEST_F(KeyInputTest, BeforeStartThePollOnlyLooks) {
   state.DoorStarted = false;
   t.keyboard.PressExtended(0x3B);
   EXPECT_TRUE(PollKeys(state));
-  EXPECT_TRUE(state.LocalKeys.empty());
+  EXPECT_TRUE(state.keys.LocalKeys.empty());
   EXPECT_EQ(WaitKey(state), 0);
   EXPECT_EQ(WaitKey(state), 0x3B);
 }
@@ -481,11 +481,11 @@ TEST_F(KeyInputTest, WhileExitingThePollOnlyGathersKeys) {
   state.Exiting = true;
   t.hangup_requested = true;  // would end the call from the monitor
   bool handler_ran = false;
-  state.SysopKeyTable[0x23] = [&] { handler_ran = true; };  // Alt-H
+  state.call.SysopKeyTable[0x23] = [&] { handler_ran = true; };  // Alt-H
   t.keyboard.PressExtended(0x23);
   EXPECT_TRUE(PollKeys(state));
   EXPECT_FALSE(handler_ran);
-  EXPECT_EQ(state.LocalKeys.view(), std::string_view("\0\x23", 2));
+  EXPECT_EQ(state.keys.LocalKeys.view(), std::string_view("\0\x23", 2));
   EXPECT_EQ(Log(), "");
 }
 

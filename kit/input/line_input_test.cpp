@@ -49,7 +49,7 @@ TEST(LineInputTest, TypedLinesAreEchoedOnBothScreensAndReturned) {
     DeviceDoor door;
     door.ExpandDoubledBackticks();
     TypeLocally(door.t.keyboard, c.local);
-    door.state.RemoteKeys = std::string_view(c.remote);
+    door.state.keys.RemoteKeys = std::string_view(c.remote);
     EXPECT_EQ(c.line, ReadInputLine(door.state).str()) << c.name;
     EXPECT_EQ(Visible(c.sent), Visible(door.TakeSent())) << c.name;
     EXPECT_FALSE(PollKeys(door.state)) << c.name << ": the carriage return ends the read";

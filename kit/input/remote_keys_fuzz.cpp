@@ -36,10 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   tiva::DoorState state(t.platform);
   tiva::DetectEnvironment(state);
   state.DoorStarted = true;
-  state.SysopKeysEnabled = true;
-  state.InactivityEnabled = (options & 1) != 0;
-  state.ExitInfo.SetMinutesLeft(1000);
-  if ((options & 2) != 0) state.PauseKeys = "\x13";
+  state.call.SysopKeysEnabled = true;
+  state.keys.InactivityEnabled = (options & 1) != 0;
+  state.files.ExitInfo.SetMinutesLeft(1000);
+  if ((options & 2) != 0) state.keys.PauseKeys = "\x13";
   tiva::SetComPort(state, 0);
   tiva::OpenLink(state);
 
@@ -70,8 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       } else {
         tiva::ReleaseTimeSlice(state);
       }
-      if (state.RemoteKeys.size() > kBufferBound || state.LocalKeys.size() > kBufferBound) std::abort();
-      if (state.RemotePairPending && state.RemoteKeys.empty()) std::abort();
+      if (state.keys.RemoteKeys.size() > kBufferBound || state.keys.LocalKeys.size() > kBufferBound) std::abort();
+      if (state.keys.RemotePairPending && state.keys.RemoteKeys.empty()) std::abort();
     }
   } catch (const tiva::ProgramEnd& end) {
     if (end.code != 0) std::abort();

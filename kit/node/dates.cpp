@@ -149,7 +149,7 @@ Text<> FormatDate(std::string_view date, std::uint8_t format, std::uint8_t calle
 }
 
 Text<> FormatDate(DoorState& state, std::string_view date, std::uint8_t format) {
-  return FormatDate(date, format, state.ExitInfo.DateFormat(),
+  return FormatDate(date, format, state.files.ExitInfo.DateFormat(),
                     [&state](std::uint16_t number) { return GetPrompt(state, number); });
 }
 
@@ -168,7 +168,7 @@ std::uint8_t AgeOn(std::string_view birth_date, const DateTime& today) {
 }
 
 std::uint8_t CallerAge(DoorState& state) {
-  return AgeOn(state.ExitInfo.BirthDate().view(), state.platform.clock->Now());
+  return AgeOn(state.files.ExitInfo.BirthDate().view(), state.platform.clock->Now());
 }
 
 Text<> FlagText(std::uint8_t flags) {

@@ -219,18 +219,18 @@ class DatesStateTest : public ::testing::Test {
 
 TEST_F(DatesStateTest, CallerAgeReadsTheBirthDateAndTheClock) {
   t.clock.Set(DateTime{2026, 3, 10, 2, 9, 0, 0, 0});
-  state.ExitInfo.SetBirthDate("03-10-08");
+  state.files.ExitInfo.SetBirthDate("03-10-08");
   EXPECT_EQ(CallerAge(state), 18);
-  state.ExitInfo.SetBirthDate("03-11-08");
+  state.files.ExitInfo.SetBirthDate("03-11-08");
   EXPECT_EQ(CallerAge(state), 17);
-  state.ExitInfo.SetBirthDate("03-11-8");
+  state.files.ExitInfo.SetBirthDate("03-11-8");
   EXPECT_EQ(CallerAge(state), 0);
 }
 
 TEST_F(DatesStateTest, TheCallersFormatAndLanguageAreUsed) {
-  state.ExitInfo.SetDateFormat(1);
+  state.files.ExitInfo.SetDateFormat(1);
   EXPECT_EQ(FormatDate(state, "12-25-94", 0).view(), "25-12-94 ");
-  state.ExitInfo.SetDateFormat(0);
+  state.files.ExitInfo.SetDateFormat(0);
   EXPECT_EQ(FormatDate(state, "12-25-94", 0).view(), "25-Dec-94");
   EXPECT_EQ(FormatDate(state, "12-25-9", 0), kInvalidDate);
 }

@@ -80,10 +80,10 @@ Attempt TryAppend(Files& files, const std::string& name, std::string_view line) 
 }  // namespace
 
 std::string LogFileName(const DoorState& state) {
-  std::string name(state.ConfigRa.LogFile().view());
+  std::string name(state.files.ConfigRa.LogFile().view());
   // Until a Config.RA is read, an empty field means the program's own
   // default log was too long for it.
-  if (name.empty() && !state.ConfigRead) name = state.DefaultLogFile;
+  if (name.empty() && !state.files.ConfigRead) name = state.files.DefaultLogFile;
   // Names are matched without regard to case, so "*n" is the node's mark
   // as much as "*N" is.
   for (std::size_t i = 0; i + 1 < name.size(); ++i) {
@@ -97,7 +97,7 @@ std::string LogFileName(const DoorState& state) {
 
 std::string LogLineText(DoorState& state, std::string_view text) {
   Clock& clock = *state.platform.clock;
-  const bool full = state.ConfigRa.LogStyle() == kFullLogStyle;
+  const bool full = state.files.ConfigRa.LogStyle() == kFullLogStyle;
   std::string line = "> ";
   if (full) {
     const Text<> date = FormatDate(state, DateText(clock).view(), date_format::kDayMonthName);

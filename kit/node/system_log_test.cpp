@@ -28,8 +28,8 @@ class SystemLogTest : public ::testing::Test {
     t.environment.Set("TIVA_DRIVE_C", dir.path());
     dir.MakeDir("RA");
     t.clock.Set(DateTime{2026, 12, 21, 1, 16, 27, 5, 33});
-    state.ConfigRa.SetLogFile("C:\\RA\\RA.LOG");
-    state.ConfigRead = true;
+    state.files.ConfigRa.SetLogFile("C:\\RA\\RA.LOG");
+    state.files.ConfigRead = true;
     state.NodeNumber = 1;
   }
 
@@ -54,7 +54,7 @@ TEST_F(SystemLogTest, LineFormatsAreExact) {
   };
   for (const Case& c : kCases) {
     dir.Write("RA/RA.LOG", "");
-    state.ConfigRa.SetLogStyle(c.style);
+    state.files.ConfigRa.SetLogStyle(c.style);
     state.NodeNumber = c.node;
     LogLine(state, "Carrier lost.");
     EXPECT_EQ(dir.Read("RA/RA.LOG"), c.line) << "style " << int(c.style) << " node " << int(c.node);
@@ -73,8 +73,8 @@ TEST_F(SystemLogTest, TheMonthIsNamedInTheCallersLanguageWithoutColour) {
   const std::optional<std::string> ral = BuildRalFile(prompts);
   ASSERT_TRUE(ral.has_value());
   dir.Write("DEUTSCH.RAL", *ral);
-  state.Language.ShowLanguageMessages = false;
-  state.Language.DefaultRalName = "C:\\DEUTSCH.RAL";
+  state.text.Language.ShowLanguageMessages = false;
+  state.text.Language.DefaultRalName = "C:\\DEUTSCH.RAL";
   LoadLanguage(state);
   ASSERT_EQ(GetPrompt(state, 395).view(), "`A14:Dez");
 
@@ -104,7 +104,7 @@ TEST_F(SystemLogTest, AppendsToWhatOtherNodesWrote) {
 
 TEST_F(SystemLogTest, DosPathIsFoundWithoutRegardToCase) {
   dir.Write("RA/RA.LOG", "old\r\n");
-  state.ConfigRa.SetLogFile("c:\\ra\\ra.log");
+  state.files.ConfigRa.SetLogFile("c:\\ra\\ra.log");
   LogLine(state, "x");
   EXPECT_EQ(dir.Read("RA/RA.LOG"), "old\r\n> 21-Dec 16:27:05 RA01 x\r\n");
 }
@@ -124,40 +124,40 @@ TEST_F(SystemLogTest, OnlyTheFirstNodeMarkIsReplaced) {
       {"C:\\RA\\**N.LOG", 6, "C:\\RA\\*6.LOG"},
   };
   for (const Case& c : kCases) {
-    state.ConfigRa.SetLogFile(c.configured);
+    state.files.ConfigRa.SetLogFile(c.configured);
     state.NodeNumber = c.node;
     EXPECT_EQ(LogFileName(state), c.name) << c.configured;
   }
 
-  state.ConfigRa.SetLogFile("C:\\RA\\NODE*N.LOG");
+  state.files.ConfigRa.SetLogFile("C:\\RA\\NODE*N.LOG");
   state.NodeNumber = 2;
   LogLine(state, "x");
   EXPECT_EQ(dir.Read("RA/NODE2.LOG"), "> 21-Dec 16:27:05 RA02 x\r\n");
 }
 
 TEST_F(SystemLogTest, TheProgramsDefaultLogStandsInOnlyBeforeConfigRa) {
-  state.DefaultLogFile = dir.Path("TIVA.LOG");
-  state.ConfigRa.SetLogFile("");
+  state.files.DefaultLogFile = dir.Path("TIVA.LOG");
+  state.files.ConfigRa.SetLogFile("");
 
-  state.ConfigRead = false;
+  state.files.ConfigRead = false;
   LogLine(state, "no BBS yet");
   EXPECT_EQ(dir.Read("TIVA.LOG"), "> 21-Dec 16:27:05 RA01 no BBS yet\r\n");
 
   // A Config.RA that names no log file means no log.
   dir.Write("TIVA.LOG", "");
-  state.ConfigRead = true;
+  state.files.ConfigRead = true;
   LogLine(state, "configured without a log");
   EXPECT_EQ(dir.Read("TIVA.LOG"), "");
   EXPECT_EQ(LogFileName(state), "");
 }
 
 TEST_F(SystemLogTest, AMissingDirectoryLosesTheLineAtOnce) {
-  state.ConfigRa.SetLogFile("C:\\NOWHERE\\RA.LOG");
+  state.files.ConfigRa.SetLogFile("C:\\NOWHERE\\RA.LOG");
   LogLine(state, "x");
   EXPECT_FALSE(dir.Exists("NOWHERE"));
   EXPECT_TRUE(t.waiter.calls.empty());
 
-  state.ConfigRa.SetLogFile("Q:\\RA.LOG");  // a drive with no host directory
+  state.files.ConfigRa.SetLogFile("Q:\\RA.LOG");  // a drive with no host directory
   LogLine(state, "x");
   EXPECT_TRUE(t.waiter.calls.empty());
 }
@@ -208,9 +208,9 @@ struct Node {
     t.environment.Set("TIVA_DRIVE_C", drive_c);
     t.platform.waiter = &waiter;
     t.clock.Set(DateTime{2026, 12, 21, 1, 16, 27, 5, 0});
-    state.ConfigRa.SetLogFile("C:\\RA\\RA.LOG");
-    state.ConfigRa.SetLogStyle(1);
-    state.ConfigRead = true;
+    state.files.ConfigRa.SetLogFile("C:\\RA\\RA.LOG");
+    state.files.ConfigRa.SetLogStyle(1);
+    state.files.ConfigRead = true;
     state.NodeNumber = node;
   }
   TestPlatform t;

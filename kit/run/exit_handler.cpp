@@ -44,9 +44,9 @@ class Steps {
 
 // The page that was showing goes back in the drop file, not the "off" page.
 void SwitchStatusLineOff(DoorState& state) {
-  const std::uint8_t page = state.ExitInfo.StatusPage();
+  const std::uint8_t page = state.files.ExitInfo.StatusPage();
   ShowStatusPage(state, 10);
-  state.ExitInfo.SetStatusPage(page);
+  state.files.ExitInfo.SetStatusPage(page);
 }
 
 void LogRunError(DoorState& state, const ProgramEnd& end) {
@@ -63,8 +63,8 @@ void FlushToCaller(DoorState& state) {
 }
 
 void WriteBack(DoorState& state) {
-  if (state.BbsTypeSelection > 0 && state.BbsTypeSelection < state.BbsTypes.size()) {
-    if (const auto& write_back = state.BbsTypes[state.BbsTypeSelection].write_back) write_back();
+  if (state.files.BbsTypeSelection > 0 && state.files.BbsTypeSelection < state.files.BbsTypes.size()) {
+    if (const auto& write_back = state.files.BbsTypes[state.files.BbsTypeSelection].write_back) write_back();
     return;
   }
   WriteExitInfo(state);
@@ -73,13 +73,13 @@ void WriteBack(DoorState& state) {
 void RestoreStreams(DoorState& state) {
   // Only streams that were saved can be put back; a halt before the door
   // device was installed leaves standard output as it is.
-  if (!state.StreamsSaved) return;
-  state.StdOut = state.SavedOutput;
-  state.StreamsSaved = false;
+  if (!state.output.StreamsSaved) return;
+  state.output.StdOut = state.output.SavedOutput;
+  state.output.StreamsSaved = false;
 }
 
 void ReturnToStartDir(DoorState& state) {
-  const IoResult changed = state.platform.files->ChangeDirectory(state.StartDir);
+  const IoResult changed = state.platform.files->ChangeDirectory(state.files.StartDir);
   if (!changed.ok()) RunError(changed.error);
 }
 

@@ -11,12 +11,12 @@ void FindDirectories(DoorState& state) {
   Files& files = *state.platform.files;
   const IoValue<std::string> program = files.ProgramPath();
   if (!program.ok()) RunError(program.error);
-  state.ProgramDir = DirectoryOf(program.value);
+  state.files.ProgramDir = DirectoryOf(program.value);
 
   const IoValue<std::string> current = files.CurrentDirectory();
   if (!current.ok()) RunError(current.error);
-  state.StartDir = current.value;
-  state.CurrentDir = PathWithBackslash(state.StartDir);
+  state.files.StartDir = current.value;
+  state.files.CurrentDir = PathWithBackslash(state.files.StartDir);
 }
 
 }  // namespace
@@ -24,22 +24,22 @@ void FindDirectories(DoorState& state) {
 void KitInit(DoorState& state) {
   FindDirectories(state);
 
-  for (auto& handler : state.SysopKeyTable) handler = nullptr;
+  for (auto& handler : state.call.SysopKeyTable) handler = nullptr;
 
-  state.SysopKeysEnabled = true;
-  state.InactivityEnabled = true;
-  state.TimeFrozen = false;
+  state.call.SysopKeysEnabled = true;
+  state.keys.InactivityEnabled = true;
+  state.call.TimeFrozen = false;
 
-  state.BbsTypes.resize(1);
-  state.BbsTypes[0].detect = nullptr;
-  state.BbsTypes[0].write_back = [] {};
-  state.BbsTypes[0].name = "RA v2.00";
-  state.BbsTypeSelection = 0;
+  state.files.BbsTypes.resize(1);
+  state.files.BbsTypes[0].detect = nullptr;
+  state.files.BbsTypes[0].write_back = [] {};
+  state.files.BbsTypes[0].name = "RA v2.00";
+  state.files.BbsTypeSelection = 0;
 
-  state.SendHook = nullptr;
-  state.RunProgramHook = nullptr;
+  state.link.SendHook = nullptr;
+  state.call.RunProgramHook = nullptr;
 
-  state.DorInfoPort = 0;
+  state.files.DorInfoPort = 0;
   state.NodeNumber = 1;
 }
 

@@ -19,7 +19,7 @@ std::string RunErrorNotice(const ProgramEnd& end) {
 ProgramOutcome RunProgram(Platform& platform, const std::function<void(DoorState&)>& door_main) {
   DoorState state(platform);
   LocalConsole local_screen(state);
-  state.StdOut = &local_screen;
+  state.output.StdOut = &local_screen;
 
   ProgramEnd end;
   try {

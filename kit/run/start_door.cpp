@@ -21,28 +21,28 @@ inline constexpr std::string_view kDefaultLogName = "TIVA.LOG";
 inline constexpr std::size_t kLogFileFieldMax = config_ra_field::kLogFile.size - 1;
 
 void ResetForStart(DoorState& state) {
-  state.RemoteOff = false;
-  state.ConfigRead = false;
-  state.ExitInfoRead = false;
-  state.StatusLineLocked = false;
-  state.ExitInfoPath = state.platform.files->FullPath(state.CurrentDir + "EXITINFO.BBS");
-  state.ExitInfo.Clear();
-  state.ConfigRa.Clear();
-  state.ModemRa.Clear();
+  state.link.RemoteOff = false;
+  state.files.ConfigRead = false;
+  state.files.ExitInfoRead = false;
+  state.call.StatusLineLocked = false;
+  state.files.ExitInfoPath = state.platform.files->FullPath(state.files.CurrentDir + "EXITINFO.BBS");
+  state.files.ExitInfo.Clear();
+  state.files.ConfigRa.Clear();
+  state.files.ModemRa.Clear();
 }
 
 // What stands in Config.RA's place until (unless) the real one is read.
 void WriteConfigDefaults(DoorState& state) {
-  state.DefaultLogFile = state.ProgramDir + std::string(kDefaultLogName);
+  state.files.DefaultLogFile = state.files.ProgramDir + std::string(kDefaultLogName);
   // The record's field holds 60 characters; a longer default would name a
   // different file, so then the field stays empty and DefaultLogFile rules.
-  if (state.DefaultLogFile.size() <= kLogFileFieldMax) state.ConfigRa.SetLogFile(state.DefaultLogFile);
-  state.ConfigRa.SetStatusBack(7);
-  state.ConfigRa.SetChatMarkFore(7);
+  if (state.files.DefaultLogFile.size() <= kLogFileFieldMax) state.files.ConfigRa.SetLogFile(state.files.DefaultLogFile);
+  state.files.ConfigRa.SetStatusBack(7);
+  state.files.ConfigRa.SetChatMarkFore(7);
 }
 
 void ClearLocalScreen(DoorState& state) {
-  state.platform.screen->ClearWindow(state.CurrentAttr);
+  state.platform.screen->ClearWindow(state.output.CurrentAttr);
 }
 
 }  // namespace
@@ -53,28 +53,28 @@ void StartDoor(DoorState& state) {
 
   ResetForStart(state);
   WriteConfigDefaults(state);
-  state.AnsiOn = true;
+  state.output.AnsiOn = true;
   DetectBbs(state);
 
   state.DoorStarted = true;
-  state.CurrentAttr = 7;
-  state.RemoteAttr = 7;
+  state.output.CurrentAttr = 7;
+  state.output.RemoteAttr = 7;
   ClearLocalScreen(state);
 
-  if (state.BbsKind == bbs_kind::kRemoteAccess) {
+  if (state.files.BbsKind == bbs_kind::kRemoteAccess) {
     ReadExitInfo(state);
     ReadDorInfo(state);
   }
 
   LoadLanguage(state);
-  state.ShellOutText = "\r\n";
-  state.ShellOutText += GetPrompt(state, 72);
-  state.ShellOutText += "\r\n";
-  state.ShellBackText = "\r\n";
-  state.ShellBackText += GetPrompt(state, 73);
-  state.ShellBackText += "\r\n";
+  state.call.ShellOutText = "\r\n";
+  state.call.ShellOutText += GetPrompt(state, 72);
+  state.call.ShellOutText += "\r\n";
+  state.call.ShellBackText = "\r\n";
+  state.call.ShellBackText += GetPrompt(state, 73);
+  state.call.ShellBackText += "\r\n";
 
-  state.LocalMode = state.ExitInfo.Speed() == 0;
+  state.LocalMode = state.files.ExitInfo.Speed() == 0;
   StartLink(state);
   InstallDoorDevice(state);
   InstallControlCodes(state);
@@ -84,13 +84,13 @@ void StartDoor(DoorState& state) {
   // The page the BBS was showing; a drop file naming no page draws none.
   RedrawStatusPage(state);
 
-  state.TimeLeftHook = [&state](std::uint16_t minutes_left) { DefaultTimeLeftHook(state, minutes_left); };
-  state.InactivityHook = [&state](std::uint16_t idle_minutes) {
+  state.call.TimeLeftHook = [&state](std::uint16_t minutes_left) { DefaultTimeLeftHook(state, minutes_left); };
+  state.keys.InactivityHook = [&state](std::uint16_t idle_minutes) {
     return DefaultInactivityHook(state, idle_minutes);
   };
 
-  state.AnsiOn = (state.ExitInfo.UserAttr() & user_attr::kAnsi) != 0;
-  state.AvatarOn = (state.ExitInfo.UserAttr2() & user_attr::kAvatar) != 0;
+  state.output.AnsiOn = (state.files.ExitInfo.UserAttr() & user_attr::kAnsi) != 0;
+  state.output.AvatarOn = (state.files.ExitInfo.UserAttr2() & user_attr::kAvatar) != 0;
   ClearScreen(state);
 }
 

@@ -23,7 +23,7 @@ class StartDoorTest : public ::testing::Test {
     ASSERT_TRUE(start.ok());
     original_dir = start.value;
     ASSERT_TRUE(t.files.ChangeDirectory(dir.path() + "/RA/NODE1").ok());
-    state.StdOut = &screen;
+    state.output.StdOut = &screen;
     DetectEnvironment(state);
     KitInit(state);
   }
@@ -41,40 +41,40 @@ class StartDoorTest : public ::testing::Test {
 
 TEST_F(StartDoorTest, KitInitSetsDirectoriesAndDefaults) {
   EXPECT_EQ(state.NodeNumber, 1);
-  EXPECT_EQ(state.DorInfoPort, 0);
+  EXPECT_EQ(state.files.DorInfoPort, 0);
   EXPECT_FALSE(state.DoorStarted);
-  EXPECT_EQ(state.BbsTypes[0].name.view(), "RA v2.00");
-  EXPECT_EQ(state.StartDir, dir.path() + "/RA/NODE1");
-  EXPECT_EQ(state.CurrentDir, state.StartDir + "\\");
-  ASSERT_FALSE(state.ProgramDir.empty());
-  EXPECT_EQ(state.ProgramDir.back(), '/') << state.ProgramDir;
-  EXPECT_TRUE(state.SysopKeysEnabled);
-  EXPECT_TRUE(state.InactivityEnabled);
+  EXPECT_EQ(state.files.BbsTypes[0].name.view(), "RA v2.00");
+  EXPECT_EQ(state.files.StartDir, dir.path() + "/RA/NODE1");
+  EXPECT_EQ(state.files.CurrentDir, state.files.StartDir + "\\");
+  ASSERT_FALSE(state.files.ProgramDir.empty());
+  EXPECT_EQ(state.files.ProgramDir.back(), '/') << state.files.ProgramDir;
+  EXPECT_TRUE(state.call.SysopKeysEnabled);
+  EXPECT_TRUE(state.keys.InactivityEnabled);
 }
 
 TEST_F(StartDoorTest, StartsALocalCallFromTheDropFile) {
   StartDoor(state);
   EXPECT_TRUE(state.DoorStarted);
-  EXPECT_TRUE(state.ExitInfoRead);
+  EXPECT_TRUE(state.files.ExitInfoRead);
   EXPECT_TRUE(state.LocalMode);
-  EXPECT_TRUE(state.AnsiOn);
-  EXPECT_EQ(state.BbsKind, bbs_kind::kRemoteAccess);
-  EXPECT_EQ(state.ExitInfo.UserName().view(), options.user_name);
+  EXPECT_TRUE(state.output.AnsiOn);
+  EXPECT_EQ(state.files.BbsKind, bbs_kind::kRemoteAccess);
+  EXPECT_EQ(state.files.ExitInfo.UserName().view(), options.user_name);
 }
 
 TEST_F(StartDoorTest, ASecondStartKeepsWhatTheDoorChanged) {
   StartDoor(state);
-  state.ExitInfo.SetMinutesLeft(7);
-  state.ExitInfo.SetSecurity(255);
+  state.files.ExitInfo.SetMinutesLeft(7);
+  state.files.ExitInfo.SetSecurity(255);
   StartDoor(state);
-  EXPECT_EQ(state.ExitInfo.MinutesLeft(), 7);
-  EXPECT_EQ(state.ExitInfo.Security(), 255);
-  EXPECT_TRUE(state.ExitInfoRead);
+  EXPECT_EQ(state.files.ExitInfo.MinutesLeft(), 7);
+  EXPECT_EQ(state.files.ExitInfo.Security(), 255);
+  EXPECT_TRUE(state.files.ExitInfoRead);
 }
 
 TEST_F(StartDoorTest, TheExitHandlerWritesTheDropFileBackAndReturnsHome) {
   StartDoor(state);
-  state.ExitInfo.SetMinutesLeft(42);
+  state.files.ExitInfo.SetMinutesLeft(42);
   ASSERT_TRUE(t.files.ChangeDirectory(dir.path()).ok());
   EXPECT_EQ(ExitHandler(state, ProgramEnd{}), 0);
   ExitInfoRecord written;
@@ -82,7 +82,7 @@ TEST_F(StartDoorTest, TheExitHandlerWritesTheDropFileBackAndReturnsHome) {
   ASSERT_EQ(bytes.size(), kExitInfoSize);
   std::copy(bytes.begin(), bytes.end(), written.Bytes().begin());
   EXPECT_EQ(written.MinutesLeft(), 42);
-  EXPECT_EQ(t.files.CurrentDirectory().value, state.StartDir);
+  EXPECT_EQ(t.files.CurrentDirectory().value, state.files.StartDir);
 }
 
 TEST_F(StartDoorTest, ARunTimeErrorKeepsItsNumberAndStillWritesBack) {
@@ -102,15 +102,15 @@ TEST_F(StartDoorTest, ARunTimeErrorIsLoggedWithItsLocation) {
 
 TEST_F(StartDoorTest, TheDropFileNamesThePageShownBeforeTheEnd) {
   StartDoor(state);
-  state.ExitInfo.SetStatusPage(3);
+  state.files.ExitInfo.SetStatusPage(3);
   EXPECT_EQ(ExitHandler(state, ProgramEnd{}), 0);
   EXPECT_EQ(static_cast<std::uint8_t>(DropFile()[2263]), 3);
 }
 
 TEST_F(StartDoorTest, AnErrorInsideTheHandlerStillLeavesTheDropFileWritten) {
   StartDoor(state);
-  state.ExitInfo.SetMinutesLeft(9);
-  state.StartDir = dir.Path("gone");  // changing back fails: path not found
+  state.files.ExitInfo.SetMinutesLeft(9);
+  state.files.StartDir = dir.Path("gone");  // changing back fails: path not found
   EXPECT_EQ(ExitHandler(state, ProgramEnd{}), 3);
   ExitInfoRecord written;
   const std::string bytes = DropFile();

@@ -53,10 +53,10 @@ void CarryOut(DoorState& state, const AvatarCode& code) {
   if (code[0] == kFormFeed) {
     const char colour[] = {static_cast<char>(kCtrlV), 1, static_cast<char>(kClearedAttr)};
     SendText(state, std::string_view(colour, sizeof colour));
-    state.RemoteAttr = kClearedAttr;
-    state.CurrentAttr = kClearedAttr;
+    state.output.RemoteAttr = kClearedAttr;
+    state.output.CurrentAttr = kClearedAttr;
     screen.ClearWindow(kClearedAttr);
-    state.InsertMode = false;
+    state.output.InsertMode = false;
     return;
   }
   if (code[0] == kCtrlY) {
@@ -69,20 +69,20 @@ void CarryOut(DoorState& state, const AvatarCode& code) {
     return;
   }
   if (command == 9) {
-    state.InsertMode = true;
+    state.output.InsertMode = true;
     return;
   }
-  state.InsertMode = false;
+  state.output.InsertMode = false;
   const int x = screen.WhereX();
   const int y = screen.WhereY();
   switch (command) {
     case 1:
-      state.CurrentAttr = code[2] & 0x7F;
-      state.RemoteAttr = state.CurrentAttr;
+      state.output.CurrentAttr = code[2] & 0x7F;
+      state.output.RemoteAttr = state.output.CurrentAttr;
       break;
     case 2:
-      state.CurrentAttr |= 0x80;
-      state.RemoteAttr = state.CurrentAttr;
+      state.output.CurrentAttr |= 0x80;
+      state.output.RemoteAttr = state.output.CurrentAttr;
       break;
     case 3:
       screen.GotoXY(x, y - 1);
@@ -97,7 +97,7 @@ void CarryOut(DoorState& state, const AvatarCode& code) {
       screen.GotoXY(x + 1, y);
       break;
     case 7:
-      screen.ClearToEndOfLine(state.CurrentAttr);
+      screen.ClearToEndOfLine(state.output.CurrentAttr);
       break;
     case 8:
       screen.GotoXY(code[3], code[2]);
@@ -124,7 +124,7 @@ void CarryOut(DoorState& state, const AvatarCode& code) {
 
 // The last row the area operations may reach: the status line keeps
 // rows 24 and 25 unless page 10 has switched it off.
-int LastAreaRow(const DoorState& state) { return state.ExitInfo.StatusPage() == 10 ? 25 : 23; }
+int LastAreaRow(const DoorState& state) { return state.files.ExitInfo.StatusPage() == 10 ? 25 : 23; }
 
 // Fills rows `rows` by `columns` from the cursor; `rows` and `columns`
 // arrive already cut and may be zero or negative.
@@ -136,21 +136,21 @@ void FillCells(DoorState& state, std::uint8_t ch, int rows, int columns) {
   const int last_column = std::min(x + columns - 1, kScreenColumns);
   for (int row = y; row <= last_row; ++row) {
     for (int column = x; column <= last_column; ++column) {
-      screen.PutCell(column - 1, row - 1, ch, state.RemoteAttr);
+      screen.PutCell(column - 1, row - 1, ch, state.output.RemoteAttr);
     }
   }
 }
 
 void FillFromCursor(DoorState& state, std::uint8_t attr, std::uint8_t ch, int rows, int columns) {
-  state.RemoteAttr = attr;
-  state.CurrentAttr = attr;
+  state.output.RemoteAttr = attr;
+  state.output.CurrentAttr = attr;
   const Screen& screen = *state.platform.screen;
   const int x = screen.WhereX();
   const int y = screen.WhereY();
   // An area running past the edge is cut one short of it (column 79, row
   // 24 or 22), while one that fits exactly still reaches the edge.
   if (x + columns > 81) columns = 80 - x;
-  if (state.ExitInfo.StatusPage() == 10) {
+  if (state.files.ExitInfo.StatusPage() == 10) {
     if (y + rows > 26) rows = 25 - y;
   } else if (y + rows > 24) {
     rows = 23 - y;
@@ -161,11 +161,11 @@ void FillFromCursor(DoorState& state, std::uint8_t attr, std::uint8_t ch, int ro
 }  // namespace
 
 bool AvatarPassesOn(const DoorState& state, std::uint8_t ch) {
-  return state.LocalEmulation.AvatarSeq.empty() && ch != kFormFeed && ch != kCtrlV && ch != kCtrlY;
+  return state.output.LocalEmulation.AvatarSeq.empty() && ch != kFormFeed && ch != kCtrlV && ch != kCtrlY;
 }
 
 Text<> AvatarFilter(DoorState& state, std::uint8_t ch) {
-  LocalEmulationState& emulation = state.LocalEmulation;
+  LocalEmulationState& emulation = state.output.LocalEmulation;
   AvatarCode& seq = emulation.AvatarSeq;
   if (AvatarPassesOn(state, ch)) return Text<>(std::string_view(reinterpret_cast<const char*>(&ch), 1));
   // Every code is complete at kAvatarCodeMax bytes at the latest, so there
@@ -209,7 +209,7 @@ void DeleteCell(DoorState& state) {
   for (int c = column; c < kScreenColumns - 1; ++c) {
     screen.PutCell(c, row, screen.CharAt(c + 1, row), screen.AttrAt(c + 1, row));
   }
-  screen.PutCell(kScreenColumns - 1, row, ' ', state.RemoteAttr);
+  screen.PutCell(kScreenColumns - 1, row, ' ', state.output.RemoteAttr);
 }
 
 void ScrollArea(DoorState& state, const AvatarCode& code, ScrollDirection direction) {
@@ -226,7 +226,7 @@ void ScrollArea(DoorState& state, const AvatarCode& code, ScrollDirection direct
   const int saved_x = screen.WhereX();
   const int saved_y = screen.WhereY();
   screen.SetWindow({left, top, right, bottom});
-  if (lines == 0) screen.ClearWindow(state.CurrentAttr);
+  if (lines == 0) screen.ClearWindow(state.output.CurrentAttr);
   const int height = bottom - top + 1;
   screen.GotoXY(1, direction == ScrollDirection::kUp ? height : 1);
   // Past the area's height every further line only scrolls blanks.
@@ -234,7 +234,7 @@ void ScrollArea(DoorState& state, const AvatarCode& code, ScrollDirection direct
     if (direction == ScrollDirection::kUp) {
       WriteSaved(state, "\r\n");
     } else {
-      screen.InsertLine(state.CurrentAttr);
+      screen.InsertLine(state.output.CurrentAttr);
     }
   }
   screen.SetWindow(saved_window);
@@ -254,7 +254,7 @@ void RepeatPattern(DoorState& state, const AvatarCode& code) {
   const Text<> pattern(code.view().substr(3, length));
   const int count = code[3 + length];
   if (pattern.empty()) return;
-  LocalEmulationState& emulation = state.LocalEmulation;
+  LocalEmulationState& emulation = state.output.LocalEmulation;
   const bool was_repeating = emulation.repeating_pattern;
   emulation.repeating_pattern = true;
   for (int i = 0; i < count; ++i) Write(state, pattern.view());

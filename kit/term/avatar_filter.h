@@ -13,7 +13,7 @@ namespace tiva {
 // Takes the next written character. Returns what the next stage should
 // see: the character itself, nothing while a code is being read or once it
 // has been carried out and sent, or both bytes of a Ctrl-V pair that is
-// not a code. State is kept in state.LocalEmulation across calls.
+// not a code. State is kept in state.output.LocalEmulation across calls.
 Text<> AvatarFilter(DoorState& state, std::uint8_t ch);
 
 // True when AvatarFilter would hand `ch` on unchanged and do nothing else

@@ -44,11 +44,11 @@ Outcome Run(const DoorSetup& setup, std::string_view input, bool byte_by_byte, T
   const auto cells = door.test.screen.Cells();
   return {door.TakeSent(),
           std::vector<std::uint8_t>(cells.begin(), cells.end()),
-          door.state.CurrentAttr,
-          door.state.RemoteAttr,
+          door.state.output.CurrentAttr,
+          door.state.output.RemoteAttr,
           door.test.screen.WhereX(),
           door.test.screen.WhereY(),
-          door.state.InsertMode};
+          door.state.output.InsertMode};
 }
 
 // Runs `input` once whole and once a byte per write; both must agree.
@@ -185,7 +185,7 @@ TEST(AvatarFilterTest, CodeSplitAcrossWritesIsCompleted) {
   EXPECT_EQ(door.TakeSent(), "x");
   door.pipeline.Write("\x1e" "y");
   EXPECT_EQ(Shown(door.TakeSent()), Shown("\x16\x01\x1e" "y"));
-  EXPECT_EQ(door.state.CurrentAttr, 0x1E);
+  EXPECT_EQ(door.state.output.CurrentAttr, 0x1E);
   EXPECT_EQ(door.test.screen.AttrAt(1, 0), 0x1E);
 }
 
@@ -197,7 +197,7 @@ TEST(AvatarFilterTest, LongestRepeatPatternCompletes) {
     TermDoor door;
     const Outcome outcome = RunBoth({}, code + "Z", door);
     EXPECT_EQ(outcome.sent, pattern + "Z") << length;
-    EXPECT_TRUE(door.state.LocalEmulation.AvatarSeq.empty()) << length;
+    EXPECT_TRUE(door.state.output.LocalEmulation.AvatarSeq.empty()) << length;
   }
 }
 
@@ -208,7 +208,7 @@ TEST(AvatarFilterTest, RepeatPatternInsideARepeatedPatternIsText) {
   TermDoor door;
   const Outcome outcome = RunBoth({}, outer, door);
   EXPECT_EQ(Shown(outcome.sent), Shown(inner + inner));
-  EXPECT_FALSE(door.state.LocalEmulation.repeating_pattern);
+  EXPECT_FALSE(door.state.output.LocalEmulation.repeating_pattern);
   // Outside a repetition the same code is expanded again.
   door.pipeline.Write(inner);
   EXPECT_EQ(door.TakeSent(), std::string(9, 'x'));
@@ -235,7 +235,7 @@ TEST(AvatarFilterTest, ScrollArea) {
     TermDoor door;
     const DoorSetup setup = [&c](TermDoor& d) {
       FillRows(d);
-      d.state.ExitInfo.SetStatusPage(c.status_page);
+      d.state.files.ExitInfo.SetStatusPage(c.status_page);
       d.test.screen.GotoXY(40, 12);
     };
     const Outcome outcome = RunBoth(setup, c.code, door);
@@ -257,7 +257,7 @@ TEST(AvatarFilterTest, ScrollAreaStopsAboveTheStatusLine) {
   TermDoor door;
   const DoorSetup setup = [](TermDoor& d) {
     FillRows(d);
-    d.state.ExitInfo.SetStatusPage(1);
+    d.state.files.ExitInfo.SetStatusPage(1);
   };
   RunBoth(setup, "\x16\x0a\x01\x14\x01\x19\x50", door);
   EXPECT_EQ(door.Row(22), std::string(80, 'W'));
@@ -294,7 +294,7 @@ TEST(AvatarFilterTest, FillAndClearArea) {
     TermDoor door;
     const DoorSetup setup = [&c](TermDoor& d) {
       FillRows(d);
-      d.state.ExitInfo.SetStatusPage(c.status_page);
+      d.state.files.ExitInfo.SetStatusPage(c.status_page);
       d.test.screen.GotoXY(c.column, c.row);
     };
     const Outcome outcome = RunBoth(setup, c.code, door);
@@ -327,7 +327,7 @@ TEST(AvatarFilterTest, CellOperationsStayOnTheRow) {
   for (int column = 0; column < kScreenColumns; ++column) {
     door.test.screen.PutCell(column, 0, static_cast<std::uint8_t>('0' + column % 10), 0x07);
   }
-  door.state.RemoteAttr = 0x4F;
+  door.state.output.RemoteAttr = 0x4F;
   door.test.screen.GotoXY(80, 1);
   DeleteCell(door.state);
   EXPECT_EQ(door.test.screen.CharAt(79, 0), ' ');

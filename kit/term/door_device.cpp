@@ -50,7 +50,7 @@ Text<kDeviceBufferSize> WithoutBacktickCodes(std::string_view chunk) {
 }
 
 Text<> MeasuredCode(const DoorState& state, std::uint8_t code, std::uint8_t ch) {
-  if (state.MeasureCodeChar) return state.MeasureCodeChar(code, ch);
+  if (state.output.MeasureCodeChar) return state.output.MeasureCodeChar(code, ch);
   const char both[] = {static_cast<char>(code), static_cast<char>(ch)};
   return Text<>(std::string_view(both, sizeof both));
 }
@@ -84,12 +84,12 @@ std::size_t LineWidth(const DoorState& state, std::string_view work) {
 // A key pressed while stop keys are set is looked at: a stop key stops the
 // output (and stays to be read next), any other key is lost.
 void CheckStopKey(DoorState& state) {
-  if (state.StopKeys.empty()) return;
-  if (StopKeyPressed(state)) state.StopKeys.Insert(0, std::string_view("\0", 1));
+  if (state.text.StopKeys.empty()) return;
+  if (StopKeyPressed(state)) state.text.StopKeys.Insert(0, std::string_view("\0", 1));
 }
 
 Text<> Expanded(DoorState& state, std::uint8_t ch) {
-  if (state.ExpandCodeChar) return state.ExpandCodeChar(ch);
+  if (state.output.ExpandCodeChar) return state.output.ExpandCodeChar(ch);
   const char c = static_cast<char>(ch);
   return Text<>(std::string_view(&c, 1));
 }
@@ -164,15 +164,15 @@ void CentreLine(DoorState& state, std::string_view chunk) {
 }
 
 void InstallDoorDevice(DoorState& state) {
-  if (state.StreamsSaved) return;
-  if (!state.OutputDevice) state.OutputDevice = std::make_unique<DoorDevice>(state);
-  TextSink* device = state.OutputDevice.get();
+  if (state.output.StreamsSaved) return;
+  if (!state.output.OutputDevice) state.output.OutputDevice = std::make_unique<DoorDevice>(state);
+  TextSink* device = state.output.OutputDevice.get();
   // The device shows its characters through SavedOutput; pointing that at
   // the device itself would never end.
-  if (state.StdOut == device) return;
-  state.SavedOutput = state.StdOut;
-  state.StreamsSaved = true;
-  state.StdOut = device;
+  if (state.output.StdOut == device) return;
+  state.output.SavedOutput = state.output.StdOut;
+  state.output.StreamsSaved = true;
+  state.output.StdOut = device;
 }
 
 }  // namespace tiva

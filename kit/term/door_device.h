@@ -60,7 +60,7 @@ std::uint8_t CentreColumn(const DoorState& state, std::string_view chunk);
 // the current row, when it begins with the centring code.
 void CentreLine(DoorState& state, std::string_view chunk);
 
-// Binds standard output to a new door device kept in state.OutputDevice,
+// Binds standard output to a new door device kept in state.output.OutputDevice,
 // keeping the stream it replaces as SavedOutput (the local screen, through
 // which the device shows its characters). A second call changes nothing.
 void InstallDoorDevice(DoorState& state);

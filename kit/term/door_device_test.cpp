@@ -25,16 +25,16 @@ TEST(DoorDeviceTest, InstallingKeepsTheLocalScreenAsSavedOutput) {
   TestPlatform t;
   DoorState state(t.platform);
   LocalConsole console(state);
-  state.StdOut = &console;
+  state.output.StdOut = &console;
   InstallDoorDevice(state);
-  EXPECT_TRUE(state.StreamsSaved);
-  EXPECT_EQ(&console, state.SavedOutput);
-  ASSERT_NE(nullptr, state.OutputDevice);
-  EXPECT_EQ(state.OutputDevice.get(), state.StdOut);
+  EXPECT_TRUE(state.output.StreamsSaved);
+  EXPECT_EQ(&console, state.output.SavedOutput);
+  ASSERT_NE(nullptr, state.output.OutputDevice);
+  EXPECT_EQ(state.output.OutputDevice.get(), state.output.StdOut);
 
   InstallDoorDevice(state);
-  EXPECT_EQ(&console, state.SavedOutput) << "a second install must not save the device as the local screen";
-  EXPECT_EQ(state.OutputDevice.get(), state.StdOut);
+  EXPECT_EQ(&console, state.output.SavedOutput) << "a second install must not save the device as the local screen";
+  EXPECT_EQ(state.output.OutputDevice.get(), state.output.StdOut);
 }
 
 struct CentreCase {
@@ -78,11 +78,11 @@ TEST(DoorDeviceTest, CentredLinesStartWhereTheirShownTextIsCentred) {
     DeviceDoor door;
     int expanded = 0;
     // Nothing is shown, so the cursor stays where centring put it.
-    door.state.ExpandCodeChar = [&expanded](std::uint8_t) {
+    door.state.output.ExpandCodeChar = [&expanded](std::uint8_t) {
       ++expanded;
       return Text<>();
     };
-    door.state.MeasureCodeChar = MeasureForTest;
+    door.state.output.MeasureCodeChar = MeasureForTest;
     door.t.screen.GotoXY(1, 3);
     Write(door.state, c.text);
     EXPECT_EQ(c.column, door.t.screen.WhereX()) << Visible(c.text);
@@ -95,7 +95,7 @@ TEST(DoorDeviceTest, CentredLinesStartWhereTheirShownTextIsCentred) {
 
 TEST(DoorDeviceTest, WithoutAMeasuringHookACodeCountsAsItsTwoCharacters) {
   DeviceDoor door;
-  door.state.ExpandCodeChar = [](std::uint8_t) { return Text<>(); };
+  door.state.output.ExpandCodeChar = [](std::uint8_t) { return Text<>(); };
   Write(door.state, "`C:Hi\x06" "A\r\n");
   EXPECT_EQ(39, door.t.screen.WhereX()) << "four characters wide";
 }
@@ -128,11 +128,11 @@ TEST(DoorDeviceTest, AStopKeyStopsOutputAfterTheCurrentCharacter) {
   };
   for (const StopCase& c : cases) {
     DeviceDoor door;
-    door.state.StopKeys = "S";
-    door.state.SendHook = [&](std::uint8_t ch) {
+    door.state.text.StopKeys = "S";
+    door.state.link.SendHook = [&](std::uint8_t ch) {
       if (ch != 'C') return;
       if (c.side == Side::kRemote) {
-        door.state.RemoteKeys += c.key;
+        door.state.keys.RemoteKeys += c.key;
       } else if (c.key.size() == 2) {
         door.t.keyboard.PressExtended(static_cast<std::uint8_t>(c.key[1]));
       } else {
@@ -145,12 +145,12 @@ TEST(DoorDeviceTest, AStopKeyStopsOutputAfterTheCurrentCharacter) {
     EXPECT_EQ(all_shown, door.TakeSent()) << c.name;
     EXPECT_EQ(DeviceDoor::RowOf(all_shown), door.Row(1)) << c.name;
     if (!c.stopped) {
-      EXPECT_EQ("S", door.state.StopKeys) << c.name;
+      EXPECT_EQ("S", door.state.text.StopKeys) << c.name;
       EXPECT_FALSE(PollKeys(door.state)) << c.name << ": the key must be lost";
       continue;
     }
-    EXPECT_EQ(std::string_view("\0S", 2), door.state.StopKeys) << c.name;
-    const Text<>& put_back = c.side == Side::kLocal ? door.state.LocalKeys : door.state.RemoteKeys;
+    EXPECT_EQ(std::string_view("\0S", 2), door.state.text.StopKeys) << c.name;
+    const Text<>& put_back = c.side == Side::kLocal ? door.state.keys.LocalKeys : door.state.keys.RemoteKeys;
     EXPECT_EQ("S", put_back) << c.name << ": the key goes back where it came from";
     EXPECT_EQ('S', WaitKey(door.state)) << c.name;
   }
@@ -158,7 +158,7 @@ TEST(DoorDeviceTest, AStopKeyStopsOutputAfterTheCurrentCharacter) {
 
 TEST(DoorDeviceTest, StoppedOutputStillMovesToTheCentringColumn) {
   DeviceDoor door;
-  door.state.StopKeys = std::string_view("\0S", 2);
+  door.state.text.StopKeys = std::string_view("\0S", 2);
   door.t.screen.GotoXY(1, 2);
   WriteLine(door.state, "`C:Hello");
   EXPECT_EQ(39, door.t.screen.WhereX());
@@ -173,7 +173,7 @@ TEST(DoorDeviceTest, AWriteFromInsideTheOutputLandsWholeBeforeTheRest) {
     const char* name = from == NestedFrom::kPoll ? "from a poll" : "from the expander";
     DeviceDoor door;
     // Stop keys make the output poll before every character.
-    door.state.StopKeys = "S";
+    door.state.text.StopKeys = "S";
     bool nested = false;
     const auto write_nested = [&] {
       if (nested) return;
@@ -185,7 +185,7 @@ TEST(DoorDeviceTest, AWriteFromInsideTheOutputLandsWholeBeforeTheRest) {
         if (poll == 3) write_nested();  // the stop check before the C
       };
     } else {
-      door.state.ExpandCodeChar = [&](std::uint8_t ch) {
+      door.state.output.ExpandCodeChar = [&](std::uint8_t ch) {
         if (ch == 'C') write_nested();
         const char c = static_cast<char>(ch);
         return Text<>(std::string_view(&c, 1));
@@ -239,7 +239,7 @@ TEST(DoorDeviceTest, LocalCallersGetNothingWhileTheLocalScreenShowsIt) {
   DeviceDoor door;
   door.state.LocalMode = true;
   std::string hooked;
-  door.state.SendHook = [&hooked](std::uint8_t ch) { hooked += static_cast<char>(ch); };
+  door.state.link.SendHook = [&hooked](std::uint8_t ch) { hooked += static_cast<char>(ch); };
   WriteLine(door.state, "Hello");
   Write(door.state, "\x1b[1;33mthere");
   EXPECT_EQ("", door.TakeSent());

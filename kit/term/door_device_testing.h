@@ -20,12 +20,12 @@ namespace tiva {
 struct DeviceDoor {
   DeviceDoor() {
     t.screen.ClearWindow(7);
-    state.StdOut = &console;
+    state.output.StdOut = &console;
     SetComPort(state, 0);
     OpenLink(state);
     state.DoorStarted = true;
-    state.AnsiOn = true;
-    state.RemoteAttr = state.CurrentAttr;
+    state.output.AnsiOn = true;
+    state.output.RemoteAttr = state.output.CurrentAttr;
     InstallDoorDevice(state);
     // Every poll asks the host whether the call is over: a place to count
     // polls and to act from inside one.
@@ -39,7 +39,7 @@ struct DeviceDoor {
   // Shows two backticks as one and a lone backtick with what follows it,
   // as the control-code expander does; everything else stands for itself.
   void ExpandDoubledBackticks() {
-    state.ExpandCodeChar = [this](std::uint8_t ch) {
+    state.output.ExpandCodeChar = [this](std::uint8_t ch) {
       Text<> out;
       if (ch == '`') {
         if (backtick_held_) out += '`';

@@ -16,7 +16,7 @@ constexpr std::uint32_t kDrainDeadlineTicks = 546;
 constexpr std::uint32_t kBreakTicks = (250 + 27) / 55;
 
 SerialPort* PortOf(DoorState& state) {
-  return state.ComPort == kNoComPort ? nullptr : state.Port.get();
+  return state.link.ComPort == kNoComPort ? nullptr : state.link.Port.get();
 }
 
 // Keeps the kit alive (screen, descriptors) while the time passes.
@@ -30,21 +30,21 @@ void WaitTicks(DoorState& state, std::uint32_t ticks) {
 
 void SetComPort(DoorState& state, std::uint16_t port) {
   // A link belongs to one port number; another number needs its own.
-  if (port != state.ComPort) state.Port.reset();
-  state.ComPort = port;
+  if (port != state.link.ComPort) state.link.Port.reset();
+  state.link.ComPort = port;
 }
 
 void OpenLink(DoorState& state) {
-  if (state.ComPort == kNoComPort) return;
+  if (state.link.ComPort == kNoComPort) return;
   // The link object outlives a CloseLink, so that reopening after a shell
   // finds the same connection (one the door accepted itself included).
-  if (!state.Port && state.platform.open_serial_port) {
-    state.Port = state.platform.open_serial_port(state.ComPort);
+  if (!state.link.Port && state.platform.open_serial_port) {
+    state.link.Port = state.platform.open_serial_port(state.link.ComPort);
   }
-  if (state.Port && state.Port->Init() == kDriverReady) return;
+  if (state.link.Port && state.link.Port->Init() == kDriverReady) return;
   // Without a driver every operation must stay a no-op, the exit
   // handler's included.
-  state.Port.reset();
+  state.link.Port.reset();
   WriteLine(state, "Unable to initialize fossil driver!!");
   Write(state, "\a\a\a");
   Halt(0);
@@ -63,8 +63,8 @@ std::uint16_t LinkStatus(DoorState& state) {
 }
 
 void SendChar(DoorState& state, std::uint8_t ch) {
-  if (state.RemoteOff) return;
-  if (state.SendHook) state.SendHook(ch);
+  if (state.link.RemoteOff) return;
+  if (state.link.SendHook) state.link.SendHook(ch);
   if ((LinkStatus(state) & kStatusCarrier) == 0) return;
   if (state.LocalMode) return;
   SerialPort* port = PortOf(state);
@@ -87,7 +87,7 @@ std::uint8_t ReceiveChar(DoorState& state) {
 }
 
 bool CharWaiting(DoorState& state) {
-  if (state.ComPort == kNoComPort || state.RemoteOff) return false;
+  if (state.link.ComPort == kNoComPort || state.link.RemoteOff) return false;
   return (LinkStatus(state) & kStatusReceiveReady) != 0;
 }
 
@@ -117,7 +117,7 @@ void ClearOutput(DoorState& state) {
   SerialPort* port = PortOf(state);
   if (port == nullptr) return;
   port->PurgeOutput();
-  if (state.ModemRa.SendBreak() == 0) return;
+  if (state.files.ModemRa.SendBreak() == 0) return;
   port->SetBreak(true);
   WaitTicks(state, kBreakTicks);
   port->SetBreak(false);
@@ -129,10 +129,10 @@ void SetDTR(DoorState& state, bool raise) {
 }
 
 void StartLink(DoorState& state) {
-  if (state.LocalMode || state.ExitInfo.UserName().empty()) return;
+  if (state.LocalMode || state.files.ExitInfo.UserName().empty()) return;
   // DorInfoPort counts from 1 (COM1); 0, from a missing or odd drop
   // file, becomes FFFFh, which no port answers to.
-  SetComPort(state, static_cast<std::uint16_t>(state.DorInfoPort - 1));
+  SetComPort(state, static_cast<std::uint16_t>(state.files.DorInfoPort - 1));
   OpenLink(state);
 }
 

@@ -26,11 +26,11 @@ struct LinkTest : ::testing::Test {
   std::string hooked;
 
   LinkTest() {
-    state.StdOut = &out;
+    state.output.StdOut = &out;
     state.MultitaskerPresent = true;
-    state.ExitInfo.SetUserName("Ann Caller");
-    state.ExitInfo.SetSpeed(2400);
-    state.DorInfoPort = 1;
+    state.files.ExitInfo.SetUserName("Ann Caller");
+    state.files.ExitInfo.SetSpeed(2400);
+    state.files.DorInfoPort = 1;
   }
   void Open() {
     StartLink(state);
@@ -38,7 +38,7 @@ struct LinkTest : ::testing::Test {
     t.serial.calls.clear();
   }
   void HookSends() {
-    state.SendHook = [this](std::uint8_t ch) { hooked += static_cast<char>(ch); };
+    state.link.SendHook = [this](std::uint8_t ch) { hooked += static_cast<char>(ch); };
   }
   // Runs `action`, which must end the program; returns its exit code.
   template <typename Action>
@@ -55,7 +55,7 @@ struct LinkTest : ::testing::Test {
 
 TEST_F(LinkTest, WithoutAPortNothingReachesTheDriver) {
   HookSends();
-  EXPECT_EQ(kNoComPort, state.ComPort);
+  EXPECT_EQ(kNoComPort, state.link.ComPort);
   OpenLink(state);
   CloseLink(state);
   SendText(state, "hi");
@@ -76,16 +76,16 @@ TEST_F(LinkTest, LocalLogonsDoNotOpenTheLink) {
   state.LocalMode = true;
   StartLink(state);
   state.LocalMode = false;
-  state.ExitInfo.SetUserName("");
+  state.files.ExitInfo.SetUserName("");
   StartLink(state);
-  EXPECT_EQ(kNoComPort, state.ComPort);
+  EXPECT_EQ(kNoComPort, state.link.ComPort);
   EXPECT_TRUE(t.opened_ports.empty());
 }
 
 TEST_F(LinkTest, DropFilePortCountsFromOne) {
-  state.DorInfoPort = 2;
+  state.files.DorInfoPort = 2;
   StartLink(state);
-  EXPECT_EQ(1, state.ComPort);
+  EXPECT_EQ(1, state.link.ComPort);
   EXPECT_EQ(std::vector<int>{1}, t.opened_ports);
   EXPECT_EQ(std::vector<std::string>{"Init"}, t.serial.calls);
 }
@@ -94,7 +94,7 @@ TEST_F(LinkTest, FailedInitSaysSoRingsAndEnds) {
   t.serial.init_result = 0;
   EXPECT_EQ(0, EndCode([&] { StartLink(state); }));
   EXPECT_EQ((std::vector<std::string>{"Unable to initialize fossil driver!!\r\n", "\a\a\a"}), out.written);
-  EXPECT_EQ(nullptr, state.Port);
+  EXPECT_EQ(nullptr, state.link.Port);
   // The exit handler still asks for carrier and closes the link: harmless.
   EXPECT_FALSE(CarrierPresent(state));
   CloseLink(state);
@@ -105,9 +105,9 @@ TEST_F(LinkTest, DropFilePortZeroFindsNoPort) {
   // The host's own factory: COM1 is set up, but port FFFFh is no COM port.
   t.environment.Set("TIVA_COM1", "stdio");
   t.platform.open_serial_port = [this](int port) { return OpenSerialPortFromSettings(port, t.environment); };
-  state.DorInfoPort = 0;
+  state.files.DorInfoPort = 0;
   EXPECT_EQ(0, EndCode([&] { StartLink(state); }));
-  EXPECT_EQ(0xFFFF, state.ComPort);
+  EXPECT_EQ(0xFFFF, state.link.ComPort);
   ASSERT_FALSE(out.written.empty());
   EXPECT_EQ("Unable to initialize fossil driver!!\r\n", out.written.front());
 }
@@ -135,7 +135,7 @@ TEST_F(LinkTest, SendCharChecksInOrder) {
   for (const Case& c : cases) {
     hooked.clear();
     t.serial.sent.clear();
-    state.RemoteOff = c.remote_off;
+    state.link.RemoteOff = c.remote_off;
     t.serial.carrier = c.carrier;
     state.LocalMode = c.local_mode;
     SendChar(state, 'x');
@@ -146,7 +146,7 @@ TEST_F(LinkTest, SendCharChecksInOrder) {
 
 TEST_F(LinkTest, SendTextTestsCarrierForEveryCharacter) {
   Open();
-  state.SendHook = [this](std::uint8_t ch) {
+  state.link.SendHook = [this](std::uint8_t ch) {
     if (ch == 'c') t.serial.carrier = false;
   };
   SendText(state, "abcd");
@@ -158,9 +158,9 @@ TEST_F(LinkTest, ReceivingFollowsTheStatusAndRemoteOff) {
   EXPECT_FALSE(CharWaiting(state));
   EXPECT_EQ(0, ReceiveChar(state));
   t.serial.incoming = "k";
-  state.RemoteOff = true;
+  state.link.RemoteOff = true;
   EXPECT_FALSE(CharWaiting(state));
-  state.RemoteOff = false;
+  state.link.RemoteOff = false;
   EXPECT_TRUE(CharWaiting(state));
   EXPECT_EQ('k', ReceiveChar(state));
 }
@@ -222,7 +222,7 @@ TEST_F(LinkTest, ClearOutputBreaksOnlyWhenModemRaAsks) {
   EXPECT_TRUE(t.waiter.calls.empty());
 
   t.serial.calls.clear();
-  state.ModemRa.SetSendBreak(1);
+  state.files.ModemRa.SetSendBreak(1);
   std::string break_per_wait;
   t.waiter.on_wait = [&] { break_per_wait += t.serial.break_on ? '1' : '0'; };
   ClearOutput(state);

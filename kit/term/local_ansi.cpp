@@ -108,17 +108,17 @@ std::uint8_t ApplySgr(std::uint8_t attr, std::uint8_t remote_attr, std::uint8_t 
 }
 
 void SelectGraphicRendition(DoorState& state) {
-  LocalEmulationState& emulation = state.LocalEmulation;
+  LocalEmulationState& emulation = state.output.LocalEmulation;
   if (emulation.param_index == 0) emulation.param_index = 1;  // a lone "m" is "0m"
   for (int n = 1; n <= StoredParams(emulation); ++n) {
-    state.CurrentAttr = ApplySgr(state.CurrentAttr, state.RemoteAttr, Param(emulation, n));
+    state.output.CurrentAttr = ApplySgr(state.output.CurrentAttr, state.output.RemoteAttr, Param(emulation, n));
   }
   // The caller's terminal gets the same sequence, so it shows this too.
-  state.RemoteAttr = state.CurrentAttr;
+  state.output.RemoteAttr = state.output.CurrentAttr;
 }
 
 void Dispatch(DoorState& state, std::uint8_t final) {
-  LocalEmulationState& emulation = state.LocalEmulation;
+  LocalEmulationState& emulation = state.output.LocalEmulation;
   Screen& screen = *state.platform.screen;
   const int x = screen.WhereX();
   const int y = screen.WhereY();
@@ -148,19 +148,19 @@ void Dispatch(DoorState& state, std::uint8_t final) {
       screen.GotoXY(emulation.SavedCursor.column, emulation.SavedCursor.row);
       return;
     case 'J':
-      if (Param(emulation, 1) == 2) screen.ClearWindow(state.CurrentAttr);
+      if (Param(emulation, 1) == 2) screen.ClearWindow(state.output.CurrentAttr);
       return;
     case 'K':
-      screen.ClearToEndOfLine(state.CurrentAttr);
+      screen.ClearToEndOfLine(state.output.CurrentAttr);
       return;
     case 'L':
     case 'M':
       DefaultFirstParamToOne(emulation);
       for (int i = Param(emulation, 1); i > 0; --i) {
         if (final == 'L') {
-          screen.InsertLine(state.CurrentAttr);
+          screen.InsertLine(state.output.CurrentAttr);
         } else {
-          screen.DeleteLine(state.CurrentAttr);
+          screen.DeleteLine(state.output.CurrentAttr);
         }
       }
       return;
@@ -176,7 +176,7 @@ void Print(DoorState& state, std::uint8_t ch) {
   // Insert mode opens a cell for shown characters only; control
   // characters move the cursor and leave the line alone.
   const bool moves_only = (ch >= 7 && ch <= 10) || ch == 13;
-  if (state.InsertMode && !moves_only) InsertCell(state);
+  if (state.output.InsertMode && !moves_only) InsertCell(state);
   const char c = static_cast<char>(ch);
   WriteSaved(state, std::string_view(&c, 1));
 }
@@ -184,7 +184,7 @@ void Print(DoorState& state, std::uint8_t ch) {
 }  // namespace
 
 void LocalChar(DoorState& state, std::uint8_t ch) {
-  LocalEmulationState& emulation = state.LocalEmulation;
+  LocalEmulationState& emulation = state.output.LocalEmulation;
   const Transition& t = Find(emulation.ansi_state, ch);
   emulation.ansi_state = t.next;
   switch (t.act) {
@@ -210,8 +210,8 @@ void LocalChar(DoorState& state, std::uint8_t ch) {
 }
 
 void WriteSaved(DoorState& state, std::string_view text) {
-  if (state.SavedOutput != nullptr) {
-    state.SavedOutput->Write(text);
+  if (state.output.SavedOutput != nullptr) {
+    state.output.SavedOutput->Write(text);
     return;
   }
   LocalConsole(state).Write(text);

@@ -10,7 +10,7 @@
 namespace tiva {
 
 // Takes the next character for the local screen. Escape sequences may be
-// split anywhere across calls; their state lives in state.LocalEmulation.
+// split anywhere across calls; their state lives in state.output.LocalEmulation.
 // Colour changes are taken as already sent to the caller (RemoteAttr
 // follows CurrentAttr).
 void LocalChar(DoorState& state, std::uint8_t ch);

@@ -18,8 +18,8 @@ using namespace std::string_literals;
 struct Local {
   TermDoor door;
   explicit Local(std::string_view input, std::uint8_t attr = 0x07) {
-    door.state.CurrentAttr = attr;
-    door.state.RemoteAttr = attr;
+    door.state.output.CurrentAttr = attr;
+    door.state.output.RemoteAttr = attr;
     for (const char c : input) LocalChar(door.state, static_cast<std::uint8_t>(c));
   }
   std::string Row(int row) const { return door.Row(row); }
@@ -31,16 +31,16 @@ struct Local {
 void ExpectSameSplit(std::string_view input, std::uint8_t attr) {
   TermDoor whole, split;
   for (TermDoor* d : {&whole, &split}) {
-    d->state.CurrentAttr = attr;
-    d->state.RemoteAttr = attr;
-    d->state.AnsiOn = false;  // no AVATAR codes in play: LocalChar only
+    d->state.output.CurrentAttr = attr;
+    d->state.output.RemoteAttr = attr;
+    d->state.output.AnsiOn = false;  // no AVATAR codes in play: LocalChar only
   }
   whole.Feed(input, false);
   split.Feed(input, true);
   const auto a = whole.test.screen.Cells();
   const auto b = split.test.screen.Cells();
   EXPECT_TRUE(std::equal(a.begin(), a.end(), b.begin())) << Shown(input);
-  EXPECT_EQ(whole.state.CurrentAttr, split.state.CurrentAttr) << Shown(input);
+  EXPECT_EQ(whole.state.output.CurrentAttr, split.state.output.CurrentAttr) << Shown(input);
   EXPECT_EQ(whole.test.screen.WhereX(), split.test.screen.WhereX()) << Shown(input);
   EXPECT_EQ(whole.test.screen.WhereY(), split.test.screen.WhereY()) << Shown(input);
   // The caller gets every byte as it was written.
@@ -72,8 +72,8 @@ TEST(LocalAnsiTest, Attributes) {
   };
   for (const Case& c : cases) {
     const Local local(c.input, c.before);
-    EXPECT_EQ(int{local.door.state.CurrentAttr}, int{c.after}) << Shown(c.input);
-    EXPECT_EQ(int{local.door.state.RemoteAttr}, int{c.after}) << Shown(c.input);
+    EXPECT_EQ(int{local.door.state.output.CurrentAttr}, int{c.after}) << Shown(c.input);
+    EXPECT_EQ(int{local.door.state.output.RemoteAttr}, int{c.after}) << Shown(c.input);
     EXPECT_EQ(local.Row(1), std::string(80, '\0')) << Shown(c.input);
     ExpectSameSplit(c.input, c.before);
   }
@@ -81,10 +81,10 @@ TEST(LocalAnsiTest, Attributes) {
 
 TEST(LocalAnsiTest, Sgr25TakesTheForegroundTheCallerShows) {
   TermDoor door;
-  door.state.RemoteAttr = 0x1C;
-  door.state.CurrentAttr = 0xF3;
+  door.state.output.RemoteAttr = 0x1C;
+  door.state.output.CurrentAttr = 0xF3;
   for (const char c : "\x1b[25m"s) LocalChar(door.state, static_cast<std::uint8_t>(c));
-  EXPECT_EQ(door.state.CurrentAttr, 0x7C);
+  EXPECT_EQ(door.state.output.CurrentAttr, 0x7C);
 }
 
 TEST(LocalAnsiTest, CursorMoves) {
@@ -181,13 +181,13 @@ TEST(LocalAnsiTest, ParametersPastTheHundredthAreNotKept) {
   for (int i = 0; i < 150; ++i) input += "1;";
   input += "2m";  // the 151st parameter is read but not applied
   const Local local(input);
-  EXPECT_EQ(local.door.state.CurrentAttr, 0x0F);
-  EXPECT_EQ(local.door.state.LocalEmulation.param_index, kAnsiParamCount + 1);
+  EXPECT_EQ(local.door.state.output.CurrentAttr, 0x0F);
+  EXPECT_EQ(local.door.state.output.LocalEmulation.param_index, kAnsiParamCount + 1);
   ExpectSameSplit(input, 0x07);
 
   std::string semicolons = "\x1b[" + std::string(300, ';') + "33m";
   const Local many(semicolons);
-  EXPECT_EQ(many.door.state.CurrentAttr, 0x07);
+  EXPECT_EQ(many.door.state.output.CurrentAttr, 0x07);
   EXPECT_EQ(many.Row(1), std::string(80, '\0'));
 }
 
@@ -196,7 +196,7 @@ TEST(LocalAnsiTest, SequenceSplitAcrossWrites) {
   door.pipeline.Write("\x1b[1;3");
   door.pipeline.Write("3;4");
   door.pipeline.Write("4mZ");
-  EXPECT_EQ(door.state.CurrentAttr, 0x1E);
+  EXPECT_EQ(door.state.output.CurrentAttr, 0x1E);
   EXPECT_EQ(door.test.screen.CharAt(0, 0), 'Z');
   EXPECT_EQ(door.test.screen.AttrAt(0, 0), 0x1E);
 }
@@ -205,7 +205,7 @@ TEST(LocalAnsiTest, InsertModeShiftsTheLineForShownCharactersOnly) {
   TermDoor door;
   for (const char c : "abcdef"s) LocalChar(door.state, static_cast<std::uint8_t>(c));
   door.test.screen.GotoXY(2, 1);
-  door.state.InsertMode = true;
+  door.state.output.InsertMode = true;
   LocalChar(door.state, 'X');
   EXPECT_EQ(door.Row(1).substr(0, 8), "aXbcdef"s + '\0');
   for (const std::uint8_t control : {7, 8, 10, 13}) LocalChar(door.state, control);

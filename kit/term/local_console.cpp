@@ -11,7 +11,7 @@ void LocalConsole::WriteChar(std::uint8_t ch) {
     state_.platform.console->Beep();
     return;
   }
-  state_.platform.screen->WriteChar(ch, state_.CurrentAttr);
+  state_.platform.screen->WriteChar(ch, state_.output.CurrentAttr);
 }
 
 }  // namespace tiva

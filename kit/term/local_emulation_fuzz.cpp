@@ -14,8 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t options = data[0];
   tiva::TermDoor door;
   door.SetTerminal((options & 1) != 0 ? tiva::Terminal::kAvatar : tiva::Terminal::kAnsi);
-  door.state.ExitInfo.SetStatusPage((options & 2) != 0 ? 10 : 1);
-  door.state.InsertMode = (options & 4) != 0;
+  door.state.files.ExitInfo.SetStatusPage((options & 2) != 0 ? 10 : 1);
+  door.state.output.InsertMode = (options & 4) != 0;
   const std::size_t chunk = ((options >> 3) & 31) + 1;
 
   const std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (screen.Window() != tiva::TextWindow{}) std::abort();
   if (screen.CursorColumn() < 0 || screen.CursorColumn() >= tiva::kScreenColumns) std::abort();
   if (screen.CursorRow() < 0 || screen.CursorRow() >= tiva::kScreenRows) std::abort();
-  if (door.state.LocalEmulation.repeating_pattern) std::abort();
-  if (door.state.LocalEmulation.param_index > tiva::kAnsiParamCount + 1) std::abort();
+  if (door.state.output.LocalEmulation.repeating_pattern) std::abort();
+  if (door.state.output.LocalEmulation.param_index > tiva::kAnsiParamCount + 1) std::abort();
   return 0;
 }

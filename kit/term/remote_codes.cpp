@@ -25,18 +25,18 @@ constexpr std::uint8_t kClearedAttr = 3;  // cyan on black
 // is off. A kit setting; nothing in the program turns it off.
 constexpr bool kAlwaysClear = true;
 
-bool RemoteActive(const DoorState& state) { return state.DoorStarted && !state.RemoteOff; }
-bool ColourTerminal(const DoorState& state) { return state.AnsiOn || state.AvatarOn; }
-bool StatusLineShown(const DoorState& state) { return state.ExitInfo.StatusPage() < 10; }
+bool RemoteActive(const DoorState& state) { return state.DoorStarted && !state.link.RemoteOff; }
+bool ColourTerminal(const DoorState& state) { return state.output.AnsiOn || state.output.AvatarOn; }
+bool StatusLineShown(const DoorState& state) { return state.files.ExitInfo.StatusPage() < 10; }
 
 void SendBytes(DoorState& state, std::initializer_list<char> bytes) {
   SendText(state, std::string_view(bytes.begin(), bytes.size()));
 }
 
 void SendAvatarColour(DoorState& state) {
-  state.InsertMode = false;
-  const std::uint8_t now = state.CurrentAttr;
-  if ((now ^ state.RemoteAttr) == kBlink && (now & kBlink) != 0) {
+  state.output.InsertMode = false;
+  const std::uint8_t now = state.output.CurrentAttr;
+  if ((now ^ state.output.RemoteAttr) == kBlink && (now & kBlink) != 0) {
     SendBytes(state, {kCtrlV, 2});
     return;
   }
@@ -45,8 +45,8 @@ void SendAvatarColour(DoorState& state) {
 }
 
 void SendAnsiColour(DoorState& state) {
-  const std::uint8_t now = state.CurrentAttr;
-  const std::uint8_t before = state.RemoteAttr;
+  const std::uint8_t now = state.output.CurrentAttr;
+  const std::uint8_t before = state.output.RemoteAttr;
   const std::uint8_t changed = now ^ before;
   bool fg_changed = (changed & kForeground) != 0;
   bool bg_changed = (changed & kBackground) != 0;
@@ -79,7 +79,7 @@ void SendColourIfActive(DoorState& state) {
 }
 
 void SendAvatarMove(DoorState& state, int column, int row, int from_column, int from_row) {
-  state.InsertMode = false;
+  state.output.InsertMode = false;
   if (column == from_column && row == from_row + 1) {
     SendBytes(state, {kCtrlV, 4});
   } else if (column == from_column && row == from_row - 1) {
@@ -135,34 +135,34 @@ void PlainMove(DoorState& state, int column, int row, int from_column, int from_
 }  // namespace
 
 void SendColour(DoorState& state) {
-  if (state.RemoteAttr == state.CurrentAttr) return;
-  if (state.AvatarOn) {
+  if (state.output.RemoteAttr == state.output.CurrentAttr) return;
+  if (state.output.AvatarOn) {
     SendAvatarColour(state);
-  } else if (state.AnsiOn) {
+  } else if (state.output.AnsiOn) {
     SendAnsiColour(state);
   }
-  if (ColourTerminal(state)) state.RemoteAttr = state.CurrentAttr;
+  if (ColourTerminal(state)) state.output.RemoteAttr = state.output.CurrentAttr;
 }
 
 void SetForeground(DoorState& state, std::uint8_t colour) {
-  std::uint8_t attr = (state.CurrentAttr & kBackground) | (colour & 0x0F);
+  std::uint8_t attr = (state.output.CurrentAttr & kBackground) | (colour & 0x0F);
   if (colour >= 16) attr |= kBlink;
-  state.CurrentAttr = attr;
+  state.output.CurrentAttr = attr;
   SendColourIfActive(state);
 }
 
 void SetBackground(DoorState& state, std::uint8_t colour) {
-  state.CurrentAttr = static_cast<std::uint8_t>((state.CurrentAttr & 0x8F) | ((colour & 7) << 4));
+  state.output.CurrentAttr = static_cast<std::uint8_t>((state.output.CurrentAttr & 0x8F) | ((colour & 7) << 4));
   SendColourIfActive(state);
 }
 
 void LowIntensity(DoorState& state) {
-  state.CurrentAttr &= static_cast<std::uint8_t>(~kIntensity);
+  state.output.CurrentAttr &= static_cast<std::uint8_t>(~kIntensity);
   SendColourIfActive(state);
 }
 
 void HighIntensity(DoorState& state) {
-  state.CurrentAttr |= kIntensity;
+  state.output.CurrentAttr |= kIntensity;
   SendColourIfActive(state);
 }
 
@@ -181,9 +181,9 @@ void MoveCursor(DoorState& state, std::uint8_t column, std::uint8_t row) {
   const int from_row = screen.WhereY();
   if (to_column == from_column && to_row == from_row) return;
 
-  if (state.AvatarOn) {
+  if (state.output.AvatarOn) {
     SendAvatarMove(state, to_column, to_row, from_column, from_row);
-  } else if (state.AnsiOn) {
+  } else if (state.output.AnsiOn) {
     SendAnsiMove(state, to_column, to_row, from_column, from_row);
   } else {
     PlainMove(state, to_column, to_row, from_column, from_row);
@@ -195,22 +195,22 @@ void MoveCursor(DoorState& state, std::uint8_t column, std::uint8_t row) {
 void ClearScreen(DoorState& state) {
   Screen& screen = *state.platform.screen;
   if (!RemoteActive(state)) {
-    screen.ClearWindow(state.CurrentAttr);
+    screen.ClearWindow(state.output.CurrentAttr);
     return;
   }
   Write(state, {});
-  const bool caller_wants_clear = (state.ExitInfo.UserAttr() & user_attr::kClearScreen) != 0;
+  const bool caller_wants_clear = (state.files.ExitInfo.UserAttr() & user_attr::kClearScreen) != 0;
   if (kAlwaysClear || (ColourTerminal(state) && caller_wants_clear)) {
     // The colon completes a half-read backtick code in the expander;
     // otherwise it is shown and rubbed out again at once.
     Write(state, ":\b \b");
-    state.CurrentAttr = kClearedAttr;
-    state.RemoteAttr = kClearedAttr;
+    state.output.CurrentAttr = kClearedAttr;
+    state.output.RemoteAttr = kClearedAttr;
     screen.ClearWindow(kClearedAttr);
-    if (state.AnsiOn && !state.AvatarOn) {
+    if (state.output.AnsiOn && !state.output.AvatarOn) {
       SendText(state, "\x1b[0;36m\x1b[2J\x1b[H");
     } else {
-      state.InsertMode = false;
+      state.output.InsertMode = false;
       SendBytes(state, {kCtrlV, 1, static_cast<char>(kClearedAttr), 12});
     }
   }
@@ -219,12 +219,12 @@ void ClearScreen(DoorState& state) {
 
 void ClearToEol(DoorState& state) {
   Screen& screen = *state.platform.screen;
-  screen.ClearToEndOfLine(state.CurrentAttr);
+  screen.ClearToEndOfLine(state.output.CurrentAttr);
   if (!RemoteActive(state)) return;
-  if (state.AvatarOn) {
-    state.InsertMode = false;
+  if (state.output.AvatarOn) {
+    state.output.InsertMode = false;
     SendBytes(state, {kCtrlV, 7});
-  } else if (state.AnsiOn) {
+  } else if (state.output.AnsiOn) {
     SendText(state, "\x1b[K");
   } else {
     // Spaces up to column 80 only, so the line does not wrap; counted once
@@ -234,7 +234,7 @@ void ClearToEol(DoorState& state) {
 }
 
 void RepeatOut(DoorState& state, char ch, std::uint8_t count) {
-  if (state.AvatarOn && count >= 3) {
+  if (state.output.AvatarOn && count >= 3) {
     const char code[] = {kCtrlY, ch, static_cast<char>(count)};
     Write(state, std::string_view(code, sizeof code));
     return;

@@ -35,15 +35,15 @@ TEST(RemoteCodesTest, SendColourSendsTheChangeInTheCallersLanguage) {
     for (const Terminal terminal : {Terminal::kAnsi, Terminal::kAvatar}) {
       TermDoor door;
       door.SetTerminal(terminal);
-      door.state.RemoteAttr = c.from;
-      door.state.CurrentAttr = c.to;
-      door.state.InsertMode = true;
+      door.state.output.RemoteAttr = c.from;
+      door.state.output.CurrentAttr = c.to;
+      door.state.output.InsertMode = true;
       SendColour(door.state);
       const std::string& expected = terminal == Terminal::kAnsi ? c.ansi : c.avatar;
       EXPECT_EQ(Shown(door.TakeSent()), Shown(expected)) << std::hex << int{c.from} << " -> " << int{c.to};
-      EXPECT_EQ(door.state.RemoteAttr, c.to);
+      EXPECT_EQ(door.state.output.RemoteAttr, c.to);
       if (terminal == Terminal::kAvatar && c.from != c.to) {
-        EXPECT_FALSE(door.state.InsertMode);
+        EXPECT_FALSE(door.state.output.InsertMode);
       }
     }
   }
@@ -51,8 +51,8 @@ TEST(RemoteCodesTest, SendColourSendsTheChangeInTheCallersLanguage) {
 
 TEST(RemoteCodesTest, SetForegroundTwiceSendsOnce) {
   TermDoor door;
-  door.state.CurrentAttr = 0x07;
-  door.state.RemoteAttr = 0x07;
+  door.state.output.CurrentAttr = 0x07;
+  door.state.output.RemoteAttr = 0x07;
   SetForeground(door.state, 14);
   EXPECT_EQ(door.TakeSent(), "\x1b[1;33m");
   SetForeground(door.state, 14);
@@ -75,20 +75,20 @@ TEST(RemoteCodesTest, ColourSettersChangeTheAttribute) {
   };
   for (const Case& c : cases) {
     TermDoor door;
-    door.state.CurrentAttr = c.before;
+    door.state.output.CurrentAttr = c.before;
     c.op(door.state);
-    EXPECT_EQ(door.state.CurrentAttr, c.after) << c.name;
+    EXPECT_EQ(door.state.output.CurrentAttr, c.after) << c.name;
   }
 }
 
 TEST(RemoteCodesTest, PlainTerminalGetsNoColourAndKeepsRemoteAttr) {
   TermDoor door;
   door.SetTerminal(Terminal::kPlain);
-  door.state.CurrentAttr = 0x07;
-  door.state.RemoteAttr = 0x07;
+  door.state.output.CurrentAttr = 0x07;
+  door.state.output.RemoteAttr = 0x07;
   SetForeground(door.state, 14);
   EXPECT_EQ(door.TakeSent(), "");
-  EXPECT_EQ(door.state.RemoteAttr, 0x07);
+  EXPECT_EQ(door.state.output.RemoteAttr, 0x07);
   door.SetTerminal(Terminal::kAnsi);
   SetBackground(door.state, 1);
   EXPECT_EQ(door.TakeSent(), "\x1b[1;33;44m");
@@ -98,16 +98,16 @@ TEST(RemoteCodesTest, NothingIsSentBeforeTheDoorStartsOrWithRemoteOff) {
   for (const bool started : {false, true}) {
     TermDoor door;
     door.state.DoorStarted = started;
-    door.state.RemoteOff = started;  // started but remote off: still local only
-    door.state.RemoteAttr = 0x07;
-    door.state.CurrentAttr = 0x07;
+    door.state.link.RemoteOff = started;  // started but remote off: still local only
+    door.state.output.RemoteAttr = 0x07;
+    door.state.output.CurrentAttr = 0x07;
     SetForeground(door.state, 14);
     MoveCursor(door.state, 10, 5);
     ClearToEol(door.state);
     ClearScreen(door.state);
     EXPECT_EQ(door.TakeSent(), "") << started;
     EXPECT_TRUE(door.pipeline.writes.empty()) << started;
-    EXPECT_EQ(door.state.CurrentAttr, 0x0E) << started;
+    EXPECT_EQ(door.state.output.CurrentAttr, 0x0E) << started;
   }
 }
 
@@ -146,9 +146,9 @@ TEST(RemoteCodesTest, MoveCursorSendsTheShortestMove) {
     for (const Terminal terminal : {Terminal::kAnsi, Terminal::kAvatar}) {
       TermDoor door;
       door.SetTerminal(terminal);
-      door.state.ExitInfo.SetStatusPage(c.status_page);
+      door.state.files.ExitInfo.SetStatusPage(c.status_page);
       door.test.screen.GotoXY(c.from_column, c.from_row);
-      door.state.InsertMode = true;
+      door.state.output.InsertMode = true;
       MoveCursor(door.state, c.to_column, c.to_row);
       const std::string where = std::to_string(c.from_column) + "," + std::to_string(c.from_row) + " -> " +
                                 std::to_string(c.to_column) + "," + std::to_string(c.to_row);
@@ -157,7 +157,7 @@ TEST(RemoteCodesTest, MoveCursorSendsTheShortestMove) {
       EXPECT_EQ(CursorRow(door.state), c.end_row) << where;
       const bool moved = !(c.ansi.empty());
       if (terminal == Terminal::kAvatar && moved) {
-        EXPECT_FALSE(door.state.InsertMode) << where;
+        EXPECT_FALSE(door.state.output.InsertMode) << where;
       }
     }
   }
@@ -185,7 +185,7 @@ TEST(RemoteCodesTest, PlainMoveWritesLineEndsSpacesAndBackspaces) {
     for (const bool stopped : {false, true}) {
       TermDoor door;
       door.SetTerminal(Terminal::kPlain);
-      door.state.ExitInfo.SetStatusPage(1);
+      door.state.files.ExitInfo.SetStatusPage(1);
       door.test.screen.GotoXY(c.from_column, c.from_row);
       door.pipeline.stopped = stopped;
       MoveCursor(door.state, c.to_column, c.to_row);
@@ -217,8 +217,8 @@ TEST(RemoteCodesTest, ClearScreenBytesPerTerminal) {
   for (const Case& c : cases) {
     TermDoor door;
     door.SetTerminal(c.terminal);
-    door.state.CurrentAttr = 0x1E;
-    door.state.InsertMode = true;
+    door.state.output.CurrentAttr = 0x1E;
+    door.state.output.InsertMode = true;
     door.test.screen.GotoXY(30, 10);
     door.pipeline.Write("junk");
     door.pipeline.writes.clear();
@@ -227,14 +227,14 @@ TEST(RemoteCodesTest, ClearScreenBytesPerTerminal) {
     // The colon, shown and rubbed out, goes first on both screens.
     EXPECT_EQ(Shown(door.TakeSent()), Shown(":\b \b" + c.sent)) << Shown(c.sent);
     EXPECT_EQ(door.pipeline.writes, (std::vector<std::string>{"", ":\b \b"}));
-    EXPECT_EQ(door.state.CurrentAttr, 3);
-    EXPECT_EQ(door.state.RemoteAttr, 3);
+    EXPECT_EQ(door.state.output.CurrentAttr, 3);
+    EXPECT_EQ(door.state.output.RemoteAttr, 3);
     EXPECT_EQ(door.Row(10), std::string(80, ' '));
     EXPECT_EQ(door.test.screen.AttrAt(33, 9), 3);
     EXPECT_EQ(CursorColumn(door.state), 1);
     EXPECT_EQ(CursorRow(door.state), 1);
     if (c.terminal != Terminal::kAnsi) {
-      EXPECT_FALSE(door.state.InsertMode);
+      EXPECT_FALSE(door.state.output.InsertMode);
     }
   }
 }
@@ -242,12 +242,12 @@ TEST(RemoteCodesTest, ClearScreenBytesPerTerminal) {
 TEST(RemoteCodesTest, ClearScreenBeforeStartClearsLocallyWithTheCurrentColour) {
   TermDoor door;
   door.state.DoorStarted = false;
-  door.state.CurrentAttr = 0x1E;
+  door.state.output.CurrentAttr = 0x1E;
   door.pipeline.Write("text");
   ClearScreen(door.state);
   EXPECT_EQ(door.Row(1), std::string(80, ' '));
   EXPECT_EQ(door.test.screen.AttrAt(0, 0), 0x1E);
-  EXPECT_EQ(door.state.CurrentAttr, 0x1E);
+  EXPECT_EQ(door.state.output.CurrentAttr, 0x1E);
 }
 
 TEST(RemoteCodesTest, ClearToEol) {
@@ -268,7 +268,7 @@ TEST(RemoteCodesTest, ClearToEol) {
       TermDoor door;
       door.SetTerminal(c.terminal);
       door.pipeline.Write(std::string(80, 'x'));
-      door.state.InsertMode = true;
+      door.state.output.InsertMode = true;
       door.test.screen.GotoXY(c.column, 1);
       door.TakeSent();
       door.pipeline.writes.clear();
@@ -283,7 +283,7 @@ TEST(RemoteCodesTest, ClearToEol) {
         EXPECT_EQ(CursorColumn(door.state), 80) << where;
       }
       if (c.terminal == Terminal::kAvatar) {
-        EXPECT_FALSE(door.state.InsertMode);
+        EXPECT_FALSE(door.state.output.InsertMode);
       }
     }
   }

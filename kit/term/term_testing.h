@@ -47,16 +47,16 @@ enum class Terminal : std::uint8_t { kPlain, kAnsi, kAvatar };
 // A started door with a remote caller on COM1.
 struct TermDoor {
   TermDoor() {
-    state.SavedOutput = &console;
-    state.StdOut = &pipeline;
+    state.output.SavedOutput = &console;
+    state.output.StdOut = &pipeline;
     SetComPort(state, 0);
     OpenLink(state);
     state.DoorStarted = true;
     SetTerminal(Terminal::kAnsi);
   }
   void SetTerminal(Terminal terminal) {
-    state.AnsiOn = terminal == Terminal::kAnsi;
-    state.AvatarOn = terminal == Terminal::kAvatar;
+    state.output.AnsiOn = terminal == Terminal::kAnsi;
+    state.output.AvatarOn = terminal == Terminal::kAvatar;
   }
   // What the caller received so far; the next call sees only newer bytes.
   std::string TakeSent() {

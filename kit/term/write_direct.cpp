@@ -17,7 +17,7 @@ void WriteDirect(DoorState& state, std::uint8_t column, std::uint8_t row, std::s
   // The host has one screen buffer whatever ScreenSegment says.
   Screen& screen = *state.platform.screen;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    screen.PutCell(column + static_cast<int>(i), row, static_cast<std::uint8_t>(text[i]), state.CurrentAttr);
+    screen.PutCell(column + static_cast<int>(i), row, static_cast<std::uint8_t>(text[i]), state.output.CurrentAttr);
   }
 }
 

@@ -10,7 +10,7 @@
 namespace tiva {
 
 // Places `text` (at most 80 characters, and never past the right edge) in
-// `row` from `column`, both counted from 0, in state.CurrentAttr. A column
+// `row` from `column`, both counted from 0, in state.output.CurrentAttr. A column
 // of 80 or more writes nothing; a row above 24 ends the program with
 // run-time error 255.
 void WriteDirect(DoorState& state, std::uint8_t column, std::uint8_t row, std::string_view text);

@@ -12,7 +12,7 @@ namespace {
 
 class WriteDirectTest : public ::testing::Test {
  protected:
-  WriteDirectTest() { state_.CurrentAttr = 0x1E; }
+  WriteDirectTest() { state_.output.CurrentAttr = 0x1E; }
 
   // The characters of `row` from `column` on, as long as `length`.
   std::string RowText(int column, int row, int length) const {

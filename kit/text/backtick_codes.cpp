@@ -88,8 +88,8 @@ void RunBacktickCode(DoorState& state, std::string_view letter_and_arguments) {
     case 'A':
       // A caller without colour is not sent a colour, and neither does the
       // local screen change: the two screens stay alike.
-      if (!state.AnsiOn && !state.AvatarOn) return;
-      state.CurrentAttr = NumberArgument(arguments);
+      if (!state.output.AnsiOn && !state.output.AvatarOn) return;
+      state.output.CurrentAttr = NumberArgument(arguments);
       SendColour(state);
       return;
     case 'B':

@@ -81,8 +81,8 @@ class BacktickCodesTest : public ::testing::Test {
  protected:
   void Prepare(CodesTerminal terminal) {
     door.SetTerminal(terminal);
-    door.state.CurrentAttr = 7;
-    door.state.RemoteAttr = 7;
+    door.state.output.CurrentAttr = 7;
+    door.state.output.RemoteAttr = 7;
     door.t.screen.ClearWindow(7);
     door.t.screen.GotoXY(10, 5);
     door.TakeSent();
@@ -98,10 +98,10 @@ TEST_F(BacktickCodesTest, EachCodeActsOnBothScreens) {
       door.Feed(c.input, byte_by_byte);
       const std::string what = Visible(c.input) + (byte_by_byte ? " byte by byte" : "");
       EXPECT_EQ(Visible(door.TakeSent()), Visible(c.sent)) << what;
-      EXPECT_EQ(door.state.CurrentAttr, c.attr) << what;
+      EXPECT_EQ(door.state.output.CurrentAttr, c.attr) << what;
       EXPECT_EQ(CursorColumn(door.state), c.column) << what;
       EXPECT_EQ(CursorRow(door.state), c.row) << what;
-      EXPECT_TRUE(door.state.Codes.CodeBuffer.empty()) << what;
+      EXPECT_TRUE(door.state.text.Codes.CodeBuffer.empty()) << what;
     }
   }
 }
@@ -136,15 +136,15 @@ TEST_F(BacktickCodesTest, ACodeLeftUnfinishedGoesOnInTheNextWrite) {
 
 TEST_F(BacktickCodesTest, WithBacktickCodesOffTheyAreWrittenAsText) {
   Prepare(kAnsi);
-  door.state.Codes.BacktickCodes = false;
+  door.state.text.Codes.BacktickCodes = false;
   door.Feed("`A14:``");
   EXPECT_EQ(door.TakeSent(), "`A14:``");
-  EXPECT_EQ(door.state.CurrentAttr, 7);
+  EXPECT_EQ(door.state.output.CurrentAttr, 7);
 }
 
 TEST_F(BacktickCodesTest, BacktickCodesWorkWithControlCodesOff) {
   Prepare(kAnsi);
-  door.state.Codes.ControlCodes = false;
+  door.state.text.Codes.ControlCodes = false;
   door.Feed("`A14:\x06" "A");
   EXPECT_EQ(Visible(door.TakeSent()), Visible("\x1b[1;33m\x06" "A"));
 }

@@ -16,7 +16,7 @@ enum class CodeMode : bool {
 // One expansion step: whose data, which state, and whether to act.
 struct CodeContext {
   DoorState& state;
-  ControlCodeState& codes;  // state.Codes when acting, a copy when measuring
+  ControlCodeState& codes;  // state.text.Codes when acting, a copy when measuring
   CodeMode mode;
 
   bool Acting() const { return mode == CodeMode::kAct; }

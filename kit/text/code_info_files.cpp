@@ -49,7 +49,7 @@ class InfoFile {
 };
 
 std::string InInfoFilesDir(const DoorState& state, std::string_view name) {
-  return WithBackslash(state.ConfigRa.InfoFilesDir()).str() + std::string(name);
+  return WithBackslash(state.files.ConfigRa.InfoFilesDir()).str() + std::string(name);
 }
 
 std::uint16_t NumberAt(std::span<const std::uint8_t> bytes, std::size_t got, std::size_t offset) {
@@ -89,8 +89,8 @@ Text<> GroupName(DoorState& state, std::string_view file_name, std::uint16_t gro
   const std::string name(file_name);
   // The node's own copy, when there is one, is the one that answers.
   std::optional<InfoFile> file;
-  file.emplace(files, state.CurrentDir + name);
-  if (!file->open()) file.emplace(files, state.SystemDir + name);
+  file.emplace(files, state.files.CurrentDir + name);
+  if (!file->open()) file.emplace(files, state.files.SystemDir + name);
   if (!file->open()) return {};
   RecordImage<kGroupRecordSize> record;
   if (!ReadGroupRecord(files, *file, group, record)) return {};

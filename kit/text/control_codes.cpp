@@ -95,7 +95,7 @@ Text<> HexColourChar(CodeContext& context, char ch) {
   codes.HexColourBuffer.clear();
   // The local colour changes whatever the caller's terminal can show.
   if (context.Acting()) {
-    context.state.CurrentAttr = attr;
+    context.state.output.CurrentAttr = attr;
     SendColour(context.state);
   }
   return {};
@@ -135,7 +135,7 @@ Text<> SingleControlChar(CodeContext& context, std::uint8_t ch) {
       return {};
     case kCtrlX:
       // Without the BBS's permission the would-be command shows as text.
-      if (state.ConfigRa.CommandBufferFlag() != 0) codes.CommandBuffer = kArmed;
+      if (state.files.ConfigRa.CommandBufferFlag() != 0) codes.CommandBuffer = kArmed;
       return {};
     case kCtrlZ:
       return {};
@@ -178,12 +178,12 @@ ControlCodeState CleanStart(const ControlCodeState& codes) {
 }  // namespace
 
 Text<> ExpandCodeChar(DoorState& state, std::uint8_t ch) {
-  CodeContext context{state, state.Codes, CodeMode::kAct};
+  CodeContext context{state, state.text.Codes, CodeMode::kAct};
   return Expand(context, ch);
 }
 
 Text<> MeasureCodeChar(DoorState& state, std::uint8_t code, std::uint8_t ch) {
-  ControlCodeState copy = CleanStart(state.Codes);
+  ControlCodeState copy = CleanStart(state.text.Codes);
   CodeContext context{state, copy, CodeMode::kMeasure};
   Text<> inserted = Expand(context, code);
   inserted += Expand(context, ch).view();
@@ -191,15 +191,15 @@ Text<> MeasureCodeChar(DoorState& state, std::uint8_t code, std::uint8_t ch) {
 }
 
 void InstallControlCodes(DoorState& state) {
-  state.ExpandCodeChar = [&state](std::uint8_t ch) { return ExpandCodeChar(state, ch); };
-  state.MeasureCodeChar = [&state](std::uint8_t code, std::uint8_t ch) { return MeasureCodeChar(state, code, ch); };
+  state.output.ExpandCodeChar = [&state](std::uint8_t ch) { return ExpandCodeChar(state, ch); };
+  state.output.MeasureCodeChar = [&state](std::uint8_t code, std::uint8_t ch) { return MeasureCodeChar(state, code, ch); };
 }
 
-RestrictedCodes::RestrictedCodes(DoorState& state) : state_(state), saved_(state.Codes) {
-  state_.Codes = CleanStart(saved_);
-  state_.Codes.restricted = true;
+RestrictedCodes::RestrictedCodes(DoorState& state) : state_(state), saved_(state.text.Codes) {
+  state_.text.Codes = CleanStart(saved_);
+  state_.text.Codes.restricted = true;
 }
 
-RestrictedCodes::~RestrictedCodes() { state_.Codes = saved_; }
+RestrictedCodes::~RestrictedCodes() { state_.text.Codes = saved_; }
 
 }  // namespace tiva

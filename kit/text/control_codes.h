@@ -26,8 +26,8 @@ Text<> ExpandCodeChar(DoorState& state, std::uint8_t ch);
 // action. Centred lines are measured with it.
 Text<> MeasureCodeChar(DoorState& state, std::uint8_t code, std::uint8_t ch);
 
-// Makes the expander the door's: sets state.ExpandCodeChar and
-// state.MeasureCodeChar. The state must outlive the door's output.
+// Makes the expander the door's: sets state.output.ExpandCodeChar and
+// state.output.MeasureCodeChar. The state must outlive the door's output.
 void InstallControlCodes(DoorState& state);
 
 // While it lives, text is expanded restricted (colours and data, but no

@@ -115,15 +115,15 @@ const tiva::TempDir& System() {
 void CheckMeasuring(tiva::DoorState& state, tiva::TestPlatform& t, std::uint8_t ch) {
   const std::size_t sent = t.serial.sent.size();
   const std::size_t calls = t.serial.calls.size();
-  const tiva::Text<> buffer = state.Codes.CodeBuffer;
-  const bool f_pending = state.Codes.CtrlFPending;
-  const bool k_pending = state.Codes.CtrlKPending;
+  const tiva::Text<> buffer = state.text.Codes.CodeBuffer;
+  const bool f_pending = state.text.Codes.CtrlFPending;
+  const bool k_pending = state.text.Codes.CtrlKPending;
   for (const std::uint8_t code : {std::uint8_t{0x06}, std::uint8_t{0x0B}, ch}) {
     if (tiva::MeasureCodeChar(state, code, ch).size() > 255) std::abort();
   }
   if (t.serial.sent.size() != sent || t.serial.calls.size() != calls) std::abort();
-  if (state.Codes.CodeBuffer.view() != buffer.view()) std::abort();
-  if (state.Codes.CtrlFPending != f_pending || state.Codes.CtrlKPending != k_pending) std::abort();
+  if (state.text.Codes.CodeBuffer.view() != buffer.view()) std::abort();
+  if (state.text.Codes.CtrlFPending != f_pending || state.text.Codes.CtrlKPending != k_pending) std::abort();
 }
 
 }  // namespace
@@ -140,19 +140,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   t.platform.files = &files;
   tiva::DoorState state(t.platform);
   tiva::LocalConsole console(state);
-  state.StdOut = &console;
+  state.output.StdOut = &console;
   state.MultitaskerPresent = true;
-  state.CurrentDir = dir.path() + "/";
-  state.SystemDir = dir.path() + "/";
-  state.ProgramDir = dir.path() + "/";
-  state.ConfigRa.SetInfoFilesDir(dir.path());
-  state.ConfigRa.SetCommandBufferFlag((options & kCommandsAllowed) != 0 ? 1 : 0);
-  state.ExitInfo.SetUserName("Fuzz Caller");
-  state.ExitInfo.SetScreenLength(24);
-  state.ExitInfo.SetMinutesLeft(1000);
-  state.ExitInfo.SetStatusPage(1);
-  state.ExitInfo.SetFileGroup(2);
-  state.ExitInfo.SetMessageGroup(1);
+  state.files.CurrentDir = dir.path() + "/";
+  state.files.SystemDir = dir.path() + "/";
+  state.files.ProgramDir = dir.path() + "/";
+  state.files.ConfigRa.SetInfoFilesDir(dir.path());
+  state.files.ConfigRa.SetCommandBufferFlag((options & kCommandsAllowed) != 0 ? 1 : 0);
+  state.files.ExitInfo.SetUserName("Fuzz Caller");
+  state.files.ExitInfo.SetScreenLength(24);
+  state.files.ExitInfo.SetMinutesLeft(1000);
+  state.files.ExitInfo.SetStatusPage(1);
+  state.files.ExitInfo.SetFileGroup(2);
+  state.files.ExitInfo.SetMessageGroup(1);
   state.NodeNumber = 2;
   state.LocalMode = (options & kLocal) != 0;
   if (!state.LocalMode) {
@@ -160,13 +160,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tiva::OpenLink(state);
   }
   state.DoorStarted = true;
-  state.AvatarOn = (options & kAvatar) != 0;
-  state.AnsiOn = (options & kPlain) == 0;
-  state.RemoteAttr = state.CurrentAttr;
+  state.output.AvatarOn = (options & kAvatar) != 0;
+  state.output.AnsiOn = (options & kPlain) == 0;
+  state.output.RemoteAttr = state.output.CurrentAttr;
   tiva::InstallDoorDevice(state);
   tiva::InstallControlCodes(state);
-  state.Codes.ControlCodes = (options & kControlCodesOff) == 0;
-  state.Codes.BacktickCodes = (options & kBacktickCodesOff) == 0;
+  state.text.Codes.ControlCodes = (options & kControlCodesOff) == 0;
+  state.text.Codes.BacktickCodes = (options & kBacktickCodesOff) == 0;
 
   // Enter arrives whenever the door waits, so waits for Enter and More
   // prompts end; a door that keeps waiting regardless is stuck.
@@ -188,12 +188,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       CheckMeasuring(state, t, static_cast<std::uint8_t>(piece[0]));
       tiva::Write(state, piece);
       at += piece.size();
-      if (state.Codes.code_display_depth != 0 || state.Display.DisplayActive) std::abort();
+      if (state.text.Codes.code_display_depth != 0 || state.text.Display.DisplayActive) std::abort();
     }
   } catch (const tiva::ProgramEnd&) {
     std::abort();  // nothing in a text may end the program
   }
   if (t.serial.sent.size() > kSentPerByte * (input.size() + 1)) std::abort();
-  if (state.Codes.restricted) std::abort();
+  if (state.text.Codes.restricted) std::abort();
   return 0;
 }

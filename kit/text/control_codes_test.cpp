@@ -37,7 +37,7 @@ TEST_F(ControlCodesTest, CtrlAWaitsForEnterFromEitherSide) {
   door.t.serial.incoming = "xY \r";
   door.Feed("a\x01");
   EXPECT_TRUE(door.t.serial.incoming.empty());
-  EXPECT_TRUE(door.state.RemoteKeys.empty()) << "Enter and the keys before it are taken";
+  EXPECT_TRUE(door.state.keys.RemoteKeys.empty()) << "Enter and the keys before it are taken";
   door.Feed("b");
   EXPECT_EQ(door.TakeSent(), "ab");
   EXPECT_EQ(door.Row(1), DeviceDoor::RowOf("ab"));
@@ -66,21 +66,21 @@ TEST_F(ControlCodesTest, CtrlLClearsBothScreens) {
   EXPECT_EQ(ExpandCodeChar(door.state, 0x0C).view(), "");
   EXPECT_EQ(Visible(door.TakeSent()), Visible(":\b \b\x1b[0;36m\x1b[2J\x1b[H"));
   EXPECT_EQ(door.Row(1), DeviceDoor::RowOf(""));
-  EXPECT_EQ(door.state.CurrentAttr, 3);
+  EXPECT_EQ(door.state.output.CurrentAttr, 3);
 }
 
 TEST_F(ControlCodesTest, CtrlXIsTextWithoutTheBbssPermission) {
-  door.state.ConfigRa.SetCommandBufferFlag(0);
+  door.state.files.ConfigRa.SetCommandBufferFlag(0);
   door.Feed("a\x18" "dir|b");
   EXPECT_EQ(door.TakeSent(), "adir|b");
 }
 
 TEST_F(ControlCodesTest, CtrlXConsumesItsCommandUpToTheBarAcrossWrites) {
-  door.state.ConfigRa.SetCommandBufferFlag(1);
+  door.state.files.ConfigRa.SetCommandBufferFlag(1);
   door.Feed("a\x18" "di");
   door.Feed("r /w|b");
   EXPECT_EQ(door.TakeSent(), "ab");
-  EXPECT_TRUE(door.state.Codes.CommandBuffer.empty());
+  EXPECT_TRUE(door.state.text.Codes.CommandBuffer.empty());
   EXPECT_EQ(door.Row(1), DeviceDoor::RowOf("ab"));
 }
 
@@ -90,16 +90,16 @@ TEST_F(ControlCodesTest, CtrlZIsSwallowedAndOtherControlCharactersPass) {
 }
 
 TEST_F(ControlCodesTest, WithControlCodesOffEveryControlCharacterPasses) {
-  door.state.Codes.ControlCodes = false;
-  door.state.ConfigRa.SetCommandBufferFlag(1);
+  door.state.text.Codes.ControlCodes = false;
+  door.state.files.ConfigRa.SetCommandBufferFlag(1);
   door.t.serial.incoming = "\r";
   door.Feed("\x01\x07\x17\x18\x1a|");
   EXPECT_EQ(door.TakeSent(), "\x01\x07\x17\x18\x1a|");
-  EXPECT_TRUE(door.state.Codes.CommandBuffer.empty());
+  EXPECT_TRUE(door.state.text.Codes.CommandBuffer.empty());
 }
 
 TEST_F(ControlCodesTest, MeasuringInsertsTheDataButCarriesOutNothing) {
-  door.state.Codes.CodeBuffer = "`A1";
+  door.state.text.Codes.CodeBuffer = "`A1";
   EXPECT_EQ(MeasureCodeChar(door.state, 0x06, 'A').view(), "Joe Caller");
   EXPECT_EQ(MeasureCodeChar(door.state, 0x0B, 'W').view(), "03");
   EXPECT_EQ(MeasureCodeChar(door.state, 0x0B, 'X').view(), "");
@@ -107,13 +107,13 @@ TEST_F(ControlCodesTest, MeasuringInsertsTheDataButCarriesOutNothing) {
   EXPECT_EQ(MeasureCodeChar(door.state, 0x0B, '\\').view(), "");
   EXPECT_EQ(DtrDrops(door.t.serial), 0);
   EXPECT_EQ(door.TakeSent(), "");
-  EXPECT_EQ(door.state.Codes.CodeBuffer.view(), "`A1");
-  EXPECT_TRUE(door.state.Codes.HexColourBuffer.empty());
-  EXPECT_FALSE(door.state.Codes.CtrlKPending);
+  EXPECT_EQ(door.state.text.Codes.CodeBuffer.view(), "`A1");
+  EXPECT_TRUE(door.state.text.Codes.HexColourBuffer.empty());
+  EXPECT_FALSE(door.state.text.Codes.CtrlKPending);
 }
 
 TEST_F(ControlCodesTest, MeasuringWithControlCodesOffGivesBothCharacters) {
-  door.state.Codes.ControlCodes = false;
+  door.state.text.Codes.ControlCodes = false;
   EXPECT_EQ(MeasureCodeChar(door.state, 0x06, 'A').view(), "\x06" "A");
 }
 
@@ -133,22 +133,22 @@ TEST_F(ControlCodesTest, ACentredLineCarriesOutItsCodesOnce) {
 TEST_F(ControlCodesTest, RestrictedTextMaySetColoursAndInsertData) {
   {
     const RestrictedCodes restricted(door.state);
-    EXPECT_TRUE(door.state.Codes.restricted);
+    EXPECT_TRUE(door.state.text.Codes.restricted);
     door.Feed("`A14:\x06" "A \x0b" "W");
   }
   EXPECT_EQ(Visible(door.TakeSent()), Visible("\x1b[1;33mJoe Caller 03"));
-  EXPECT_EQ(door.state.CurrentAttr, 14);
+  EXPECT_EQ(door.state.output.CurrentAttr, 14);
 }
 
 TEST_F(ControlCodesTest, RestrictedTextStartsCleanAndPutsTheExpanderBack) {
-  door.state.ConfigRa.SetCommandBufferFlag(1);
+  door.state.files.ConfigRa.SetCommandBufferFlag(1);
   door.Feed("`A1");
   {
     const RestrictedCodes restricted(door.state);
-    EXPECT_TRUE(door.state.Codes.CodeBuffer.empty());
+    EXPECT_TRUE(door.state.text.Codes.CodeBuffer.empty());
     door.Feed("x\x18" "format c:|y\x06");
   }
-  EXPECT_FALSE(door.state.Codes.restricted);
+  EXPECT_FALSE(door.state.text.Codes.restricted);
   door.Feed("4:z");
   EXPECT_EQ(Visible(door.TakeSent()), Visible("xy\x1b[1;33mz"));
 }
@@ -182,12 +182,12 @@ TEST(ControlCodesStartTest, StartDoorInstallsTheExpander) {
   ASSERT_TRUE(t.files.ChangeDirectory(dir.path() + "/RA/NODE1").ok());
   DoorState state(t.platform);
   LocalConsole screen(state);
-  state.StdOut = &screen;
+  state.output.StdOut = &screen;
   DetectEnvironment(state);
   KitInit(state);
   StartDoor(state);
-  ASSERT_TRUE(state.ExpandCodeChar);
-  ASSERT_TRUE(state.MeasureCodeChar);
+  ASSERT_TRUE(state.output.ExpandCodeChar);
+  ASSERT_TRUE(state.output.MeasureCodeChar);
   Write(state, "\x06" "A`X20:!");
   std::string row;
   for (int c = 0; c < 20; ++c) row += static_cast<char>(t.screen.CharAt(c, 0));

@@ -23,15 +23,15 @@ enum class CodesTerminal : std::uint8_t { kPlain, kAnsi, kAvatar };
 
 struct CodesDoor : DeviceDoor {
   explicit CodesDoor(const SampleSystemOptions& options = SampleSystemOptions{}) {
-    state.ExitInfo = SampleExitInfo(options);
-    state.ExitInfo.SetStatusPage(10);  // all 25 rows are the door's
-    state.ConfigRa = SampleConfigRa(options);
-    state.ConfigRa.SetInfoFilesDir(dir.path());
-    state.CurrentDir = dir.Path("NODE3") + "/";
-    state.SystemDir = dir.path() + "/";
-    state.ProgramDir = dir.path() + "/";
+    state.files.ExitInfo = SampleExitInfo(options);
+    state.files.ExitInfo.SetStatusPage(10);  // all 25 rows are the door's
+    state.files.ConfigRa = SampleConfigRa(options);
+    state.files.ConfigRa.SetInfoFilesDir(dir.path());
+    state.files.CurrentDir = dir.Path("NODE3") + "/";
+    state.files.SystemDir = dir.path() + "/";
+    state.files.ProgramDir = dir.path() + "/";
     state.NodeNumber = 3;
-    state.ExitInfo.SetMinutesLeft(1000);
+    state.files.ExitInfo.SetMinutesLeft(1000);
     t.clock.Set(kCodesTestNow);
     // As on the host: every wait sleeps until the next tick on the fake clock.
     state.MultitaskerPresent = true;
@@ -40,8 +40,8 @@ struct CodesDoor : DeviceDoor {
   }
 
   void SetTerminal(CodesTerminal terminal) {
-    state.AnsiOn = terminal == CodesTerminal::kAnsi;
-    state.AvatarOn = terminal == CodesTerminal::kAvatar;
+    state.output.AnsiOn = terminal == CodesTerminal::kAnsi;
+    state.output.AvatarOn = terminal == CodesTerminal::kAvatar;
   }
 
   // One write statement, or one statement per byte.

@@ -45,7 +45,7 @@ char AsciiUpper(char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch 
 }  // namespace
 
 Text<> CtrlFCode(DoorState& state, std::uint8_t code) {
-  const ExitInfoRecord& info = state.ExitInfo;
+  const ExitInfoRecord& info = state.files.ExitInfo;
   switch (AsciiUpper(static_cast<char>(code))) {
     case 'A': return info.UserName();
     case 'B': return info.UserCity();
@@ -89,7 +89,7 @@ Text<> CtrlFCode(DoorState& state, std::uint8_t code) {
     case '?': return Ratio(info.DownloadFiles(), info.UploadFiles());
     case '@': return Ratio(info.DownloadK(), info.UploadK());
     case '[': return NumberToText(info.LimitForSpeed());
-    case '\\': return state.Language.LanguageInfo.Name();
+    case '\\': return state.text.Language.LanguageInfo.Name();
     case ']': return info.UserComment();
     case '$': return info.UserText1();
     case '%': return info.UserText2();

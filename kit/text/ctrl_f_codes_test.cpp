@@ -80,7 +80,7 @@ constexpr FieldCase kFieldCases[] = {
 class CtrlFCodesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ExitInfoRecord& info = door.state.ExitInfo;
+    ExitInfoRecord& info = door.state.files.ExitInfo;
     info.SetFlagsA(0x81);
     info.SetFlagsC(0x02);
     info.SetFlagsD(0xFF);
@@ -101,7 +101,7 @@ class CtrlFCodesTest : public ::testing::Test {
     info.SetShownChar('Z');
     info.SetFileGroup(2);
     info.SetMessageGroup(1);
-    door.state.Language.LanguageInfo.SetName("English");
+    door.state.text.Language.LanguageInfo.SetName("English");
   }
 
   CodesDoor door;
@@ -123,7 +123,7 @@ TEST_F(CtrlFCodesTest, EachCodeInsertsItsFieldOnBothScreens) {
 }
 
 TEST_F(CtrlFCodesTest, TheFirstWordIsTheWholeNameWithoutASpace) {
-  door.state.ExitInfo.SetUserName("Cher");
+  door.state.files.ExitInfo.SetUserName("Cher");
   door.Feed("\x06W.\x06w");
   EXPECT_EQ(door.TakeSent(), "Cher.Cher");
 }
@@ -131,10 +131,10 @@ TEST_F(CtrlFCodesTest, TheFirstWordIsTheWholeNameWithoutASpace) {
 TEST_F(CtrlFCodesTest, InsertedFieldsAreShownAsTheyAreStored) {
   // Codes inside a field are the caller's own characters, not the
   // system's: they reach the screens unchanged.
-  door.state.ExitInfo.SetUserName("`A12:\x06" "A");
+  door.state.files.ExitInfo.SetUserName("`A12:\x06" "A");
   door.Feed("\x06" "A!");
   EXPECT_EQ(door.TakeSent(), "`A12:\x06" "A!");
-  EXPECT_EQ(door.state.CurrentAttr, 7);
+  EXPECT_EQ(door.state.output.CurrentAttr, 7);
 }
 
 TEST_F(CtrlFCodesTest, ACodeSplitAcrossWritesStillInsertsTheField) {
@@ -144,7 +144,7 @@ TEST_F(CtrlFCodesTest, ACodeSplitAcrossWritesStillInsertsTheField) {
 }
 
 TEST_F(CtrlFCodesTest, WithControlCodesOffTheCodePassesUnchanged) {
-  door.state.Codes.ControlCodes = false;
+  door.state.text.Codes.ControlCodes = false;
   door.Feed("\x06" "A");
   EXPECT_EQ(door.TakeSent(), "\x06" "A");
 }
@@ -170,7 +170,7 @@ constexpr RatioCase kRatioCases[] = {
 };
 
 TEST_F(CtrlFCodesTest, RatiosAreExactAndNeverDivideByZeroOrBelow) {
-  ExitInfoRecord& info = door.state.ExitInfo;
+  ExitInfoRecord& info = door.state.files.ExitInfo;
   for (const RatioCase& c : kRatioCases) {
     info.SetDownloadFiles(c.downloads);
     info.SetUploadFiles(c.uploads);
@@ -205,11 +205,11 @@ TEST_F(CtrlFCodesTest, AMissingGroupOrGroupFileGivesNothing) {
     std::string_view what;
   };
   for (const Case c : {Case{0, "group 0"}, Case{2, "a cut record"}, Case{3, "past the end"}}) {
-    door.state.ExitInfo.SetMessageGroup(c.group);
+    door.state.files.ExitInfo.SetMessageGroup(c.group);
     door.Feed("<\x06)>");
     EXPECT_EQ(door.TakeSent(), "<>") << c.what;
   }
-  door.state.ExitInfo.SetFileGroup(1);
+  door.state.files.ExitInfo.SetFileGroup(1);
   door.Feed("<\x06#>");
   EXPECT_EQ(door.TakeSent(), "<>") << "no FGROUPS.RA anywhere";
 }
@@ -217,7 +217,7 @@ TEST_F(CtrlFCodesTest, AMissingGroupOrGroupFileGivesNothing) {
 TEST_F(CtrlFCodesTest, TheNodeCopyAnswersEvenWhenItLacksTheGroup) {
   door.dir.Write("NODE3/MGROUPS.RA", GroupRecord("Node mail"));
   door.dir.Write("MGROUPS.RA", GroupRecord("Local mail") + GroupRecord("Echo mail"));
-  door.state.ExitInfo.SetMessageGroup(2);
+  door.state.files.ExitInfo.SetMessageGroup(2);
   door.Feed("<\x06)>");
   EXPECT_EQ(door.TakeSent(), "<>");
 }

@@ -43,7 +43,7 @@ Text<> Today(DoorState& state) { return DayName(state, state.platform.clock->Now
 Text<> CtrlKCode(CodeContext& context, std::uint8_t code) {
   DoorState& state = context.state;
   ControlCodeState& codes = context.codes;
-  const ExitInfoRecord& info = state.ExitInfo;
+  const ExitInfoRecord& info = state.files.ExitInfo;
   switch (UpCaseChar(static_cast<char>(code))) {
     case '1': return Number(info.NumberK1());
     case '2': return Number(info.NumberK2());

@@ -64,7 +64,7 @@ SampleSystemOptions RemoteCaller() {
 class CtrlKCodesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ExitInfoRecord& info = door.state.ExitInfo;
+    ExitInfoRecord& info = door.state.files.ExitInfo;
     info.SetNumberK1(65535);
     info.SetNumberK2(12);
     info.SetNumberKF(8);
@@ -155,12 +155,12 @@ TEST_F(CtrlKCodesTest, AHexColourSetsTheLocalColourAndSendsIt) {
       {"07", 0x07, "A"},
   };
   for (const Case& c : kCases) {
-    door.state.CurrentAttr = 7;
-    door.state.RemoteAttr = 7;
+    door.state.output.CurrentAttr = 7;
+    door.state.output.RemoteAttr = 7;
     door.t.screen.ClearWindow(7);
     const std::string input = "\x0b[" + std::string(c.digits) + "A";
     door.Feed(input);
-    EXPECT_EQ(door.state.CurrentAttr, c.attr) << c.digits;
+    EXPECT_EQ(door.state.output.CurrentAttr, c.attr) << c.digits;
     EXPECT_EQ(Visible(door.TakeSent()), Visible(c.sent)) << c.digits;
     EXPECT_EQ(door.t.screen.AttrAt(0, 0), c.attr) << c.digits;
   }
@@ -169,7 +169,7 @@ TEST_F(CtrlKCodesTest, AHexColourSetsTheLocalColourAndSendsIt) {
 TEST_F(CtrlKCodesTest, AHexColourIsSetLocallyForAPlainTerminalToo) {
   door.SetTerminal(CodesTerminal::kPlain);
   door.Feed("\x0b[1fA");
-  EXPECT_EQ(door.state.CurrentAttr, 0x1F);
+  EXPECT_EQ(door.state.output.CurrentAttr, 0x1F);
   EXPECT_EQ(door.t.screen.AttrAt(0, 0), 0x1F);
   EXPECT_EQ(door.TakeSent(), "A");
 }
@@ -220,8 +220,8 @@ TEST_F(CtrlKCodesTest, TheFileCodeShowsADisplayFile) {
   door.dir.Write("HELLO.ASC", "Hello \x06" "A");
   door.Feed("<\x0b!HELLO|>");
   EXPECT_EQ(door.TakeSent(), "<Hello Joe Caller>");
-  EXPECT_FALSE(door.state.Display.DisplayActive);
-  EXPECT_EQ(door.state.Codes.code_display_depth, 0);
+  EXPECT_FALSE(door.state.text.Display.DisplayActive);
+  EXPECT_EQ(door.state.text.Codes.code_display_depth, 0);
 }
 
 TEST_F(CtrlKCodesTest, DisplaysStartedByTheFileCodeNestFourDeep) {
@@ -230,8 +230,8 @@ TEST_F(CtrlKCodesTest, DisplaysStartedByTheFileCodeNestFourDeep) {
   // The written text and four displays; the code in the fourth display
   // is consumed and shows nothing.
   EXPECT_EQ(door.TakeSent(), "[[[[[]]]]]");
-  EXPECT_EQ(door.state.Codes.code_display_depth, 0);
-  EXPECT_TRUE(door.state.Codes.FileNameBuffer.empty());
+  EXPECT_EQ(door.state.text.Codes.code_display_depth, 0);
+  EXPECT_TRUE(door.state.text.Codes.FileNameBuffer.empty());
 }
 
 TEST_F(CtrlKCodesTest, RestrictedTextCannotShowFilesAndLeavesNoCodeBehind) {
@@ -243,7 +243,7 @@ TEST_F(CtrlKCodesTest, RestrictedTextCannotShowFilesAndLeavesNoCodeBehind) {
   }
   door.Feed("after");
   EXPECT_EQ(door.TakeSent(), "<>after");
-  EXPECT_FALSE(door.state.Codes.restricted);
+  EXPECT_FALSE(door.state.text.Codes.restricted);
 }
 
 TEST_F(CtrlKCodesTest, AMissingDisplayFileShowsNothing) {
@@ -252,7 +252,7 @@ TEST_F(CtrlKCodesTest, AMissingDisplayFileShowsNothing) {
 }
 
 TEST_F(CtrlKCodesTest, WithControlCodesOffTheCodePassesUnchanged) {
-  door.state.Codes.ControlCodes = false;
+  door.state.text.Codes.ControlCodes = false;
   door.Feed("\x0bW\x0bX");
   EXPECT_EQ(door.TakeSent(), "\x0bW\x0bX");
   EXPECT_FALSE(DtrLowered(door.t.serial));

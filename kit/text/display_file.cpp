@@ -77,16 +77,16 @@ void FindDisplayFile(DoorState& state, std::string_view name, DisplayHandle& fil
     file.TryOpen(bare);
     return;
   }
-  const bool ansi = state.AnsiOn;
-  const bool avatar = state.AvatarOn;
-  const bool rip = state.ExitInfo.RipOn() != 0;
+  const bool ansi = state.output.AnsiOn;
+  const bool avatar = state.output.AvatarOn;
+  const bool rip = state.files.ExitInfo.RipOn() != 0;
   const auto attempt = [&](const std::string& stem, std::string_view extension) {
     file.TryOpen(stem + std::string(extension));
   };
 
   // The language's own directory: a RIP version, or the plain version for
   // a plain caller, is preferred to a .TVA found there first.
-  const std::string language_stem = WithBackslash(state.Language.LanguageInfo.TextPath()).str() + bare;
+  const std::string language_stem = WithBackslash(state.text.Language.LanguageInfo.TextPath()).str() + bare;
   attempt(language_stem, kTvaExtension);
   if (rip) attempt(language_stem, kRipExtension);
   if (avatar && !file.found()) attempt(language_stem, kAvatarExtension);
@@ -95,8 +95,8 @@ void FindDisplayFile(DoorState& state, std::string_view name, DisplayHandle& fil
 
   // The program's directory, the current one, then the BBS's: the first
   // file that opens is the one shown.
-  const std::string directories[] = {state.ProgramDir, std::string(),
-                                     WithBackslash(state.ConfigRa.TextFilesDir()).str()};
+  const std::string directories[] = {state.files.ProgramDir, std::string(),
+                                     WithBackslash(state.files.ConfigRa.TextFilesDir()).str()};
   for (const std::string& directory : directories) {
     const std::string stem = directory + bare;
     if (!file.found()) attempt(stem, kTvaExtension);
@@ -134,7 +134,7 @@ class FileSender {
         file_(file),
         stop_keys_(stop_keys),
         prompt_(prompt),
-        screen_length_(state.ExitInfo.ScreenLength()),
+        screen_length_(state.files.ExitInfo.ScreenLength()),
         // A screen of one line or none would pause before every line, or
         // before anything at all is shown.
         paging_(paging == Paging::kOn && screen_length_ >= 2) {}
@@ -219,7 +219,7 @@ class FileSender {
   SendEnd AskMore() {
     // A prompt nobody can see would wait for an answer nobody gives.
     if (OutputStopped(state_)) return SendEnd::kStopped;
-    const std::uint8_t saved_attr = state_.CurrentAttr;
+    const std::uint8_t saved_attr = state_.output.CurrentAttr;
     const std::string_view question = prompt_.text.view().substr(kMoreQuestionStart);
     Write(state_, Text<>("`A7:") + question);
     if (OutputStopped(state_)) return SendEnd::kStopped;
@@ -281,7 +281,7 @@ void WaitWhileSending(DoorState& state, std::string_view stop_keys) {
 void EndTopLevelDisplay(DoorState& state) {
   SetStopKeys(state, {});
   FlushKeys(state);
-  state.Display.DisplayActive = false;
+  state.text.Display.DisplayActive = false;
 }
 
 }  // namespace
@@ -290,7 +290,7 @@ std::uint8_t DisplayFile(DoorState& state, std::string_view name, std::string_vi
   // Copies: the arguments may be texts of the state that change meanwhile.
   const Text<> keys(stop_keys);
   const std::string file_name(name);
-  DisplayState& display = state.Display;
+  DisplayState& display = state.text.Display;
   const bool nested = display.DisplayActive;
   display.DisplayActive = true;
   display.ActivePaging = paging;
@@ -321,7 +321,7 @@ std::uint8_t DisplayFile(DoorState& state, std::string_view name, std::string_vi
 }
 
 std::uint8_t DisplayFileFromCode(DoorState& state, std::string_view name) {
-  const DisplayState& display = state.Display;
+  const DisplayState& display = state.text.Display;
   if (display.DisplayActive) return DisplayFile(state, name, {}, display.ActivePaging);
   const Text<> keys = display.DefaultStopKeys;
   return DisplayFile(state, name, keys, display.DefaultPaging);

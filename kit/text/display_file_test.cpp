@@ -93,10 +93,10 @@ class DisplayFileTest : public ::testing::Test {
   DisplayFileTest() {
     for (const char* name : {"LANG", "PROG", "CWD", "BBS"}) dir.MakeDir(name);
     door.t.platform.files = &files;
-    door.state.Language.LanguageInfo.SetTextPath(dir.Path("LANG"));
-    door.state.ProgramDir = dir.Path("PROG") + "/";
-    door.state.ConfigRa.SetTextFilesDir(dir.Path("BBS"));
-    door.state.ExitInfo.SetScreenLength(24);
+    door.state.text.Language.LanguageInfo.SetTextPath(dir.Path("LANG"));
+    door.state.files.ProgramDir = dir.Path("PROG") + "/";
+    door.state.files.ConfigRa.SetTextFilesDir(dir.Path("BBS"));
+    door.state.files.ExitInfo.SetScreenLength(24);
     const IoValue<std::string> current = files.CurrentDirectory();
     EXPECT_TRUE(current.ok());
     start_dir = current.value;
@@ -112,9 +112,9 @@ class DisplayFileTest : public ::testing::Test {
   }
 
   void SetCaller(unsigned caller) {
-    door.state.AnsiOn = (caller & kAnsi) != 0;
-    door.state.AvatarOn = (caller & kAvatar) != 0;
-    door.state.ExitInfo.SetRipOn((caller & kRip) != 0 ? 1 : 0);
+    door.state.output.AnsiOn = (caller & kAnsi) != 0;
+    door.state.output.AvatarOn = (caller & kAvatar) != 0;
+    door.state.files.ExitInfo.SetRipOn((caller & kRip) != 0 ? 1 : 0);
   }
 
   std::uint8_t Show(std::string_view stop_keys = " ", Paging paging = Paging::kOff, std::string_view name = "quibo") {
@@ -159,14 +159,14 @@ class DisplayFileTest : public ::testing::Test {
     dir.Write("TEST.RAL", *ral);
     const IoValue<FileHandle> file = files.Open(dir.Path("TEST.RAL"), open_mode::kRead | open_mode::kDenyWrite);
     ASSERT_TRUE(file.ok());
-    door.state.Language.ral_file = file.value;
-    door.state.Language.ral_open = true;
-    door.state.Language.RalPromptCount = kMorePromptNumber;
+    door.state.text.Language.ral_file = file.value;
+    door.state.text.Language.ral_open = true;
+    door.state.text.Language.RalPromptCount = kMorePromptNumber;
   }
   void CloseLanguage() {
-    if (door.state.Language.ral_open) (void)files.Close(door.state.Language.ral_file);
-    door.state.Language.ral_open = false;
-    door.state.Language.RalPromptCount = 0;
+    if (door.state.text.Language.ral_open) (void)files.Close(door.state.text.Language.ral_file);
+    door.state.text.Language.ral_open = false;
+    door.state.text.Language.RalPromptCount = 0;
   }
 
   DeviceDoor door;
@@ -210,9 +210,9 @@ TEST_F(DisplayFileTest, TheVersionShownDependsOnTheCallersTerminalAndTheDirector
   };
   for (const SearchCase& c : cases) {
     TempDir root;
-    door.state.Language.LanguageInfo.SetTextPath(root.Path("LANG"));
-    door.state.ProgramDir = root.Path("PROG") + "/";
-    door.state.ConfigRa.SetTextFilesDir(root.Path("BBS"));
+    door.state.text.Language.LanguageInfo.SetTextPath(root.Path("LANG"));
+    door.state.files.ProgramDir = root.Path("PROG") + "/";
+    door.state.files.ConfigRa.SetTextFilesDir(root.Path("BBS"));
     for (const char* name : {"LANG", "PROG", "CWD", "BBS"}) root.MakeDir(name);
     ASSERT_TRUE(files.ChangeDirectory(root.Path("CWD")).ok());
     for (const std::string& name : c.present) root.Write(name, name);
@@ -235,7 +235,7 @@ TEST_F(DisplayFileTest, AnAnsiCallerTriesThreeNamesInEachDirectoryThenTheBareNam
   EXPECT_EQ(expected, Attempts());
   for (const std::uint8_t mode : files.modes) EXPECT_EQ(0x20, mode) << "read, others denied writing";
   EXPECT_EQ("", door.TakeSent());
-  EXPECT_FALSE(door.state.Display.DisplayActive);
+  EXPECT_FALSE(door.state.text.Display.DisplayActive);
 }
 
 TEST_F(DisplayFileTest, TheSearchStopsAtTheFirstFileOutsideTheLanguageDirectory) {
@@ -278,7 +278,7 @@ TEST_F(DisplayFileTest, TheFileGoesOutByteForByteInChunksOf128) {
   for (int i = 0; i < 300; ++i) bytes += static_cast<char>(32 + i % 90);
   bytes += "\x1b[1;31mred\x1b[0m\r\n";
   dir.Write("PROG/quibo.ANS", bytes);
-  door.state.ExitInfo.SetScreenLength(2);  // no paging asked for: no pause
+  door.state.files.ExitInfo.SetScreenLength(2);  // no paging asked for: no pause
   const int polls = door.polls;
   EXPECT_EQ(kDisplayShown, Show());
   EXPECT_EQ(bytes, door.TakeSent());
@@ -301,9 +301,9 @@ TEST_F(DisplayFileTest, ASpaceEndsADisplayWithoutPagingAndIsItsResult) {
   EXPECT_NE(std::find(door.t.serial.calls.begin(), door.t.serial.calls.end(), "PurgeOutput"),
             door.t.serial.calls.end())
       << "the modem's buffer is purged";
-  EXPECT_TRUE(door.state.StopKeys.empty());
-  EXPECT_TRUE(door.state.RemoteKeys.empty());
-  EXPECT_FALSE(door.state.Display.DisplayActive);
+  EXPECT_TRUE(door.state.text.StopKeys.empty());
+  EXPECT_TRUE(door.state.keys.RemoteKeys.empty());
+  EXPECT_FALSE(door.state.text.Display.DisplayActive);
   EXPECT_EQ(0, files.open_now);
 }
 
@@ -322,7 +322,7 @@ TEST_F(DisplayFileTest, WithoutStopKeysAKeyStillWaitingAtTheEndIsTheResult) {
   door.t.keyboard.Type("qw");
   EXPECT_EQ('q', Show("", Paging::kOff, "LockOut"));
   EXPECT_EQ("locked", door.TakeSent());
-  EXPECT_TRUE(door.state.LocalKeys.empty()) << "the other keys are discarded";
+  EXPECT_TRUE(door.state.keys.LocalKeys.empty()) << "the other keys are discarded";
   EXPECT_TRUE(door.t.keyboard.keys.empty());
 }
 
@@ -330,7 +330,7 @@ TEST_F(DisplayFileTest, TheEndWaitsForTheModemUntilAStopKeyComes) {
   dir.Write("PROG/quibo.ANS", "text!");
   door.state.MultitaskerPresent = true;
   // The modem holds the file's last byte until the caller's key purges it.
-  door.state.SendHook = [this](std::uint8_t ch) {
+  door.state.link.SendHook = [this](std::uint8_t ch) {
     if (ch == '!') door.t.serial.transmit_empty = false;
   };
   int waits = 0;
@@ -345,39 +345,39 @@ TEST_F(DisplayFileTest, TheEndWaitsForTheModemUntilAStopKeyComes) {
 
 TEST_F(DisplayFileTest, ASecondDisplayAfterOneThatFoundNothingIsTopLevel) {
   EXPECT_EQ(kDisplayNotFound, Show(" ", Paging::kOff, "missing"));
-  EXPECT_FALSE(door.state.Display.DisplayActive);
+  EXPECT_FALSE(door.state.text.Display.DisplayActive);
   dir.Write("PROG/quibo.ANS", std::string(500, 'q'));
   door.t.serial.incoming = " ";
   EXPECT_EQ(' ', Show(" "));
-  EXPECT_TRUE(door.state.StopKeys.empty());
+  EXPECT_TRUE(door.state.text.StopKeys.empty());
 }
 
 TEST_F(DisplayFileTest, ANestedDisplayLeavesStopKeysKeysAndTheRunningDisplayAlone) {
   dir.Write("PROG/inner.ANS", "inner");
-  door.state.Display.DisplayActive = true;
-  door.state.StopKeys = "sS";
-  door.state.LocalKeys = "k";
+  door.state.text.Display.DisplayActive = true;
+  door.state.text.StopKeys = "sS";
+  door.state.keys.LocalKeys = "k";
   EXPECT_EQ(kDisplayShown, Show("", Paging::kOn, "inner"));
   EXPECT_EQ("inner", door.TakeSent());
-  EXPECT_EQ("sS", door.state.StopKeys.view());
-  EXPECT_TRUE(door.state.Display.DisplayActive);
-  EXPECT_EQ(Paging::kOn, door.state.Display.ActivePaging);
+  EXPECT_EQ("sS", door.state.text.StopKeys.view());
+  EXPECT_TRUE(door.state.text.Display.DisplayActive);
+  EXPECT_EQ(Paging::kOn, door.state.text.Display.ActivePaging);
   EXPECT_EQ(kDisplayNotFound, Show("", Paging::kOff, "missing"));
-  EXPECT_TRUE(door.state.Display.DisplayActive) << "the outer display still runs";
-  EXPECT_EQ(Paging::kOff, door.state.Display.ActivePaging) << "the last call's paging is kept";
+  EXPECT_TRUE(door.state.text.Display.DisplayActive) << "the outer display still runs";
+  EXPECT_EQ(Paging::kOff, door.state.text.Display.ActivePaging) << "the last call's paging is kept";
 }
 
 TEST_F(DisplayFileTest, ACodeStartedDisplayUsesTheDefaultsOrTheRunningDisplaysPaging) {
   dir.Write("PROG/menu.ANS", Lines(1, 30));
-  door.state.ExitInfo.SetScreenLength(10);
+  door.state.files.ExitInfo.SetScreenLength(10);
   door.t.serial.incoming = "S";  // a default stop key
   EXPECT_EQ('S', DisplayFileFromCode(door.state, "menu"));
-  EXPECT_EQ(Paging::kOn, door.state.Display.ActivePaging);
+  EXPECT_EQ(Paging::kOn, door.state.text.Display.ActivePaging);
 
   door.TakeSent();
-  door.state.Display.DisplayActive = true;
-  door.state.Display.ActivePaging = Paging::kOff;
-  door.state.StopKeys = "";
+  door.state.text.Display.DisplayActive = true;
+  door.state.text.Display.ActivePaging = Paging::kOff;
+  door.state.text.StopKeys = "";
   EXPECT_EQ(kDisplayShown, DisplayFileFromCode(door.state, "menu"));
   EXPECT_EQ(Lines(1, 30), door.TakeSent()) << "no paging inside a display without it";
 }
@@ -413,8 +413,8 @@ TEST_F(DisplayFileTest, OtherKeysAtTheMorePromptAreIgnored) {
 
 TEST_F(DisplayFileTest, ThePromptRestoresTheColourThatWasSet) {
   dir.Write("PROG/quibo.ANS", Lines(1, 30));
-  door.state.CurrentAttr = 0x1E;
-  door.state.RemoteAttr = 0x1E;
+  door.state.output.CurrentAttr = 0x1E;
+  door.state.output.RemoteAttr = 0x1E;
   AnswerPrompts({"="});
   EXPECT_EQ(kDisplayShown, Show("", Paging::kOn));
   EXPECT_NE(std::string::npos, door.TakeSent().find(PromptErased(0x1E)));
@@ -424,10 +424,10 @@ TEST_F(DisplayFileTest, StoppingAtTheMorePromptStillHandsTheKeyboardBackClean) {
   dir.Write("PROG/quibo.ANS", Lines(1, 30));
   AnswerPrompts({"Nxyz"});
   EXPECT_EQ(kDisplayAnswerStop, Show("sS", Paging::kOn));
-  EXPECT_TRUE(door.state.StopKeys.empty());
-  EXPECT_TRUE(door.state.RemoteKeys.empty());
+  EXPECT_TRUE(door.state.text.StopKeys.empty());
+  EXPECT_TRUE(door.state.keys.RemoteKeys.empty());
   EXPECT_TRUE(door.t.serial.incoming.empty()) << "keys typed after N are discarded";
-  EXPECT_FALSE(door.state.Display.DisplayActive);
+  EXPECT_FALSE(door.state.text.Display.DisplayActive);
   EXPECT_EQ(0, files.open_now);
 }
 
@@ -456,7 +456,7 @@ TEST_F(DisplayFileTest, LinesAreCountedAsTheTerminalWrapsThem) {
   };
   for (const Case& c : cases) {
     dir.Write("PROG/quibo.ANS", c.text);
-    door.state.ExitInfo.SetScreenLength(c.screen_length);
+    door.state.files.ExitInfo.SetScreenLength(c.screen_length);
     AnswerPrompts({"N"});
     const std::uint8_t result = Show("", Paging::kOn);
     const std::string sent = door.TakeSent();
@@ -492,7 +492,7 @@ TEST_F(DisplayFileTest, AMorePromptTooShortForItsKeysGivesWayToTheBuiltInOne) {
 
 TEST_F(DisplayFileTest, NoMorePromptOnceOutputHasBeenStopped) {
   dir.Write("PROG/quibo.ANS", Lines(1, 9));
-  door.state.ExitInfo.SetScreenLength(5);
+  door.state.files.ExitInfo.SetScreenLength(5);
   // The caller's s arrives while the first lines are being written.
   door.on_poll = [this](int polls) {
     if (polls == 3) door.t.serial.incoming = "s";
@@ -500,17 +500,17 @@ TEST_F(DisplayFileTest, NoMorePromptOnceOutputHasBeenStopped) {
   };
   EXPECT_EQ('s', Show("s", Paging::kOn));
   EXPECT_EQ(std::string::npos, door.TakeSent().find("Continue")) << "nobody could see it";
-  EXPECT_TRUE(door.state.StopKeys.empty());
+  EXPECT_TRUE(door.state.text.StopKeys.empty());
 }
 
 TEST_F(DisplayFileTest, ANestedDisplayEndsWhenTheOuterOutputIsStopped) {
   dir.Write("PROG/inner.ANS", Lines(1, 60));
-  door.state.Display.DisplayActive = true;
-  door.state.StopKeys = std::string_view("\0s", 2);
-  door.state.LocalKeys = "s";
+  door.state.text.Display.DisplayActive = true;
+  door.state.text.StopKeys = std::string_view("\0s", 2);
+  door.state.keys.LocalKeys = "s";
   EXPECT_EQ(kDisplayShown, Show("", Paging::kOn, "inner"));
   EXPECT_EQ("", door.TakeSent());
-  EXPECT_EQ("s", door.state.LocalKeys.view()) << "the outer display takes its stop key";
+  EXPECT_EQ("s", door.state.keys.LocalKeys.view()) << "the outer display takes its stop key";
 }
 
 TEST_F(DisplayFileTest, TheFileIsClosedWhenTheProgramEndsDuringTheDisplay) {

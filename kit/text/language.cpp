@@ -68,7 +68,7 @@ bool Opens(Files& files, std::string_view path) {
 
 std::optional<FileHandle> OpenLanguageList(DoorState& state) {
   Files& files = *state.platform.files;
-  for (const std::string& dir : {state.CurrentDir, state.SystemDir}) {
+  for (const std::string& dir : {state.files.CurrentDir, state.files.SystemDir}) {
     const IoValue<FileHandle> file = files.Open(dir + std::string(kLanguageFileName), kReadMode);
     if (file.ok()) return file.value;
   }
@@ -91,12 +91,12 @@ bool TryLanguage(DoorState& state, std::uint8_t number) {
   const bool read = ReadExactAt(files, *list, (number - 1) * std::uint64_t{kLanguageInfoSize}, record.Bytes());
   (void)files.Close(*list);
   if (!read) return false;
-  state.Language.LanguageInfo = record;
-  return Opens(files, state.Language.LanguageInfo.RalFile());
+  state.text.Language.LanguageInfo = record;
+  return Opens(files, state.text.Language.LanguageInfo.RalFile());
 }
 
 void WarnNoRalFile(DoorState& state) {
-  if (!state.Language.ShowLanguageMessages) return;
+  if (!state.text.Language.ShowLanguageMessages) return;
   WriteLine(state, kNoRalFile);
   PlainWait(state, kMessagePauseMs);
   LogLine(state, kNoRalFile);
@@ -105,8 +105,8 @@ void WarnNoRalFile(DoorState& state) {
 // The last fallback: the default file under the name "Default". False
 // when that does not open either.
 bool UseDefaultRal(DoorState& state) {
-  LanguageState& language = state.Language;
-  state.ExitInfo.SetLanguageNumber(0);
+  LanguageState& language = state.text.Language;
+  state.files.ExitInfo.SetLanguageNumber(0);
   language.LanguageInfo.SetName(kDefaultLanguageName);
   language.LanguageInfo.SetRalFile(Trim(language.DefaultRalName).view().substr(0, kRalNameMax));
   return Opens(*state.platform.files, language.LanguageInfo.RalFile());
@@ -117,7 +117,7 @@ bool UseDefaultRal(DoorState& state) {
 // built-in prompts in charge rather than ending the door.
 void OpenRal(DoorState& state) {
   Files& files = *state.platform.files;
-  LanguageState& language = state.Language;
+  LanguageState& language = state.text.Language;
   const IoValue<FileHandle> file = files.Open(language.LanguageInfo.RalFile(), kReadMode);
   if (!file.ok()) {
     WarnNoRalFile(state);
@@ -139,7 +139,7 @@ void OpenRal(DoorState& state) {
 // the file only ever select what is read, never where it is stored.
 bool ReadRalPrompt(DoorState& state, std::uint16_t number, Text<>& out) {
   Files& files = *state.platform.files;
-  const LanguageState& language = state.Language;
+  const LanguageState& language = state.text.Language;
   const bool last = number == language.RalPromptCount;
 
   std::array<std::uint8_t, 4> index{};
@@ -184,11 +184,11 @@ bool ReadRalPrompt(DoorState& state, std::uint16_t number, Text<>& out) {
 }  // namespace
 
 void LoadLanguage(DoorState& state) {
-  LanguageState& language = state.Language;
+  LanguageState& language = state.text.Language;
   CloseLanguage(state);
-  if (state.ExitInfo.LanguageNumber() == 0) state.ExitInfo.SetLanguageNumber(1);
+  if (state.files.ExitInfo.LanguageNumber() == 0) state.files.ExitInfo.SetLanguageNumber(1);
 
-  if (!TryLanguage(state, state.ExitInfo.LanguageNumber())) {
+  if (!TryLanguage(state, state.files.ExitInfo.LanguageNumber())) {
     if (language.ShowLanguageMessages) {
       WriteLine(state, kRequestedRalFailed);
       PlainWait(state, kMessagePauseMs);
@@ -205,7 +205,7 @@ void LoadLanguage(DoorState& state) {
 }
 
 void CloseLanguage(DoorState& state) {
-  LanguageState& language = state.Language;
+  LanguageState& language = state.text.Language;
   // The file was only read, so a failing close loses nothing.
   if (language.ral_open) (void)state.platform.files->Close(language.ral_file);
   language.ral_open = false;
@@ -214,7 +214,7 @@ void CloseLanguage(DoorState& state) {
 }
 
 Text<> GetPrompt(DoorState& state, std::uint16_t number) {
-  const LanguageState& language = state.Language;
+  const LanguageState& language = state.text.Language;
   Text<> text;
   if (language.ral_open && number >= 1 && number <= language.RalPromptCount) {
     if (!ReadRalPrompt(state, number, text)) return {};

@@ -22,7 +22,7 @@ constexpr std::uint8_t kGoodFirstRecord = 0x04;  // language 1 names the fuzzed 
 void CheckPrompt(tiva::DoorState& state, std::uint16_t number) {
   const tiva::Text<> text = tiva::GetPrompt(state, number);
   if (text.size() > 255) std::abort();
-  const bool beyond = number == 0 || number > state.Language.RalPromptCount;
+  const bool beyond = number == 0 || number > state.text.Language.RalPromptCount;
   if (beyond && text.view() != tiva::DefaultPrompt(number)) std::abort();
 }
 
@@ -50,24 +50,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   tiva::TestPlatform t;
   tiva::DoorState state(t.platform);
-  state.CurrentDir = dir.path() + "/";
-  state.DefaultLogFile = dir.Path("FUZZ.LOG");
-  state.ExitInfo.SetLanguageNumber(language_number);
-  state.Language.UseRalColours = (options & kColoursOff) == 0;
-  state.Language.ShowLanguageMessages = (options & kMessagesOff) == 0;
+  state.files.CurrentDir = dir.path() + "/";
+  state.files.DefaultLogFile = dir.Path("FUZZ.LOG");
+  state.files.ExitInfo.SetLanguageNumber(language_number);
+  state.text.Language.UseRalColours = (options & kColoursOff) == 0;
+  state.text.Language.ShowLanguageMessages = (options & kMessagesOff) == 0;
   // When no record works, the fuzzed file still gets read as the default.
-  state.Language.DefaultRalName = std::string_view(ral_path);
+  state.text.Language.DefaultRalName = std::string_view(ral_path);
 
   tiva::LoadLanguage(state);
-  if (!state.Language.ral_open && state.Language.RalPromptCount != 0) std::abort();
+  if (!state.text.Language.ral_open && state.text.Language.RalPromptCount != 0) std::abort();
   for (std::uint16_t n = 0; n <= 700; ++n) CheckPrompt(state, n);
-  const std::uint16_t count = state.Language.RalPromptCount;
+  const std::uint16_t count = state.text.Language.RalPromptCount;
   for (std::uint32_t n = count > 2 ? count - 2u : 0u; n <= count + 2u && n <= 0xFFFF; ++n) {
     CheckPrompt(state, static_cast<std::uint16_t>(n));
   }
   CheckPrompt(state, 0xFFFF);
   tiva::CloseLanguage(state);
-  if (state.Language.RalPromptCount != 0 || state.Language.ral_open) std::abort();
+  if (state.text.Language.RalPromptCount != 0 || state.text.Language.ral_open) std::abort();
   (void)t.files.Delete(dir.Path("FUZZ.LOG"));
   return 0;
 }

@@ -63,11 +63,11 @@ class LanguageTest : public ::testing::Test {
   LanguageTest() {
     dir.MakeDir("NODE1");
     dir.MakeDir("RA");
-    state.StdOut = &sink;
-    state.CurrentDir = dir.Path("NODE1") + "/";
-    state.SystemDir = dir.Path("RA") + "/";
-    state.DefaultLogFile = dir.Path("TIVA.LOG");
-    state.ExitInfo.SetLanguageNumber(1);
+    state.output.StdOut = &sink;
+    state.files.CurrentDir = dir.Path("NODE1") + "/";
+    state.files.SystemDir = dir.Path("RA") + "/";
+    state.files.DefaultLogFile = dir.Path("TIVA.LOG");
+    state.files.ExitInfo.SetLanguageNumber(1);
     start_ticks = t.clock.Ticks();
   }
   ~LanguageTest() override { CloseLanguage(state); }
@@ -114,12 +114,12 @@ class LanguageTest : public ::testing::Test {
 
 TEST_F(LanguageTest, LoadsTheCallersLanguageQuietly) {
   WriteTwoLanguages();
-  state.ExitInfo.SetLanguageNumber(2);
+  state.files.ExitInfo.SetLanguageNumber(2);
   LoadLanguage(state);
-  EXPECT_EQ(state.Language.LanguageInfo.Name().view(), "Deutsch");
-  EXPECT_EQ(state.Language.LanguageInfo.TextPath().view(), "C:\\TXT\\DE\\");
-  EXPECT_EQ(state.Language.RalPromptCount, 5);
-  EXPECT_EQ(state.ExitInfo.LanguageNumber(), 2);
+  EXPECT_EQ(state.text.Language.LanguageInfo.Name().view(), "Deutsch");
+  EXPECT_EQ(state.text.Language.LanguageInfo.TextPath().view(), "C:\\TXT\\DE\\");
+  EXPECT_EQ(state.text.Language.RalPromptCount, 5);
+  EXPECT_EQ(state.files.ExitInfo.LanguageNumber(), 2);
   EXPECT_EQ(GetPrompt(state, 1).view(), "Ja");
   EXPECT_EQ(sink.text(), "");
   EXPECT_EQ(TicksWaited(), 0u);
@@ -130,30 +130,30 @@ TEST_F(LanguageTest, TheCurrentDirectorysLanguageListComesFirst) {
   WriteTwoLanguages();
   dir.Write("NODE1/Language.Ra", Bytes({Language("Node", RalPath("DEUTSCH.RAL"), "")}));
   LoadLanguage(state);
-  EXPECT_EQ(state.Language.LanguageInfo.Name().view(), "Node");
+  EXPECT_EQ(state.text.Language.LanguageInfo.Name().view(), "Node");
   EXPECT_EQ(sink.text(), "");
 }
 
 TEST_F(LanguageTest, LanguageZeroIsLanguageOneAndIsWrittenBackAsOne) {
   WriteTwoLanguages();
-  state.ExitInfo.SetLanguageNumber(0);
+  state.files.ExitInfo.SetLanguageNumber(0);
   LoadLanguage(state);
-  EXPECT_EQ(state.Language.LanguageInfo.Name().view(), "English");
-  EXPECT_EQ(state.ExitInfo.LanguageNumber(), 1);
+  EXPECT_EQ(state.text.Language.LanguageInfo.Name().view(), "English");
+  EXPECT_EQ(state.files.ExitInfo.LanguageNumber(), 1);
   EXPECT_EQ(sink.text(), "");
 }
 
 TEST_F(LanguageTest, ALanguageBeyondTheListFallsBackToLanguageOne) {
   WriteTwoLanguages();
-  state.ExitInfo.SetLanguageNumber(3);
+  state.files.ExitInfo.SetLanguageNumber(3);
   LoadLanguage(state);
   EXPECT_EQ(sink.text(), kRequestedFailed);
   EXPECT_EQ(TicksWaited(), kOnePauseTicks);
-  EXPECT_EQ(state.Language.LanguageInfo.Name().view(), "English");
-  EXPECT_EQ(state.Language.RalPromptCount, 3);
+  EXPECT_EQ(state.text.Language.LanguageInfo.Name().view(), "English");
+  EXPECT_EQ(state.text.Language.RalPromptCount, 3);
   EXPECT_EQ(GetPrompt(state, 1).view(), "Yes");
   // The BBS keeps the caller's choice; only this run used language 1.
-  EXPECT_EQ(state.ExitInfo.LanguageNumber(), 3);
+  EXPECT_EQ(state.files.ExitInfo.LanguageNumber(), 3);
 }
 
 TEST_F(LanguageTest, WithoutAnyLanguageTheBuiltInPromptsServe) {
@@ -168,21 +168,21 @@ TEST_F(LanguageTest, WithoutAnyLanguageTheBuiltInPromptsServe) {
 
   EXPECT_EQ(GetPrompt(state, 68).view(), "YN= Continue? [Yes/no/=]");
   EXPECT_EQ(GetPrompt(state, 72).view(), "");
-  EXPECT_EQ(state.Language.LanguageInfo.Name().view(), "Default");
-  EXPECT_EQ(state.Language.LanguageInfo.RalFile().view(), "ENGLISH.RAL");
-  EXPECT_EQ(state.Language.LanguageInfo.TextPath().view(), "");
-  EXPECT_EQ(state.ExitInfo.LanguageNumber(), 0);
-  EXPECT_EQ(state.Language.RalPromptCount, 0);
+  EXPECT_EQ(state.text.Language.LanguageInfo.Name().view(), "Default");
+  EXPECT_EQ(state.text.Language.LanguageInfo.RalFile().view(), "ENGLISH.RAL");
+  EXPECT_EQ(state.text.Language.LanguageInfo.TextPath().view(), "");
+  EXPECT_EQ(state.files.ExitInfo.LanguageNumber(), 0);
+  EXPECT_EQ(state.text.Language.RalPromptCount, 0);
 }
 
 TEST_F(LanguageTest, WithMessagesOffTheFallbacksAreSilent) {
-  state.Language.ShowLanguageMessages = false;
+  state.text.Language.ShowLanguageMessages = false;
   LoadLanguage(state);
   EXPECT_EQ(sink.text(), "");
   EXPECT_EQ(TicksWaited(), 0u);
   EXPECT_FALSE(dir.Exists("TIVA.LOG"));
-  EXPECT_EQ(state.Language.LanguageInfo.Name().view(), "Default");
-  EXPECT_EQ(state.ExitInfo.LanguageNumber(), 0);
+  EXPECT_EQ(state.text.Language.LanguageInfo.Name().view(), "Default");
+  EXPECT_EQ(state.files.ExitInfo.LanguageNumber(), 0);
   EXPECT_EQ(GetPrompt(state, 66).view(), "* User Inactivity Timeout, Disconnecting *");
 }
 
@@ -191,15 +191,15 @@ TEST_F(LanguageTest, TheDefaultFileStandsInWhenNoLanguageWorks) {
   dir.Write("RA/LANGUAGE.RA", Bytes({Language("English", RalPath("GONE.RAL"), "C:\\TXT\\EN\\")}));
   dir.Write("RA/ENGLISH.RAL", Ral(3, {{2, {0, "Nope"}}}));
   const std::string lower_case = dir.Path("ra/english.ral");
-  state.Language.DefaultRalName = std::string_view("  " + lower_case + " ");
+  state.text.Language.DefaultRalName = std::string_view("  " + lower_case + " ");
   LoadLanguage(state);
   EXPECT_EQ(sink.text(), std::string(kRequestedFailed) + "Unable to use language 1. Trying   " + lower_case + " \r\n");
   EXPECT_EQ(TicksWaited(), kOnePauseTicks);
   EXPECT_FALSE(dir.Exists("TIVA.LOG"));
-  EXPECT_EQ(state.Language.LanguageInfo.Name().view(), "Default");
-  EXPECT_EQ(state.Language.LanguageInfo.RalFile().view(), lower_case);
-  EXPECT_EQ(state.Language.LanguageInfo.TextPath().view(), "C:\\TXT\\EN\\");
-  EXPECT_EQ(state.ExitInfo.LanguageNumber(), 0);
+  EXPECT_EQ(state.text.Language.LanguageInfo.Name().view(), "Default");
+  EXPECT_EQ(state.text.Language.LanguageInfo.RalFile().view(), lower_case);
+  EXPECT_EQ(state.text.Language.LanguageInfo.TextPath().view(), "C:\\TXT\\EN\\");
+  EXPECT_EQ(state.files.ExitInfo.LanguageNumber(), 0);
   EXPECT_EQ(GetPrompt(state, 2).view(), "Nope");
 }
 
@@ -223,14 +223,14 @@ TEST_F(LanguageTest, OnlyWholeRecordsOfTheLanguageListCount) {
                              {466, "English"}, {931, "English"}, {932, "Deutsch"}};
   for (const Case& c : kCases) {
     DoorState fresh(t.platform);
-    fresh.StdOut = &sink;
-    fresh.CurrentDir = state.CurrentDir;
-    fresh.SystemDir = state.SystemDir;
-    fresh.Language.ShowLanguageMessages = false;
-    fresh.ExitInfo.SetLanguageNumber(2);
+    fresh.output.StdOut = &sink;
+    fresh.files.CurrentDir = state.files.CurrentDir;
+    fresh.files.SystemDir = state.files.SystemDir;
+    fresh.text.Language.ShowLanguageMessages = false;
+    fresh.files.ExitInfo.SetLanguageNumber(2);
     dir.Write("RA/LANGUAGE.RA", list.substr(0, c.length));
     LoadLanguage(fresh);
-    EXPECT_EQ(fresh.Language.LanguageInfo.Name().view(), c.name) << "list cut to " << c.length;
+    EXPECT_EQ(fresh.text.Language.LanguageInfo.Name().view(), c.name) << "list cut to " << c.length;
     CloseLanguage(fresh);
   }
 }
@@ -248,7 +248,7 @@ TEST_F(LanguageTest, TheLanguageFileIsHeldOpenAgainstWritersUntilClosed) {
 
   CloseLanguage(state);
   EXPECT_TRUE(Writable(RalPath("ENGLISH.RAL")));
-  EXPECT_EQ(state.Language.RalPromptCount, 0);
+  EXPECT_EQ(state.text.Language.RalPromptCount, 0);
   EXPECT_EQ(GetPrompt(state, 1).view(), "Y Yes");
   CloseLanguage(state);  // a second close is harmless
 }
@@ -312,7 +312,7 @@ class RalPromptTest : public LanguageTest {
   };
 
   void Check(bool colours) {
-    state.Language.UseRalColours = colours;
+    state.text.Language.UseRalColours = colours;
     for (const Case& c : kCases) {
       EXPECT_EQ(GetPrompt(state, c.number).view(), colours ? c.coloured : c.plain)
           << "prompt " << c.number << (colours ? " with colours" : " without colours");
@@ -326,7 +326,7 @@ TEST_F(RalPromptTest, EachPromptFollowsTheRulesWholeAndByteByByte) {
   for (const std::size_t piece : {std::size_t{0}, std::size_t{1}}) {
     files.max_read = piece;
     LoadLanguage(state);
-    ASSERT_EQ(state.Language.RalPromptCount, 75) << "reads of " << piece;
+    ASSERT_EQ(state.text.Language.RalPromptCount, 75) << "reads of " << piece;
     Check(true);
     Check(false);
     CloseLanguage(state);
@@ -375,7 +375,7 @@ TEST_F(LanguageTest, ACountBeyondTheIndexGivesEmptyPromptsNotBuiltInOnes) {
   dir.Write("RA/LANGUAGE.RA", Bytes({Language("Huge", RalPath("HUGE.RAL"), "")}));
   dir.Write("RA/HUGE.RAL", U16(0xFFFF) + U16(RalIndexWord(6)) + U16(RalIndexWord(8)) + std::string("\0A\0Bx", 5));
   LoadLanguage(state);
-  EXPECT_EQ(state.Language.RalPromptCount, 0xFFFF);
+  EXPECT_EQ(state.text.Language.RalPromptCount, 0xFFFF);
   EXPECT_EQ(GetPrompt(state, 1).view(), "A");
   for (const std::uint16_t number : {3, 68, 384, 0xFFFE, 0xFFFF}) {
     EXPECT_EQ(GetPrompt(state, number).view(), "") << number;
@@ -386,19 +386,19 @@ TEST_F(LanguageTest, ALanguageFileTooShortForItsCountLeavesTheBuiltInPrompts) {
   for (const std::string_view bytes : {std::string_view(), std::string_view("\x05", 1)}) {
     DoorState fresh(t.platform);
     RecordingSink out;
-    fresh.StdOut = &out;
-    fresh.CurrentDir = state.CurrentDir;
-    fresh.SystemDir = state.SystemDir;
-    fresh.DefaultLogFile = state.DefaultLogFile;
-    fresh.ExitInfo.SetLanguageNumber(1);
+    fresh.output.StdOut = &out;
+    fresh.files.CurrentDir = state.files.CurrentDir;
+    fresh.files.SystemDir = state.files.SystemDir;
+    fresh.files.DefaultLogFile = state.files.DefaultLogFile;
+    fresh.files.ExitInfo.SetLanguageNumber(1);
     dir.Write("RA/LANGUAGE.RA", Bytes({Language("Short", RalPath("SHORT.RAL"), "")}));
     dir.Write("RA/SHORT.RAL", bytes);
     dir.Write("TIVA.LOG", std::string());
     LoadLanguage(fresh);
     EXPECT_EQ(out.text(), std::string(kNoRal) + "\r\n") << bytes.size() << " bytes";
     EXPECT_EQ(LogLines().size(), 1u) << bytes.size() << " bytes";
-    EXPECT_EQ(fresh.Language.RalPromptCount, 0) << bytes.size() << " bytes";
-    EXPECT_EQ(fresh.Language.LanguageInfo.Name().view(), "Short");
+    EXPECT_EQ(fresh.text.Language.RalPromptCount, 0) << bytes.size() << " bytes";
+    EXPECT_EQ(fresh.text.Language.LanguageInfo.Name().view(), "Short");
     EXPECT_EQ(GetPrompt(fresh, 68).view(), "YN= Continue? [Yes/no/=]");
     EXPECT_TRUE(Writable(RalPath("SHORT.RAL"))) << "the file was let go";
   }
@@ -417,10 +417,10 @@ TEST_F(LanguageTest, ALanguageFileCutAnywhereGivesWholePromptsOrFallbacks) {
 
   for (std::size_t length = 0; length <= file.size(); ++length) {
     DoorState fresh(t.platform);
-    fresh.CurrentDir = state.CurrentDir;
-    fresh.SystemDir = state.SystemDir;
-    fresh.ExitInfo.SetLanguageNumber(1);
-    fresh.Language.ShowLanguageMessages = false;
+    fresh.files.CurrentDir = state.files.CurrentDir;
+    fresh.files.SystemDir = state.files.SystemDir;
+    fresh.files.ExitInfo.SetLanguageNumber(1);
+    fresh.text.Language.ShowLanguageMessages = false;
     dir.Write("RA/CUT.RAL", file.substr(0, length));
     LoadLanguage(fresh);
     for (std::uint16_t n = 0; n <= 75; ++n) {
@@ -453,7 +453,7 @@ class LanguageStartTest : public ::testing::Test {
     ASSERT_TRUE(start.ok());
     original_dir = start.value;
     ASSERT_TRUE(t.files.ChangeDirectory(dir.path() + "/RA/NODE1").ok());
-    state.StdOut = &screen;
+    state.output.StdOut = &screen;
     DetectEnvironment(state);
     KitInit(state);
   }
@@ -472,27 +472,27 @@ class LanguageStartTest : public ::testing::Test {
 TEST_F(LanguageStartTest, StartDoorLoadsTheLanguageAndTakesTheShellTexts) {
   Start();
   StartDoor(state);
-  EXPECT_EQ(state.Language.LanguageInfo.Name().view(), "English");
-  EXPECT_EQ(state.ShellOutText.view(), "\r\nThe SysOp has gone to DOS for a moment, please wait...\r\n");
-  EXPECT_EQ(state.ShellBackText.view(), "\r\nThe SysOp is back.\r\n");
+  EXPECT_EQ(state.text.Language.LanguageInfo.Name().view(), "English");
+  EXPECT_EQ(state.call.ShellOutText.view(), "\r\nThe SysOp has gone to DOS for a moment, please wait...\r\n");
+  EXPECT_EQ(state.call.ShellBackText.view(), "\r\nThe SysOp is back.\r\n");
   EXPECT_EQ(GetPrompt(state, 68).view(), "YN= `A14:Continue? [Yes/no/=]");
   EXPECT_EQ(GetPrompt(state, 66).view(), "* User Inactivity Timeout, Disconnecting *");
 
   EXPECT_EQ(ExitHandler(state, ProgramEnd{}), 0);
-  EXPECT_EQ(state.Language.RalPromptCount, 0);
+  EXPECT_EQ(state.text.Language.RalPromptCount, 0);
 }
 
 TEST_F(LanguageStartTest, WithoutLanguagesTheShellTextsAreBareLineEnds) {
   options.write_language = false;
   Start();
-  state.Language.ShowLanguageMessages = false;
+  state.text.Language.ShowLanguageMessages = false;
   // Language 0 in the drop file: written back as 0, since nothing was usable.
   std::string drop = dir.Read("RA/NODE1/EXITINFO.BBS");
   drop[1156] = '\0';
   dir.Write("RA/NODE1/EXITINFO.BBS", drop);
   StartDoor(state);
-  EXPECT_EQ(state.ShellOutText.view(), "\r\n\r\n");
-  EXPECT_EQ(state.ShellBackText.view(), "\r\n\r\n");
+  EXPECT_EQ(state.call.ShellOutText.view(), "\r\n\r\n");
+  EXPECT_EQ(state.call.ShellBackText.view(), "\r\n\r\n");
   EXPECT_EQ(ExitHandler(state, ProgramEnd{}), 0);
   EXPECT_EQ(dir.Read("RA/NODE1/EXITINFO.BBS")[1156], '\0');
 }

@@ -11,21 +11,21 @@ namespace {
 // A key taken to be looked at goes back where it came from, so that the
 // next WaitKey returns it again.
 void PutKeyBack(DoorState& state, char key) {
-  Text<>& side = state.LastKeyLocal ? state.LocalKeys : state.RemoteKeys;
+  Text<>& side = state.keys.LastKeyLocal ? state.keys.LocalKeys : state.keys.RemoteKeys;
   side.Insert(0, std::string_view(&key, 1));
 }
 
 }  // namespace
 
 void SetStopKeys(DoorState& state, std::string_view keys) {
-  state.StopKeys = keys;
+  state.text.StopKeys = keys;
   if (!state.LocalMode) WaitOutputDrained(state);
 }
 
-bool OutputStopped(const DoorState& state) { return !state.StopKeys.empty() && state.StopKeys.Byte(0) == 0; }
+bool OutputStopped(const DoorState& state) { return !state.text.StopKeys.empty() && state.text.StopKeys.Byte(0) == 0; }
 
 bool StopKeyPressed(DoorState& state) {
-  if (state.StopKeys.empty()) return PollKeys(state);
+  if (state.text.StopKeys.empty()) return PollKeys(state);
   if (OutputStopped(state)) return true;
   if (!PollKeys(state)) return false;
   const std::uint8_t key = WaitKey(state);
@@ -34,7 +34,7 @@ bool StopKeyPressed(DoorState& state) {
     return false;
   }
   const char ch = static_cast<char>(key);
-  if (state.StopKeys.view().find(ch) == std::string_view::npos) return false;
+  if (state.text.StopKeys.view().find(ch) == std::string_view::npos) return false;
   PutKeyBack(state, ch);
   return true;
 }
@@ -44,7 +44,7 @@ std::uint8_t WaitStopKey(DoorState& state) {
   const std::uint8_t key = WaitKey(state);
   // What the modem still holds would go on scrolling past the caller.
   if (!state.LocalMode) ClearOutput(state);
-  state.StopKeys.clear();
+  state.text.StopKeys.clear();
   return key;
 }
 

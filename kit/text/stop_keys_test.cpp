@@ -25,10 +25,10 @@ TEST(StopKeysTest, AKeyOutsideTheSetIsLostAndAStopKeyIsKeptForTheNextRead) {
   door.t.serial.incoming = "xs";
   EXPECT_FALSE(StopKeyPressed(door.state)) << "x is no stop key";
   EXPECT_TRUE(StopKeyPressed(door.state));
-  EXPECT_EQ("s", door.state.RemoteKeys.view()) << "the stop key waits to be read again";
+  EXPECT_EQ("s", door.state.keys.RemoteKeys.view()) << "the stop key waits to be read again";
   EXPECT_EQ('s', WaitStopKey(door.state));
-  EXPECT_TRUE(door.state.StopKeys.empty());
-  EXPECT_TRUE(door.state.RemoteKeys.empty());
+  EXPECT_TRUE(door.state.text.StopKeys.empty());
+  EXPECT_TRUE(door.state.keys.RemoteKeys.empty());
   EXPECT_TRUE(Called(door.t.serial, "PurgeOutput")) << "the caller's screen stops at once";
 }
 
@@ -52,8 +52,8 @@ TEST(StopKeysTest, AStopKeyGoesBackToTheSideItCameFrom) {
   SetStopKeys(door.state, "q");
   door.t.keyboard.Type("q");
   ASSERT_TRUE(StopKeyPressed(door.state));
-  EXPECT_EQ("q", door.state.LocalKeys.view());
-  EXPECT_TRUE(door.state.RemoteKeys.empty());
+  EXPECT_EQ("q", door.state.keys.LocalKeys.view());
+  EXPECT_TRUE(door.state.keys.RemoteKeys.empty());
 }
 
 TEST(StopKeysTest, WithoutStopKeysAnyWaitingKeyCountsAndStaysWaiting) {
@@ -62,7 +62,7 @@ TEST(StopKeysTest, WithoutStopKeysAnyWaitingKeyCountsAndStaysWaiting) {
   door.t.serial.incoming = "k";
   EXPECT_TRUE(StopKeyPressed(door.state));
   EXPECT_TRUE(StopKeyPressed(door.state));
-  EXPECT_EQ("k", door.state.RemoteKeys.view());
+  EXPECT_EQ("k", door.state.keys.RemoteKeys.view());
   EXPECT_EQ('k', WaitStopKey(door.state));
 }
 
@@ -77,8 +77,8 @@ TEST(StopKeysTest, AnExtendedKeyIsDiscardedWithBothItsHalves) {
       door.t.serial.incoming = "\x1b[A";
     }
     EXPECT_FALSE(StopKeyPressed(door.state)) << side;
-    EXPECT_TRUE(door.state.LocalKeys.empty()) << side;
-    EXPECT_TRUE(door.state.RemoteKeys.empty()) << side;
+    EXPECT_TRUE(door.state.keys.LocalKeys.empty()) << side;
+    EXPECT_TRUE(door.state.keys.RemoteKeys.empty()) << side;
   }
 }
 
@@ -124,7 +124,7 @@ TEST(StopKeysTest, SettingStopKeysWaitsUntilEarlierOutputHasLeft) {
   };
   SetStopKeys(door.state, "sS");
   EXPECT_EQ(3, waits);
-  EXPECT_EQ("sS", door.state.StopKeys.view());
+  EXPECT_EQ("sS", door.state.text.StopKeys.view());
 }
 
 TEST(StopKeysTest, ALocalCallerNeverTouchesTheModem) {
@@ -143,7 +143,7 @@ TEST(StopKeysTest, WaitForKeyIgnoresEveryKeyOutsideItsSet) {
   DeviceDoor door;
   door.t.serial.incoming = "Y \x1b[Ar\r";
   EXPECT_EQ('\r', WaitForKey(door.state, "\r"));
-  EXPECT_TRUE(door.state.RemoteKeys.empty());
+  EXPECT_TRUE(door.state.keys.RemoteKeys.empty());
   EXPECT_TRUE(door.t.serial.incoming.empty());
 }
 
@@ -153,7 +153,7 @@ TEST(StopKeysTest, WaitForKeyFoldsNoCaseAndGivesAnExtendedKeyAsNul) {
   EXPECT_EQ('Y', WaitForKey(door.state, "YN"));
   door.t.keyboard.PressExtended(kScanUp);
   EXPECT_EQ(0, WaitForKey(door.state, std::string_view("\0", 1)));
-  EXPECT_TRUE(door.state.LocalKeys.empty()) << "the scan code went with its NUL";
+  EXPECT_TRUE(door.state.keys.LocalKeys.empty()) << "the scan code went with its NUL";
 }
 
 }  // namespace

@@ -1,0 +1,59 @@
+// files_state.h — what the kit keeps about the BBS's files: the directories
+// and paths, which BBS started the door, and the images of its records.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "kit/records/config_ra.h"
+#include "kit/records/exit_info.h"
+#include "kit/records/modem_ra.h"
+#include "kit/util/text.h"
+
+namespace tiva {
+
+// What BbsKind says about the BBS that started the door.
+namespace bbs_kind {
+inline constexpr std::uint8_t kRemoteAccess = 0;
+inline constexpr std::uint8_t kRegistered = 1;  // found by a detector in BbsTypes
+inline constexpr std::uint8_t kNone = 2;
+}  // namespace bbs_kind
+
+struct BbsType {
+  std::function<bool()> detect;
+  std::function<void()> write_back;
+  Text<16> name;
+};
+
+struct FilesState {
+  // Directories and paths. Host paths can be long, so these are kept whole.
+  std::string ProgramDir;  // ends in a separator
+  std::string StartDir;    // as the host reports it
+  std::string CurrentDir;  // StartDir with a separator at the end
+  std::string SystemDir;
+  std::string ExitInfoPath;
+  // The default system log when the program's directory is too long for
+  // Config.RA's 60-character log file field.
+  std::string DefaultLogFile;
+
+  std::uint8_t BbsKind = bbs_kind::kRemoteAccess;
+  // Entry 0 is RemoteAccess; a door may add more before StartDoor.
+  std::vector<BbsType> BbsTypes = std::vector<BbsType>(1);
+  std::size_t BbsTypeSelection = 0;
+
+  bool ConfigRead = false;
+  bool ExitInfoRead = false;
+  bool ExitInfoWritten = false;
+  bool SharePresent = false;
+  std::int32_t UserOnIndex = 0;
+  std::uint8_t DorInfoPort = 0;
+
+  // File images.
+  ExitInfoRecord ExitInfo;
+  ConfigRaRecord ConfigRa;
+  ModemRaRecord ModemRa;
+};
+
+}  // namespace tiva

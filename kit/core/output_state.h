@@ -1,0 +1,51 @@
+// output_state.h — what the output side keeps: where standard output goes,
+// the colours of both screens, the terminal emulations the caller has, the
+// local screen's half-read codes, and the hooks the output path calls.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "kit/core/local_emulation_state.h"
+#include "kit/core/text_sink.h"
+#include "kit/util/text.h"
+
+namespace tiva {
+
+struct OutputState {
+  // Standard output: the local screen until the door device is installed.
+  TextSink* StdOut = nullptr;
+  TextSink* SavedOutput = nullptr;
+  bool StreamsSaved = false;
+  // The door device once installed (StdOut then points at it); kept for
+  // the whole run, since the exit handler still writes through it.
+  std::unique_ptr<TextSink> OutputDevice;
+
+  // Light grey on black, what a PC console starts with, so that messages
+  // shown before StartDoor are readable.
+  std::uint8_t CurrentAttr = 7;
+  std::uint8_t RemoteAttr = 0;
+  bool AnsiOn = false;
+  bool AvatarOn = false;
+  bool InsertMode = false;             // AVATAR insert mode of the local screen
+  LocalEmulationState LocalEmulation;  // ANSI/AVATAR codes half read on the local screen
+
+  // The control-code expander: the text written in place of one character
+  // that left the AVATAR filter. Empty: every character stands for itself.
+  std::function<Text<>(std::uint8_t ch)> ExpandCodeChar;
+  // What the expander would insert for a Ctrl-F or Ctrl-K `code` followed
+  // by `ch`, worked out on a copy of its state and without carrying out any
+  // action; centred lines are measured with it. Whoever installs
+  // ExpandCodeChar installs this too. Empty: the code measures as its two
+  // characters, which is how an empty ExpandCodeChar shows it.
+  std::function<Text<>(std::uint8_t code, std::uint8_t ch)> MeasureCodeChar;
+
+  // The layers above the output path, reached through hooks the start-up
+  // installs: the key poll run after every transfer, and the stop-key check
+  // (true when a stop key was pressed). Empty: nothing is polled or checked.
+  std::function<bool()> KeyPollHook;
+  std::function<bool()> StopKeyHook;
+};
+
+}  // namespace tiva
