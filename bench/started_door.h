@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "kit/run/kit_hooks_testing.h"
 #include "kit/run/kit_init.h"
 #include "kit/core/program_end.h"
 #include "kit/run/start_door.h"
@@ -110,7 +111,7 @@ class StartedDoor {
   TempDir dir_;
   SocketPair pair_;
   TestPlatform t_;
-  DoorState state_{t_.platform};
+  HookedDoorState state_{t_.platform};
   LocalConsole local_{state_};
   std::string original_dir_;
 };

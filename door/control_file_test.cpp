@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "kit/core/program_end.h"
+#include "kit/run/kit_hooks_testing.h"
 #include "platform/testing/temp_dir.h"
 #include "platform/testing/test_platform.h"
 
@@ -30,7 +31,7 @@ class ControlFileTest : public ::testing::Test {
 
   tiva::TempDir dir;
   tiva::TestPlatform t;
-  DoorState state{t.platform};
+  tiva::HookedDoorState state{t.platform};
 };
 
 TEST_F(ControlFileTest, ReadsTheLayout) {

@@ -8,6 +8,7 @@
 #include "kit/bbsfiles/bbsfiles_testing.h"
 #include "kit/bbsfiles/dor_info.h"
 #include "kit/bbsfiles/exit_info_file.h"
+#include "kit/run/kit_hooks_testing.h"
 #include "platform/testing/temp_dir.h"
 #include "platform/testing/test_platform.h"
 
@@ -254,7 +255,7 @@ class SampleSystemKitTest : public SampleSystemTest {
     ASSERT_TRUE(t.files.ChangeDirectory(start.value).ok());
   }
   TestPlatform t;
-  DoorState state{t.platform};
+  HookedDoorState state{t.platform};
   RecordingSink sink;
 };
 

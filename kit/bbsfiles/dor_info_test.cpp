@@ -6,6 +6,7 @@
 
 #include "kit/bbsfiles/bbsfiles_testing.h"
 #include "kit/core/program_end.h"
+#include "kit/run/kit_hooks_testing.h"
 #include "platform/testing/temp_dir.h"
 #include "platform/testing/test_platform.h"
 
@@ -40,7 +41,7 @@ class DorInfoTest : public ::testing::Test {
   }
 
   TestPlatform t;
-  DoorState state{t.platform};
+  HookedDoorState state{t.platform};
   RecordingSink sink;
   TempDir dir;
 };

@@ -7,6 +7,7 @@
 #include "kit/bbsfiles/bbsfiles_testing.h"
 #include "kit/core/program_end.h"
 #include "kit/core/program_end_testing.h"
+#include "kit/run/kit_hooks_testing.h"
 #include "platform/testing/temp_dir.h"
 #include "platform/testing/test_platform.h"
 
@@ -38,7 +39,7 @@ class ExitInfoFileTest : public ::testing::Test {
   std::string File() const { return dir.Read("EXITINFO.BBS"); }
 
   TestPlatform t;
-  DoorState state{t.platform};
+  HookedDoorState state{t.platform};
   RecordingSink sink;
   TempDir dir;
 };

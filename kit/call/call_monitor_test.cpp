@@ -10,6 +10,7 @@
 #include "kit/call/status_line.h"
 #include "kit/core/program_end.h"
 #include "kit/run/default_hooks.h"
+#include "kit/run/kit_hooks_testing.h"
 #include "kit/term/link.h"
 #include "kit/core/multitasker.h"
 #include "platform/testing/temp_dir.h"
@@ -70,7 +71,7 @@ class CallMonitorTest : public ::testing::Test {
 
   TempDir dir;
   TestPlatform t;
-  DoorState state{t.platform};
+  HookedDoorState state{t.platform};
   RecordingSink out;
 };
 

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "kit/core/door_state.h"
+#include "kit/run/kit_hooks_testing.h"
 #include "platform/testing/temp_dir.h"
 #include "platform/testing/test_platform.h"
 #include "tools/sample_system.h"
@@ -73,7 +74,7 @@ struct StatusDoor {
   }
 
   TestPlatform test;
-  DoorState state{test.platform};
+  HookedDoorState state{test.platform};
   TempDir dir;
 };
 

@@ -47,4 +47,10 @@ struct DoorState {
   FilesState files;    // the BBS's files and their images (kit/bbsfiles)
 };
 
+// True when output has been stopped (StopKeys begins with NUL). The output
+// path and the stop keys both ask, so the answer lives with the state.
+inline bool OutputStopped(const DoorState& state) {
+  return !state.text.StopKeys.empty() && state.text.StopKeys.Byte(0) == 0;
+}
+
 }  // namespace tiva

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "kit/run/kit_hooks_testing.h"
 #include "platform/testing/test_platform.h"
 
 namespace tiva {
@@ -25,7 +26,7 @@ class MultitaskerTest : public ::testing::Test {
   FakeConsole& console_ = test_.console;
   FakeKeyboard& keyboard_ = test_.keyboard;
   FakeWaiter& waiter_ = test_.waiter;
-  DoorState state_{test_.platform};
+  HookedDoorState state_{test_.platform};
 };
 
 TEST_F(MultitaskerTest, DetectsColourScreenAndTheHostAsMultitasker) {

@@ -8,6 +8,7 @@
 
 #include "kit/core/program_end.h"
 #include "kit/run/default_hooks.h"
+#include "kit/run/kit_hooks_testing.h"
 #include "kit/term/link.h"
 #include "kit/core/multitasker.h"
 #include "platform/testing/temp_dir.h"
@@ -101,7 +102,7 @@ class KeyInputTest : public ::testing::Test {
   static constexpr std::size_t kWaitLimit = 20000;
   TempDir dir;
   TestPlatform t;
-  DoorState state{t.platform};
+  HookedDoorState state{t.platform};
   RecordingSink out;
   std::function<void()> on_wait;
   std::string trickle;

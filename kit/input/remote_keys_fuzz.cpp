@@ -9,6 +9,7 @@
 
 #include "kit/core/program_end.h"
 #include "kit/input/key_input.h"
+#include "kit/run/kit_hooks_testing.h"
 #include "kit/term/link.h"
 #include "kit/core/multitasker.h"
 #include "platform/testing/test_platform.h"
@@ -33,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view input(reinterpret_cast<const char*>(data + 2), size - 2);
 
   tiva::TestPlatform t;
-  tiva::DoorState state(t.platform);
+  tiva::HookedDoorState state(t.platform);
   tiva::DetectEnvironment(state);
   state.DoorStarted = true;
   state.call.SysopKeysEnabled = true;

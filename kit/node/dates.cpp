@@ -2,7 +2,6 @@
 
 #include <cstddef>
 
-#include "kit/text/language.h"
 #include "kit/util/text_utils.h"
 
 namespace tiva {
@@ -19,6 +18,12 @@ constexpr std::string_view kCodeArgumentChars = "+,-0123456789";
 
 // A stored date holds exactly this many characters: MM-DD-YY.
 constexpr std::size_t kStoredDateLength = 8;
+
+// The caller's language lies above this layer: its prompts come through
+// the hook the start-up installs.
+Text<> Prompt(DoorState& state, std::uint16_t number) {
+  return state.text.PromptHook ? state.text.PromptHook(number) : Text<>();
+}
 
 bool IsIn(std::string_view set, char ch) { return set.find(ch) != std::string_view::npos; }
 
@@ -101,12 +106,12 @@ Text<> WithoutCodes(std::string_view prompt) {
 
 Text<> MonthName(DoorState& state, int month) {
   if (month < 1 || month > 12) return {};
-  return WithoutCodes(GetPrompt(state, static_cast<std::uint16_t>(kMonthNamePromptBase + month)));
+  return WithoutCodes(Prompt(state, static_cast<std::uint16_t>(kMonthNamePromptBase + month)));
 }
 
 Text<> DayName(DoorState& state, int day_of_week) {
   if (day_of_week < 0 || day_of_week > 6) return {};
-  return WithoutCodes(GetPrompt(state, static_cast<std::uint16_t>(kDayNamePromptBase + day_of_week)));
+  return WithoutCodes(Prompt(state, static_cast<std::uint16_t>(kDayNamePromptBase + day_of_week)));
 }
 
 Text<> FormatDate(std::string_view date, std::uint8_t format, std::uint8_t callers_format,
@@ -150,7 +155,7 @@ Text<> FormatDate(std::string_view date, std::uint8_t format, std::uint8_t calle
 
 Text<> FormatDate(DoorState& state, std::string_view date, std::uint8_t format) {
   return FormatDate(date, format, state.files.ExitInfo.DateFormat(),
-                    [&state](std::uint16_t number) { return GetPrompt(state, number); });
+                    [&state](std::uint16_t number) { return Prompt(state, number); });
 }
 
 std::uint8_t AgeOn(std::string_view birth_date, const DateTime& today) {

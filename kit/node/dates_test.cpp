@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 
+#include "kit/run/kit_hooks_testing.h"
 #include "platform/testing/test_platform.h"
 
 namespace tiva {
@@ -214,7 +215,7 @@ TEST(AgeOnTest, TheYearTurns) {
 class DatesStateTest : public ::testing::Test {
  protected:
   TestPlatform t;
-  DoorState state{t.platform};
+  HookedDoorState state{t.platform};
 };
 
 TEST_F(DatesStateTest, CallerAgeReadsTheBirthDateAndTheClock) {

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "kit/run/kit_hooks_testing.h"
 #include "kit/text/language.h"
 #include "kit/text/ral_format.h"
 #include "platform/poll_waiter.h"
@@ -35,7 +36,7 @@ class SystemLogTest : public ::testing::Test {
 
   TempDir dir;
   TestPlatform t;
-  DoorState state{t.platform};
+  HookedDoorState state{t.platform};
 };
 
 TEST_F(SystemLogTest, LineFormatsAreExact) {
@@ -215,7 +216,7 @@ struct Node {
   }
   TestPlatform t;
   PollWaiter waiter;
-  DoorState state{t.platform};
+  HookedDoorState state{t.platform};
 };
 
 TEST_F(SystemLogTest, NodesLoggingAtOnceLoseNoLine) {

@@ -1,6 +1,7 @@
 #include "kit/run/kit_init.h"
 
 #include "kit/core/program_end.h"
+#include "kit/run/kit_hooks.h"
 #include "kit/util/path_text.h"
 
 namespace tiva {
@@ -23,6 +24,7 @@ void FindDirectories(DoorState& state) {
 
 void KitInit(DoorState& state) {
   FindDirectories(state);
+  InstallKitHooks(state);
 
   for (auto& handler : state.call.SysopKeyTable) handler = nullptr;
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "kit/run/exit_handler.h"
+#include "kit/run/kit_hooks_testing.h"
 #include "kit/run/kit_init.h"
 #include "kit/term/local_console.h"
 #include "kit/core/multitasker.h"
@@ -34,7 +35,7 @@ class StartDoorTest : public ::testing::Test {
   SampleSystemOptions options;
   TempDir dir;
   TestPlatform t;
-  DoorState state{t.platform};
+  HookedDoorState state{t.platform};
   LocalConsole screen{state};
   std::string original_dir;
 };

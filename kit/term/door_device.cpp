@@ -3,12 +3,10 @@
 #include <memory>
 #include <string>
 
-#include "kit/input/key_input.h"
 #include "kit/term/avatar_filter.h"
 #include "kit/term/link.h"
 #include "kit/term/local_ansi.h"
 #include "kit/term/remote_codes.h"
-#include "kit/text/stop_keys.h"
 #include "kit/util/text_utils.h"
 
 namespace tiva {
@@ -84,8 +82,8 @@ std::size_t LineWidth(const DoorState& state, std::string_view work) {
 // A key pressed while stop keys are set is looked at: a stop key stops the
 // output (and stays to be read next), any other key is lost.
 void CheckStopKey(DoorState& state) {
-  if (state.text.StopKeys.empty()) return;
-  if (StopKeyPressed(state)) state.text.StopKeys.Insert(0, std::string_view("\0", 1));
+  if (state.text.StopKeys.empty() || !state.output.StopKeyHook) return;
+  if (state.output.StopKeyHook()) state.text.StopKeys.Insert(0, std::string_view("\0", 1));
 }
 
 Text<> Expanded(DoorState& state, std::uint8_t ch) {
@@ -134,7 +132,7 @@ Text<kDeviceBufferSize> DoorDevice::TakePending() {
 
 void DoorDevice::Transfer() {
   FlushOutput(*this);
-  PollKeys(state_);
+  if (state_.output.KeyPollHook) state_.output.KeyPollHook();
 }
 
 void FlushOutput(DoorDevice& device) {

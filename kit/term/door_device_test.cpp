@@ -7,6 +7,7 @@
 
 #include "kit/core/std_output.h"
 #include "kit/input/key_input.h"
+#include "kit/run/kit_hooks_testing.h"
 #include "kit/term/door_device_testing.h"
 
 namespace tiva {
@@ -23,7 +24,7 @@ std::string MoveRightFromColumnOne(int column) {
 
 TEST(DoorDeviceTest, InstallingKeepsTheLocalScreenAsSavedOutput) {
   TestPlatform t;
-  DoorState state(t.platform);
+  HookedDoorState state(t.platform);
   LocalConsole console(state);
   state.output.StdOut = &console;
   InstallDoorDevice(state);

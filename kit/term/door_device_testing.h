@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "kit/core/door_state.h"
+#include "kit/run/kit_hooks_testing.h"
 #include "kit/term/door_device.h"
 #include "kit/term/link.h"
 #include "kit/term/local_console.h"
@@ -73,7 +74,7 @@ struct DeviceDoor {
   }
 
   TestPlatform t;
-  DoorState state{t.platform};
+  HookedDoorState state{t.platform};
   LocalConsole console{state};
   int polls = 0;
   std::function<void(int poll)> on_poll;

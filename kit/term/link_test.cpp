@@ -8,6 +8,7 @@
 
 #include "kit/core/program_end.h"
 #include "kit/core/multitasker.h"
+#include "kit/run/kit_hooks_testing.h"
 #include "platform/serial_port_factory.h"
 #include "platform/testing/test_platform.h"
 
@@ -21,7 +22,7 @@ struct RecordingSink : TextSink {
 
 struct LinkTest : ::testing::Test {
   TestPlatform t;
-  DoorState state{t.platform};
+  HookedDoorState state{t.platform};
   RecordingSink out;
   std::string hooked;
 

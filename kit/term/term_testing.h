@@ -10,6 +10,7 @@
 
 #include "kit/core/door_state.h"
 #include "kit/core/text_sink.h"
+#include "kit/run/kit_hooks_testing.h"
 #include "kit/term/avatar_filter.h"
 #include "kit/term/link.h"
 #include "kit/term/local_ansi.h"
@@ -80,7 +81,7 @@ struct TermDoor {
   }
 
   TestPlatform test;
-  DoorState state{test.platform};
+  HookedDoorState state{test.platform};
   LocalConsole console{state};
   EmulationPipeline pipeline{state};
 };

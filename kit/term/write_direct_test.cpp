@@ -5,6 +5,7 @@
 #include <string>
 
 #include "kit/core/program_end.h"
+#include "kit/run/kit_hooks_testing.h"
 #include "platform/testing/test_platform.h"
 
 namespace tiva {
@@ -32,7 +33,7 @@ class WriteDirectTest : public ::testing::Test {
 
   TestPlatform test_;
   Screen& screen_ = test_.screen;
-  DoorState state_{test_.platform};
+  HookedDoorState state_{test_.platform};
 };
 
 TEST_F(WriteDirectTest, WritesCharactersWithTheCurrentAttribute) {

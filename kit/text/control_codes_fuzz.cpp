@@ -15,6 +15,7 @@
 
 #include "kit/core/program_end.h"
 #include "kit/core/std_output.h"
+#include "kit/run/kit_hooks_testing.h"
 #include "kit/term/door_device.h"
 #include "kit/term/link.h"
 #include "kit/term/local_console.h"
@@ -138,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   tiva::TestPlatform t;
   SandboxFiles files(t.files, dir.path());
   t.platform.files = &files;
-  tiva::DoorState state(t.platform);
+  tiva::HookedDoorState state(t.platform);
   tiva::LocalConsole console(state);
   state.output.StdOut = &console;
   state.MultitaskerPresent = true;

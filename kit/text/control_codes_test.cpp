@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "kit/run/kit_hooks_testing.h"
 #include "kit/run/kit_init.h"
 #include "kit/run/start_door.h"
 #include "kit/input/key_input.h"
@@ -180,7 +181,7 @@ TEST(ControlCodesStartTest, StartDoorInstallsTheExpander) {
   t.environment.Set("RA", "C:\\RA");
   const std::string original_dir = t.files.CurrentDirectory().value;
   ASSERT_TRUE(t.files.ChangeDirectory(dir.path() + "/RA/NODE1").ok());
-  DoorState state(t.platform);
+  HookedDoorState state(t.platform);
   LocalConsole screen(state);
   state.output.StdOut = &screen;
   DetectEnvironment(state);

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "kit/text/language.h"
+#include "kit/run/kit_hooks_testing.h"
 #include "kit/text/prompt_defaults.h"
 #include "platform/testing/temp_dir.h"
 #include "platform/testing/test_platform.h"
@@ -49,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   dir.Write("FUZZ.RAL", rest.substr(split));
 
   tiva::TestPlatform t;
-  tiva::DoorState state(t.platform);
+  tiva::HookedDoorState state(t.platform);
   state.files.CurrentDir = dir.path() + "/";
   state.files.DefaultLogFile = dir.Path("FUZZ.LOG");
   state.files.ExitInfo.SetLanguageNumber(language_number);

@@ -8,6 +8,7 @@
 
 #include "kit/bbsfiles/bbsfiles_testing.h"
 #include "kit/run/exit_handler.h"
+#include "kit/run/kit_hooks_testing.h"
 #include "kit/run/kit_init.h"
 #include "kit/run/start_door.h"
 #include "kit/term/local_console.h"
@@ -107,7 +108,7 @@ class LanguageTest : public ::testing::Test {
 
   TempDir dir;
   TestPlatform t;
-  DoorState state{t.platform};
+  HookedDoorState state{t.platform};
   RecordingSink sink;
   std::uint32_t start_ticks = 0;
 };
@@ -222,7 +223,7 @@ TEST_F(LanguageTest, OnlyWholeRecordsOfTheLanguageListCount) {
   constexpr Case kCases[] = {{0, "Default"},   {1, "Default"},   {465, "Default"},
                              {466, "English"}, {931, "English"}, {932, "Deutsch"}};
   for (const Case& c : kCases) {
-    DoorState fresh(t.platform);
+    HookedDoorState fresh(t.platform);
     fresh.output.StdOut = &sink;
     fresh.files.CurrentDir = state.files.CurrentDir;
     fresh.files.SystemDir = state.files.SystemDir;
@@ -384,7 +385,7 @@ TEST_F(LanguageTest, ACountBeyondTheIndexGivesEmptyPromptsNotBuiltInOnes) {
 
 TEST_F(LanguageTest, ALanguageFileTooShortForItsCountLeavesTheBuiltInPrompts) {
   for (const std::string_view bytes : {std::string_view(), std::string_view("\x05", 1)}) {
-    DoorState fresh(t.platform);
+    HookedDoorState fresh(t.platform);
     RecordingSink out;
     fresh.output.StdOut = &out;
     fresh.files.CurrentDir = state.files.CurrentDir;
@@ -416,7 +417,7 @@ TEST_F(LanguageTest, ALanguageFileCutAnywhereGivesWholePromptsOrFallbacks) {
   CloseLanguage(state);
 
   for (std::size_t length = 0; length <= file.size(); ++length) {
-    DoorState fresh(t.platform);
+    HookedDoorState fresh(t.platform);
     fresh.files.CurrentDir = state.files.CurrentDir;
     fresh.files.SystemDir = state.files.SystemDir;
     fresh.files.ExitInfo.SetLanguageNumber(1);
@@ -464,7 +465,7 @@ class LanguageStartTest : public ::testing::Test {
   SampleSystemOptions options;
   TempDir dir;
   TestPlatform t;
-  DoorState state{t.platform};
+  HookedDoorState state{t.platform};
   LocalConsole screen{state};
   std::string original_dir;
 };

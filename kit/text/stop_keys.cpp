@@ -22,8 +22,6 @@ void SetStopKeys(DoorState& state, std::string_view keys) {
   if (!state.LocalMode) WaitOutputDrained(state);
 }
 
-bool OutputStopped(const DoorState& state) { return !state.text.StopKeys.empty() && state.text.StopKeys.Byte(0) == 0; }
-
 bool StopKeyPressed(DoorState& state) {
   if (state.text.StopKeys.empty()) return PollKeys(state);
   if (OutputStopped(state)) return true;

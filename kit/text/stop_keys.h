@@ -15,9 +15,6 @@ namespace tiva {
 // earlier output cannot be cut short by the new keys.
 void SetStopKeys(DoorState& state, std::string_view keys);
 
-// True when output has been stopped (StopKeys begins with NUL).
-bool OutputStopped(const DoorState& state);
-
 // Whether output is to stop now. With no stop keys: whether any key is
 // waiting (none is taken). Otherwise one waiting key is looked at: a stop
 // key is put back for the next WaitKey and gives true; any other key

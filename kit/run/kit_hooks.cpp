@@ -1,0 +1,15 @@
+#include "kit/run/kit_hooks.h"
+
+#include "kit/input/key_input.h"
+#include "kit/text/language.h"
+#include "kit/text/stop_keys.h"
+
+namespace tiva {
+
+void InstallKitHooks(DoorState& state) {
+  state.output.KeyPollHook = [&state] { return PollKeys(state); };
+  state.output.StopKeyHook = [&state] { return StopKeyPressed(state); };
+  state.text.PromptHook = [&state](std::uint16_t number) { return GetPrompt(state, number); };
+}
+
+}  // namespace tiva

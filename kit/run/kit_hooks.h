@@ -1,0 +1,14 @@
+// kit_hooks.h — wiring the kit's layers together: the hooks through which a
+// lower layer reaches one above it (the output path polling keys and
+// checking stop keys, dates and the log asking for prompts).
+#pragma once
+
+#include "kit/core/door_state.h"
+
+namespace tiva {
+
+// Points every such hook at the kit's own function. KitInit runs it; tests
+// that build a state without KitInit may run it themselves.
+void InstallKitHooks(DoorState& state);
+
+}  // namespace tiva
