@@ -1,10 +1,17 @@
 #include "kit/core/multitasker.h"
 
+#include <cstdint>
+
 namespace tiva {
 
 namespace {
 
 constexpr std::uint16_t kColourTextSegment = 0xB800;
+
+void AddLinkDescriptors(DoorState& state, std::vector<int>& fds) {
+  // The caller's link, while a port is chosen and open.
+  if (state.link.ComPort != kNoComPort && state.link.Port) state.link.Port->AddWakeDescriptors(fds);
+}
 
 }  // namespace
 
@@ -17,24 +24,53 @@ void DetectEnvironment(DoorState& state) {
 
 void CollectWakeDescriptors(DoorState& state, std::vector<int>& fds) {
   if (state.platform.keyboard != nullptr) state.platform.keyboard->AddWakeDescriptors(fds);
-  // The caller's link, while a port is chosen and open.
-  if (state.link.ComPort != kNoComPort && state.link.Port) state.link.Port->AddWakeDescriptors(fds);
+  AddLinkDescriptors(state, fds);
 }
 
-void ReleaseTimeSlice(DoorState& state) {
-  if (!state.MultitaskerPresent) return;
+void Sleep(DoorState& state, WakeOn wake_on, int timeout_ms) {
   Platform& platform = state.platform;
   // Nothing the caller was sent may sit in the link's buffer while the
   // program sleeps.
   if (state.link.ComPort != kNoComPort && state.link.Port) state.link.Port->Push();
   // Waits are where the sysop would otherwise see a stale screen: everything
   // written since the last wait is shown before sleeping.
-  platform.console->Present(*platform.screen);
+  if (platform.console != nullptr && platform.screen != nullptr) platform.console->Present(*platform.screen);
   std::vector<int> fds;
-  CollectWakeDescriptors(state, fds);
+  if (wake_on == WakeOn::kAnyInput) CollectWakeDescriptors(state, fds);
+  if (wake_on == WakeOn::kLink) AddLinkDescriptors(state, fds);
+  platform.waiter->WaitForInput(fds, timeout_ms);
+}
+
+void ReleaseTimeSlice(DoorState& state) {
+  if (!state.MultitaskerPresent) return;
   // Waking at the next tick at the latest keeps tick-counted pauses and the
   // call monitor on time without ever spinning.
-  platform.waiter->WaitForInput(fds, platform.clock->MillisecondsToNextTick());
+  Sleep(state, WakeOn::kAnyInput, state.platform.clock->MillisecondsToNextTick());
+}
+
+void WaitTicks(DoorState& state, std::uint32_t ticks, WakeOn wake_on, const std::function<void()>& between) {
+  Clock& clock = *state.platform.clock;
+  const std::uint32_t start = clock.Ticks();
+  // Elapsed ticks are measured, so a wait across midnight (when the count
+  // starts again at 0) still ends on time.
+  while (TicksBetween(start, clock.Ticks()) < ticks) {
+    if (between) between();
+    if (wake_on == WakeOn::kAnyInput) {
+      ReleaseTimeSlice(state);
+    } else {
+      Sleep(state, wake_on, clock.MillisecondsToNextTick());
+    }
+  }
+}
+
+void WaitMs(DoorState& state, int ms) {
+  Clock& clock = *state.platform.clock;
+  const std::int64_t start = clock.MonotonicMilliseconds();
+  for (;;) {
+    const std::int64_t left = ms - (clock.MonotonicMilliseconds() - start);
+    if (left <= 0) return;
+    Sleep(state, WakeOn::kClockOnly, static_cast<int>(left));
+  }
 }
 
 }  // namespace tiva

@@ -1,13 +1,25 @@
 // multitasker.h — where the text screen is and whether a multitasker shares
-// the machine, and giving the rest of a time slice back while waiting. On
-// this host the operating system is the multitasker.
+// the machine, and the one place the kit sleeps: giving the rest of a time
+// slice back, waiting whole timer ticks, waiting milliseconds. On this
+// host the operating system is the multitasker.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "kit/core/door_state.h"
 
 namespace tiva {
+
+// What may end a sleep before its time: nothing but the clock, input on
+// the caller's link, or input on the link or the local keyboard.
+enum class WakeOn { kClockOnly, kLink, kAnyInput };
+
+// The number of whole 55 ms timer ticks a wait of `ms` milliseconds takes.
+constexpr std::uint16_t PauseTicks(std::uint16_t ms) {
+  return static_cast<std::uint16_t>(static_cast<std::uint16_t>(ms + 27) / 55);
+}
 
 // Sets ScreenSegment (the colour text buffer, B800h) and MultitaskerPresent
 // (true). Runs once at program start, before anything else of the kit.
@@ -17,9 +29,22 @@ void DetectEnvironment(DoorState& state);
 // local keyboard's (and whatever else the kit waits on).
 void CollectWakeDescriptors(DoorState& state, std::vector<int>& fds);
 
-// With a multitasker: pushes what the caller's link holds back, brings the
-// sysop's terminal up to date, then sleeps until input may be waiting or
-// the next timer tick. Without one: nothing.
+// The kit's one sleep: pushes out what the caller's link holds, brings the
+// sysop's terminal up to date, then sleeps until `wake_on` input may be
+// waiting or `timeout_ms` milliseconds have passed.
+void Sleep(DoorState& state, WakeOn wake_on, int timeout_ms);
+
+// With a multitasker: a Sleep on any input until the next timer tick at
+// the latest. Without one: nothing.
 void ReleaseTimeSlice(DoorState& state);
+
+// Waits until `ticks` timer ticks have passed (counted across midnight),
+// running `between` (when given) before each sleep. With kAnyInput each
+// sleep is a ReleaseTimeSlice; otherwise a Sleep to the next tick.
+void WaitTicks(DoorState& state, std::uint32_t ticks, WakeOn wake_on, const std::function<void()>& between = {});
+
+// Sleeps until `ms` milliseconds have passed on the monotonic clock; only
+// the clock ends it.
+void WaitMs(DoorState& state, int ms);
 
 }  // namespace tiva

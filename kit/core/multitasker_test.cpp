@@ -78,5 +78,60 @@ TEST_F(MultitaskerTest, CollectWakeDescriptorsAppends) {
   EXPECT_EQ(fds, (std::vector<int>{1, 4}));
 }
 
+// The sleep every wait goes through: what it wakes on decides which
+// descriptors it is given.
+TEST_F(MultitaskerTest, SleepWakesOnWhatItIsAskedTo) {
+  keyboard_.wake_fds = {4};
+  state_.link.ComPort = 0;
+  state_.link.Port = test_.platform.open_serial_port(0);
+  std::vector<int> link_fds;
+  state_.link.Port->AddWakeDescriptors(link_fds);
+  std::vector<int> any_fds = {4};
+  any_fds.insert(any_fds.end(), link_fds.begin(), link_fds.end());
+  struct Case {
+    WakeOn wake_on;
+    std::vector<int> fds;
+  };
+  const Case cases[] = {{WakeOn::kClockOnly, {}}, {WakeOn::kLink, link_fds}, {WakeOn::kAnyInput, any_fds}};
+  for (const Case& c : cases) {
+    waiter_.calls.clear();
+    Sleep(state_, c.wake_on, 40);
+    ASSERT_EQ(waiter_.calls.size(), 1u);
+    EXPECT_EQ(waiter_.calls[0].fds, c.fds) << static_cast<int>(c.wake_on);
+    EXPECT_EQ(waiter_.calls[0].timeout_ms, 40);
+  }
+}
+
+class TickWaitTest : public ::testing::Test {
+ protected:
+  TestPlatform test_;
+  HookedDoorState state_{test_.platform};
+};
+
+TEST_F(TickWaitTest, WaitsWholeTicksAcrossMidnightAndRunsBetweenEachSleep) {
+  DetectEnvironment(state_);
+  test_.clock.Advance(kTicksPerDay - 2);  // two ticks before midnight
+  int between = 0;
+  WaitTicks(state_, 5, WakeOn::kAnyInput, [&] { ++between; });
+  EXPECT_EQ(test_.clock.Ticks(), 3u) << "the count starts again at midnight and the wait still ends";
+  EXPECT_EQ(between, 5);
+  EXPECT_EQ(test_.waiter.calls.size(), 5u);
+}
+
+TEST_F(TickWaitTest, AClockOnlyWaitSleepsEvenWithoutAMultitaskerAndIgnoresKeys) {
+  state_.MultitaskerPresent = false;
+  test_.keyboard.wake_fds = {4};
+  WaitTicks(state_, PauseTicks(1000), WakeOn::kClockOnly);
+  EXPECT_EQ(test_.clock.Ticks(), 18u);
+  for (const FakeWaiter::Call& call : test_.waiter.calls) EXPECT_TRUE(call.fds.empty());
+}
+
+TEST_F(TickWaitTest, AMillisecondWaitEndsOnTheMonotonicClock) {
+  WaitMs(state_, 120);
+  EXPECT_EQ(test_.clock.MonotonicMilliseconds(), 120);
+  WaitMs(state_, 0);
+  EXPECT_EQ(test_.clock.MonotonicMilliseconds(), 120) << "nothing to wait for";
+}
+
 }  // namespace
 }  // namespace tiva

@@ -130,11 +130,7 @@ void PollLocalKey(DoorState& state) {
 // Sleeps up to `ms` or until the link has input. Only the link is waited
 // on: a key the sysop types meanwhile stays in the keyboard's own buffer.
 void WaitForLink(DoorState& state, int ms) {
-  // What the caller was sent goes out before the program sleeps.
-  PushOutput(state);
-  std::vector<int> fds;
-  if (state.link.ComPort != kNoComPort && state.link.Port) state.link.Port->AddWakeDescriptors(fds);
-  state.platform.waiter->WaitForInput(fds, ms);
+  Sleep(state, WakeOn::kLink, ms);
 }
 
 // The caller's next character if it arrives within `total_ms`. A lost
@@ -232,19 +228,6 @@ std::uint8_t WaitLocalKeyBeforeStart(DoorState& state) {
   return key.ch;
 }
 
-// Before the door has started there is no heartbeat to keep: just sleep,
-// with the screen brought up to date first.
-void SleepMs(DoorState& state, std::uint16_t ms) {
-  Platform& platform = state.platform;
-  platform.console->Present(*platform.screen);
-  const std::int64_t start = platform.clock->MonotonicMilliseconds();
-  for (;;) {
-    const std::int64_t left = ms - (platform.clock->MonotonicMilliseconds() - start);
-    if (left <= 0) return;
-    platform.waiter->WaitForInput({}, static_cast<int>(left));
-  }
-}
-
 }  // namespace
 
 bool PollKeys(DoorState& state) {
@@ -282,19 +265,12 @@ std::uint8_t WaitKey(DoorState& state) {
 }
 
 void PauseMs(DoorState& state, std::uint16_t ms) {
+  // Before the door has started there is no heartbeat to keep: just sleep.
   if (!state.DoorStarted) {
-    SleepMs(state, ms);
+    WaitMs(state, ms);
     return;
   }
-  const std::uint32_t ticks = PauseTicks(ms);
-  Clock& clock = *state.platform.clock;
-  const std::uint32_t start = clock.Ticks();
-  // Elapsed ticks are measured, so a pause across midnight (when the count
-  // starts again at 0) still ends on time.
-  while (TicksBetween(start, clock.Ticks()) < ticks) {
-    PollKeys(state);
-    ReleaseTimeSlice(state);
-  }
+  WaitTicks(state, PauseTicks(ms), WakeOn::kAnyInput, [&state] { PollKeys(state); });
 }
 
 void FlushKeys(DoorState& state) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "kit/core/door_state.h"
+#include "kit/core/multitasker.h"
 
 namespace tiva {
 
@@ -48,10 +49,5 @@ void PauseMs(DoorState& state, std::uint16_t ms);
 
 // Discards every waiting key.
 void FlushKeys(DoorState& state);
-
-// The number of ticks PauseMs waits for `ms` milliseconds.
-constexpr std::uint16_t PauseTicks(std::uint16_t ms) {
-  return static_cast<std::uint16_t>(static_cast<std::uint16_t>(ms + 27) / 55);
-}
 
 }  // namespace tiva

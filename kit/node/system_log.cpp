@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 
+#include "kit/core/multitasker.h"
 #include "kit/node/dates.h"
 #include "kit/util/date_time_text.h"
 #include "kit/util/text_utils.h"
@@ -125,7 +126,7 @@ void LogLine(DoorState& state, std::string_view text) {
   if (TryAppend(files, name, line) == Attempt::kDone) return;
   if (state.platform.waiter == nullptr) return;
   for (std::size_t attempt = 0; attempt < kRetryWaitsMs.size(); ++attempt) {
-    state.platform.waiter->WaitForInput({}, StaggeredWait(state, kRetryWaitsMs[attempt], attempt));
+    Sleep(state, WakeOn::kClockOnly, StaggeredWait(state, kRetryWaitsMs[attempt], attempt));
     if (TryAppend(files, name, line) == Attempt::kDone) return;
   }
 }

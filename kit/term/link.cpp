@@ -13,17 +13,10 @@ namespace {
 // a caller whose client has stopped reading must not hold the door.
 constexpr std::uint32_t kDrainDeadlineTicks = 546;
 // A break and the quiet after it last 250 ms each, in whole ticks.
-constexpr std::uint32_t kBreakTicks = (250 + 27) / 55;
+constexpr std::uint32_t kBreakTicks = PauseTicks(250);
 
 SerialPort* PortOf(DoorState& state) {
   return state.link.ComPort == kNoComPort ? nullptr : state.link.Port.get();
-}
-
-// Keeps the kit alive (screen, descriptors) while the time passes.
-void WaitTicks(DoorState& state, std::uint32_t ticks) {
-  Clock& clock = *state.platform.clock;
-  const std::uint32_t start = clock.Ticks();
-  while (TicksBetween(start, clock.Ticks()) < ticks) ReleaseTimeSlice(state);
 }
 
 }  // namespace
@@ -119,9 +112,9 @@ void ClearOutput(DoorState& state) {
   port->PurgeOutput();
   if (state.files.ModemRa.SendBreak() == 0) return;
   port->SetBreak(true);
-  WaitTicks(state, kBreakTicks);
+  WaitTicks(state, kBreakTicks, WakeOn::kAnyInput);
   port->SetBreak(false);
-  WaitTicks(state, kBreakTicks);
+  WaitTicks(state, kBreakTicks, WakeOn::kAnyInput);
 }
 
 void SetDTR(DoorState& state, bool raise) {

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "kit/core/multitasker.h"
 #include "kit/core/std_output.h"
 #include "kit/input/key_input.h"
 #include "kit/node/system_log.h"
@@ -48,15 +49,7 @@ std::uint16_t LittleEndianU16(const std::uint8_t* bytes) {
 
 // The messages come before any key handling is set up and must not eat a
 // key the sysop typed ahead, so this waits on the clock alone.
-void PlainWait(DoorState& state, std::uint16_t ms) {
-  Platform& platform = state.platform;
-  platform.console->Present(*platform.screen);
-  const std::uint32_t ticks = PauseTicks(ms);
-  const std::uint32_t start = platform.clock->Ticks();
-  while (TicksBetween(start, platform.clock->Ticks()) < ticks) {
-    platform.waiter->WaitForInput({}, platform.clock->MillisecondsToNextTick());
-  }
-}
+void PlainWait(DoorState& state, std::uint16_t ms) { WaitTicks(state, PauseTicks(ms), WakeOn::kClockOnly); }
 
 bool Opens(Files& files, std::string_view path) {
   if (path.empty()) return false;
