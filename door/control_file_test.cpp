@@ -69,7 +69,7 @@ TEST_F(ControlFileTest, AFileThatEndsEarlyGivesEmptiesAndZeros) {
 
 TEST_F(ControlFileTest, CountsAbove50KeepFiftyAndStillFindTheSecondCount) {
   std::string contents = "H\r\n0\r\n60\r\n";
-  for (int i = 1; i <= 60; ++i) contents += "m" + std::to_string(i) + "\r\n";
+  for (int i = 1; i <= 60; ++i) contents.append("m").append(std::to_string(i)).append("\r\n");
   contents += "1\r\nthe second list\r\n";
   const ControlFile ctl = Read(contents);
   EXPECT_EQ(ctl.first.count, 50);

@@ -1,11 +1,19 @@
 // The door program: the host platform, the kit's frame, and Quibo.
+#include <cstddef>
 #include <cstdio>
 
+#include "door/command_line.h"
 #include "door/quibo.h"
 #include "kit/run/run_program.h"
 #include "platform/host_platform.h"
 
-int main() {
+int main(int argc, char** argv) {
+  // Answered before anything else: no file is touched, the terminal is left
+  // as it is.
+  if (const std::optional<std::string> reply = quibo::CommandLineReply({argv, static_cast<std::size_t>(argc)})) {
+    std::fputs(reply->c_str(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
   std::string error;
   std::unique_ptr<tiva::HostPlatform> host = tiva::HostPlatform::Create(&error);
   if (!host) {

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/ascii_case.h"
@@ -110,8 +111,11 @@ IoValue<std::string> ResolveHostPath(std::string_view path, const Environment& e
       return found;
     }
   }
-  if (current.empty()) current = ".";
-  return {current};
+  // A path that names no component is the current directory. A new string
+  // rather than `current = "."`: g++ 12 at -O3 warns falsely (-Wrestrict)
+  // about that assignment.
+  if (current.empty()) return {std::string(".")};
+  return {std::move(current)};
 }
 
 }  // namespace tiva

@@ -19,7 +19,9 @@ std::string Show(std::string_view bytes) {
     if (c == 0x1B) {
       out += "ESC ";
     } else if (c < 0x20 || c >= 0x7F) {
-      out += "<" + std::to_string(c) + "> ";
+      out += '<';
+      out += std::to_string(c);
+      out += "> ";
     } else {
       out += static_cast<char>(c);
     }

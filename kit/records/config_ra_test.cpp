@@ -82,8 +82,8 @@ TEST(ConfigRaRecordTest, FunctionKeyTextsAreTenSixtyOneByteEntriesFromAltF1) {
     config.Bytes()[at + 2] = static_cast<std::uint8_t>('0' + key % 10);
   }
   for (std::size_t key = 1; key <= 10; ++key) {
-    EXPECT_EQ(config.FunctionKeyText(key).view(), "F" + std::string(1, static_cast<char>('0' + key % 10)))
-        << "Alt-F" << key;
+    const char digit = static_cast<char>('0' + key % 10);
+    EXPECT_EQ(config.FunctionKeyText(key).view(), std::string("F") + digit) << "Alt-F" << key;
   }
   config.SetFunctionKeyText(10, std::string(80, 'z'));
   EXPECT_EQ(config.FunctionKeyText(10).size(), 60u);

@@ -138,7 +138,7 @@ TEST_F(CtrlKCodesTest, APromptNumberInsertsThePromptAsItIs) {
     for (const Case& c : kCases) {
       const std::string input = "<\x0b]" + std::string(c.digits) + ">";
       door.Feed(input, byte_by_byte);
-      EXPECT_EQ(door.TakeSent(), "<" + std::string(c.shown) + ">") << c.digits;
+      EXPECT_EQ(door.TakeSent(), std::string("<").append(c.shown).append(">")) << c.digits;
     }
   }
 }

@@ -59,7 +59,7 @@ TEST(StopKeysTest, AStopKeyGoesBackToTheSideItCameFrom) {
 TEST(StopKeysTest, WithoutStopKeysAnyWaitingKeyCountsAndStaysWaiting) {
   DeviceDoor door;
   EXPECT_FALSE(StopKeyPressed(door.state));
-  door.t.serial.incoming = "k";
+  door.t.serial.incoming += 'k';
   EXPECT_TRUE(StopKeyPressed(door.state));
   EXPECT_TRUE(StopKeyPressed(door.state));
   EXPECT_EQ("k", door.state.keys.RemoteKeys.view());

@@ -58,10 +58,13 @@ class Text {
     if (n < length_) length_ = static_cast<std::uint8_t>(n);
   }
   constexpr void Erase(std::size_t pos, std::size_t count = 1) {
-    if (pos >= length_) return;
-    count = std::min(count, length_ - pos);
-    for (std::size_t i = pos; i + count < length_; ++i) chars_[i] = chars_[i + count];
-    length_ = static_cast<std::uint8_t>(length_ - count);
+    // length_ never exceeds N; bounding by N as well lets g++ see that no
+    // index runs past the array (it warns falsely otherwise).
+    const std::size_t length = std::min<std::size_t>(length_, N);
+    if (pos >= length) return;
+    count = std::min(count, length - pos);
+    for (std::size_t i = pos; i + count < length; ++i) chars_[i] = chars_[i + count];
+    length_ = static_cast<std::uint8_t>(length - count);
   }
   // Inserts at `pos`; characters pushed past the maximum are lost.
   constexpr void Insert(std::size_t pos, std::string_view s) {

@@ -12,7 +12,9 @@ std::string Shown(std::string_view text) {
   for (const char c : text) {
     const auto u = static_cast<unsigned char>(c);
     if (u < 32 || u > 126) {
-      out += "<" + std::to_string(u) + ">";
+      out += '<';
+      out += std::to_string(u);
+      out += '>';
     } else {
       out += c;
     }
