@@ -14,12 +14,11 @@
 #include "kit/text/language.h"
 #include "kit/util/multitasker.h"
 #include "platform/clock.h"
+#include "platform/control_chars.h"
 
 namespace tiva {
 
 namespace {
-
-constexpr std::uint8_t kEsc = 0x1B;
 
 constexpr std::string_view kInactivityLog = "Keyboard inactivity timeout. User disconnected.";
 constexpr std::uint16_t kPromptTimeoutDisconnect = 66;
@@ -34,13 +33,13 @@ struct KeyMapping {
 
 // Control keys of the caller's terminal that stand for PC editing keys.
 constexpr KeyMapping kControlKeys[] = {
-    {0x01, 0x73},  // Ctrl-A: Ctrl+Left
-    {0x03, 0x51},  // Ctrl-C: PgDn
-    {0x06, 0x74},  // Ctrl-F: Ctrl+Right
-    {0x07, 0x53},  // Ctrl-G: Del
-    {0x12, 0x49},  // Ctrl-R: PgUp
-    {0x16, 0x52},  // Ctrl-V: Ins
-    {0x7F, 0x53},  // DEL: Del
+    {kCtrlA, 0x73},  // Ctrl+Left
+    {kCtrlC, 0x51},  // PgDn
+    {kCtrlF, 0x74},  // Ctrl+Right
+    {kBell, 0x53},   // Ctrl-G: Del
+    {kCtrlR, 0x49},  // PgUp
+    {kCtrlV, 0x52},  // Ins
+    {kDel, 0x53},    // Del
 };
 
 // The final letters of the caller's ESC "[" cursor sequences (ECMA-48 CUU,
@@ -170,11 +169,11 @@ void ReceiveEscape(DoorState& state) {
   Text<>& keys = state.RemoteKeys;
   const std::optional<std::uint8_t> second = AwaitCallerChar(state, kEscFollowUpMs);
   if (!second) {
-    AppendChar(keys, kEsc);
+    AppendChar(keys, kEscape);
     return;
   }
   if (*second != '[') {
-    AppendChar(keys, kEsc);
+    AppendChar(keys, kEscape);
     AppendChar(keys, *second);
     return;
   }
@@ -187,7 +186,7 @@ void ReceiveEscape(DoorState& state) {
       return;
     }
   }
-  AppendChar(keys, kEsc);
+  AppendChar(keys, kEscape);
   AppendChar(keys, '[');
   if (third) AppendChar(keys, *third);
 }
@@ -195,9 +194,9 @@ void ReceiveEscape(DoorState& state) {
 void PollRemoteChar(DoorState& state) {
   if (state.LocalMode || state.RemoteKeys.size() >= kKeyBufferLimit || !CharWaiting(state)) return;
   const std::uint8_t ch = ReceiveChar(state);
-  if (ch == 0) {
+  if (ch == kNul) {
     ReceiveNulPair(state);
-  } else if (ch == kEsc) {
+  } else if (ch == kEscape) {
     ReceiveEscape(state);
   } else if (const std::optional<std::uint8_t> scan = ScanFor(kControlKeys, ch)) {
     AppendExtended(state.RemoteKeys, *scan);

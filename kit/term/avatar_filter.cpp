@@ -7,14 +7,12 @@
 #include "kit/term/link.h"
 #include "kit/term/local_ansi.h"
 #include "kit/util/text_utils.h"
+#include "platform/control_chars.h"
 
 namespace tiva {
 
 namespace {
 
-constexpr std::uint8_t kFormFeed = 12;
-constexpr std::uint8_t kCtrlV = 22;
-constexpr std::uint8_t kCtrlY = 25;
 constexpr std::uint8_t kRepeatPatternCommand = 25;
 constexpr std::uint8_t kClearedAttr = 3;
 
@@ -27,7 +25,7 @@ constexpr std::uint8_t kCtrlVCodeLength[15] = {0, 3, 2, 2, 2, 2, 2, 2, 4, 2, 7, 
 CodeStatus StatusOfCode(const LocalEmulationState& emulation) {
   const AvatarCode& seq = emulation.AvatarSeq;
   switch (seq[0]) {
-    case kFormFeed:
+    case kFf:
       return CodeStatus::kComplete;
     case kCtrlY:
       return seq.size() == 3 ? CodeStatus::kComplete : CodeStatus::kIncomplete;
@@ -50,8 +48,8 @@ CodeStatus StatusOfCode(const LocalEmulationState& emulation) {
 // Ends insert mode except for the codes that leave it as it is.
 void CarryOut(DoorState& state, const AvatarCode& code) {
   Screen& screen = *state.platform.screen;
-  if (code[0] == kFormFeed) {
-    const char colour[] = {static_cast<char>(kCtrlV), 1, static_cast<char>(kClearedAttr)};
+  if (code[0] == kFf) {
+    const char colour[] = {kCtrlV, 1, static_cast<char>(kClearedAttr)};
     SendText(state, std::string_view(colour, sizeof colour));
     state.RemoteAttr = kClearedAttr;
     state.CurrentAttr = kClearedAttr;
@@ -161,7 +159,7 @@ void FillFromCursor(DoorState& state, std::uint8_t attr, std::uint8_t ch, int ro
 }  // namespace
 
 bool AvatarPassesOn(const DoorState& state, std::uint8_t ch) {
-  return state.LocalEmulation.AvatarSeq.empty() && ch != kFormFeed && ch != kCtrlV && ch != kCtrlY;
+  return state.LocalEmulation.AvatarSeq.empty() && ch != kFf && ch != kCtrlV && ch != kCtrlY;
 }
 
 Text<> AvatarFilter(DoorState& state, std::uint8_t ch) {

@@ -10,14 +10,13 @@
 #include "kit/term/remote_codes.h"
 #include "kit/text/stop_keys.h"
 #include "kit/util/text_utils.h"
+#include "platform/control_chars.h"
 
 namespace tiva {
 
 namespace {
 
 constexpr char kBacktick = '`';
-constexpr std::uint8_t kCtrlF = 6;
-constexpr std::uint8_t kCtrlK = 11;
 constexpr std::size_t kScreenWidth = 80;
 constexpr std::size_t kScreenMiddle = 41;
 

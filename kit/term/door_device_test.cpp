@@ -8,12 +8,10 @@
 #include "kit/core/std_output.h"
 #include "kit/input/key_input.h"
 #include "kit/term/door_device_testing.h"
+#include "platform/control_chars.h"
 
 namespace tiva {
 namespace {
-
-constexpr std::uint8_t kCtrlF = 6;
-constexpr std::uint8_t kCtrlK = 11;
 
 // What the caller receives for a move along the row from column 1.
 std::string MoveRightFromColumnOne(int column) {

@@ -11,6 +11,7 @@
 #include "kit/text/stop_keys.h"
 #include "kit/util/multitasker.h"
 #include "kit/util/text_utils.h"
+#include "platform/control_chars.h"
 #include "platform/files.h"
 #include "platform/serial_port.h"
 
@@ -26,7 +27,6 @@ constexpr std::size_t kMorePromptMax = 80;
 // Three answer keys and a separator come before the question.
 constexpr std::size_t kMoreQuestionStart = 4;
 constexpr std::uint8_t kScreenWidth = 80;
-constexpr char kEnter = '\r';
 
 constexpr std::string_view kTvaExtension = ".TVA";
 constexpr std::string_view kRipExtension = ".RIP";
@@ -232,7 +232,7 @@ class FileSender {
         continue;
       }
       answer = UpCaseChar(static_cast<char>(key));
-      if (answer == kEnter) answer = prompt_.keys[0];
+      if (answer == kCr) answer = prompt_.keys[0];
       if (answer == prompt_.keys[0]) line_ = 1;
       if (answer == prompt_.keys[2]) paging_ = false;
     } while (!IsAnswer(answer));
