@@ -122,7 +122,7 @@ void CarryOut(DoorState& state, const AvatarCode& code) {
 
 // The last row the area operations may reach: the status line keeps
 // rows 24 and 25 unless page 10 has switched it off.
-int LastAreaRow(const DoorState& state) { return state.ExitInfo.StatusPage() == 10 ? 25 : 23; }
+int LastAreaRow(const DoorState& state) { return state.ExitInfo.StatusPage() == 10 ? kScreenRows : kScreenRows - 2; }
 
 // Fills rows `rows` by `columns` from the cursor; `rows` and `columns`
 // arrive already cut and may be zero or negative.
@@ -147,12 +147,9 @@ void FillFromCursor(DoorState& state, std::uint8_t attr, std::uint8_t ch, int ro
   const int y = screen.WhereY();
   // An area running past the edge is cut one short of it (column 79, row
   // 24 or 22), while one that fits exactly still reaches the edge.
-  if (x + columns > 81) columns = 80 - x;
-  if (state.ExitInfo.StatusPage() == 10) {
-    if (y + rows > 26) rows = 25 - y;
-  } else if (y + rows > 24) {
-    rows = 23 - y;
-  }
+  if (x + columns > kScreenColumns + 1) columns = kScreenColumns - x;
+  const int last_row = LastAreaRow(state);
+  if (y + rows > last_row + 1) rows = last_row - y;
   FillCells(state, ch, rows, columns);
 }
 
