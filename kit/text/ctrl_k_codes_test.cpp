@@ -9,6 +9,7 @@
 
 #include "kit/text/code_info_files.h"
 #include "kit/text/control_codes_testing.h"
+#include "kit/util/byte_order.h"
 
 namespace tiva {
 namespace {
@@ -47,11 +48,10 @@ constexpr DataCase kDataCases[] = {
 };
 
 std::string MsgInfo(std::uint16_t first, std::uint16_t second, std::uint16_t third) {
-  std::string bytes;
-  for (const std::uint16_t n : {first, second, third}) {
-    bytes += static_cast<char>(n & 0xFF);
-    bytes += static_cast<char>(n >> 8);
-  }
+  std::string bytes(6, '\0');
+  PutU16(bytes.data(), first);
+  PutU16(bytes.data() + 2, second);
+  PutU16(bytes.data() + 4, third);
   return bytes;
 }
 
