@@ -9,6 +9,7 @@
 #include "kit/input/key_input.h"
 #include "kit/term/door_device_testing.h"
 #include "platform/control_chars.h"
+#include "platform/testing/visible_bytes.h"
 
 namespace tiva {
 namespace {
@@ -83,11 +84,11 @@ TEST(DoorDeviceTest, CentredLinesStartWhereTheirShownTextIsCentred) {
     door.state.MeasureCodeChar = MeasureForTest;
     door.t.screen.GotoXY(1, 3);
     Write(door.state, c.text);
-    EXPECT_EQ(c.column, door.t.screen.WhereX()) << Visible(c.text);
-    EXPECT_EQ(3, door.t.screen.WhereY()) << Visible(c.text);
-    EXPECT_EQ(MoveRightFromColumnOne(c.column), door.TakeSent()) << Visible(c.text);
+    EXPECT_EQ(c.column, door.t.screen.WhereX()) << VisibleBytes(c.text);
+    EXPECT_EQ(3, door.t.screen.WhereY()) << VisibleBytes(c.text);
+    EXPECT_EQ(MoveRightFromColumnOne(c.column), door.TakeSent()) << VisibleBytes(c.text);
     EXPECT_EQ(static_cast<int>(c.text.size()), expanded)
-        << "measuring must not run the expander: " << Visible(c.text);
+        << "measuring must not run the expander: " << VisibleBytes(c.text);
   }
 }
 

@@ -13,7 +13,6 @@
 #include "kit/term/link.h"
 #include "kit/term/local_console.h"
 #include "platform/testing/test_platform.h"
-#include "platform/testing/visible_bytes.h"
 
 namespace tiva {
 
@@ -81,8 +80,5 @@ struct DeviceDoor {
  private:
   bool backtick_held_ = false;
 };
-
-// Readable bytes for failure messages: control characters as <hex>.
-inline std::string Visible(std::string_view bytes) { return VisibleBytes(bytes); }
 
 }  // namespace tiva

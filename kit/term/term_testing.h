@@ -15,7 +15,6 @@
 #include "kit/term/local_ansi.h"
 #include "kit/term/local_console.h"
 #include "platform/testing/test_platform.h"
-#include "platform/testing/visible_bytes.h"
 
 namespace tiva {
 
@@ -84,8 +83,5 @@ struct TermDoor {
   LocalConsole console{state};
   EmulationPipeline pipeline{state};
 };
-
-// Readable bytes for failure messages: control characters as <hex>.
-inline std::string Shown(std::string_view bytes) { return VisibleBytes(bytes); }
 
 }  // namespace tiva

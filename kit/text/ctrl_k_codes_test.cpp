@@ -10,6 +10,7 @@
 #include "kit/text/code_info_files.h"
 #include "kit/text/control_codes_testing.h"
 #include "kit/util/byte_order.h"
+#include "platform/testing/visible_bytes.h"
 
 namespace tiva {
 namespace {
@@ -161,7 +162,7 @@ TEST_F(CtrlKCodesTest, AHexColourSetsTheLocalColourAndSendsIt) {
     const std::string input = "\x0b[" + std::string(c.digits) + "A";
     door.Feed(input);
     EXPECT_EQ(door.state.CurrentAttr, c.attr) << c.digits;
-    EXPECT_EQ(Visible(door.TakeSent()), Visible(c.sent)) << c.digits;
+    EXPECT_EQ(VisibleBytes(door.TakeSent()), VisibleBytes(c.sent)) << c.digits;
     EXPECT_EQ(door.t.screen.AttrAt(0, 0), c.attr) << c.digits;
   }
 }
@@ -176,7 +177,7 @@ TEST_F(CtrlKCodesTest, AHexColourIsSetLocallyForAPlainTerminalToo) {
 
 TEST_F(CtrlKCodesTest, ClearToTheEndOfTheLine) {
   door.Feed("abc\r\nxyz\x1b[1;2H\x0b\\");
-  EXPECT_EQ(Visible(door.TakeSent()), Visible("abc\r\nxyz\x1b[1;2H\x1b[K"));
+  EXPECT_EQ(VisibleBytes(door.TakeSent()), VisibleBytes("abc\r\nxyz\x1b[1;2H\x1b[K"));
   EXPECT_EQ(door.Row(1), DeviceDoor::RowOf("a"));
   EXPECT_EQ(door.Row(2), DeviceDoor::RowOf("xyz"));
 }
