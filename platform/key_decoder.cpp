@@ -1,12 +1,11 @@
 #include "platform/key_decoder.h"
 
+#include "platform/control_chars.h"
 #include "platform/cp437.h"
 
 namespace tiva {
 
 namespace {
-
-constexpr std::uint8_t kEsc = 0x1B;
 
 // PC scan codes of the letter keys, A to Z: what the BIOS reports for Alt
 // with that letter.
@@ -102,13 +101,13 @@ void KeyDecoder::Ground(std::uint8_t byte, std::vector<Key>& out) {
   after_cr_ = byte == '\r';
   if (line_feed_of_cr) return;
 
-  if (byte == kEsc) {
+  if (byte == kEscape) {
     Reset();
     state_ = State::kEscape;
-  } else if (byte == 0x00) {
+  } else if (byte == kNul) {
     // A NUL would read as the first half of an extended key.
-  } else if (byte == 0x7F) {
-    out.push_back(Plain(0x08));  // most terminals send DEL for Backspace
+  } else if (byte == kDel) {
+    out.push_back(Plain(kBackspace));  // most terminals send DEL for Backspace
   } else if (byte == '\n') {
     out.push_back(Plain('\r'));
   } else if (byte < 0x80) {
@@ -163,18 +162,18 @@ void KeyDecoder::Escape(std::uint8_t byte, std::vector<Key>& out) {
   } else if (byte == '0') {
     Reset();
     out.push_back(Extended(scan::kAlt1 + 9));
-  } else if (byte == kEsc) {
+  } else if (byte == kEscape) {
     // Escape pressed twice: the first one is complete.
-    out.push_back(Plain(kEsc));
+    out.push_back(Plain(kEscape));
   } else {
     Reset();
-    out.push_back(Plain(kEsc));
+    out.push_back(Plain(kEscape));
     Ground(byte, out);
   }
 }
 
 void KeyDecoder::Sequence(std::uint8_t byte, std::vector<Key>& out) {
-  if (byte == kEsc) {
+  if (byte == kEscape) {
     Reset();
     state_ = State::kEscape;
     return;
@@ -249,9 +248,9 @@ void KeyDecoder::Dispatch(std::uint8_t final_byte, std::vector<Key>& out) {
 
 void KeyDecoder::Timeout(std::vector<Key>& out) {
   if (state_ == State::kEscape) {
-    out.push_back(Plain(kEsc));
+    out.push_back(Plain(kEscape));
   } else if (state_ == State::kCsi && length_ == 0) {
-    out.push_back(Plain(kEsc));
+    out.push_back(Plain(kEscape));
     out.push_back(Plain('['));
   } else if (state_ == State::kSs3 && length_ == 0) {
     out.push_back(Extended(kAltLetter['o' - 'a']));  // Alt-Shift-O

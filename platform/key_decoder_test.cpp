@@ -7,27 +7,13 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/testing/visible_bytes.h"
+
 namespace tiva {
 namespace {
 
 Key P(std::uint8_t ch) { return Key{ch, 0}; }
 Key X(std::uint8_t scan) { return Key{0, scan}; }
-
-std::string Show(std::string_view bytes) {
-  std::string out;
-  for (unsigned char c : bytes) {
-    if (c == 0x1B) {
-      out += "ESC ";
-    } else if (c < 0x20 || c >= 0x7F) {
-      out += '<';
-      out += std::to_string(c);
-      out += "> ";
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
 
 std::vector<Key> FeedWhole(std::string_view bytes) {
   KeyDecoder decoder;
@@ -172,10 +158,10 @@ const std::vector<Case>& Cases() {
 
 TEST(KeyDecoderTest, SequencesWholeAndByteByByte) {
   for (const Case& c : Cases()) {
-    EXPECT_EQ(c.keys, FeedWhole(c.input)) << Show(c.input);
+    EXPECT_EQ(c.keys, FeedWhole(c.input)) << VisibleBytes(c.input);
     KeyDecoder decoder;
-    EXPECT_EQ(c.keys, FeedByteByByte(c.input, decoder)) << Show(c.input);
-    EXPECT_FALSE(decoder.Pending()) << Show(c.input);
+    EXPECT_EQ(c.keys, FeedByteByByte(c.input, decoder)) << VisibleBytes(c.input);
+    EXPECT_FALSE(decoder.Pending()) << VisibleBytes(c.input);
   }
 }
 
@@ -219,13 +205,13 @@ TEST(KeyDecoderTest, TimeoutEndsWhatIsHeldBack) {
   };
   for (const TimeoutCase& c : cases) {
     KeyDecoder decoder;
-    EXPECT_TRUE(FeedByteByByte(c.input, decoder).empty()) << Show(c.input);
-    EXPECT_TRUE(decoder.Pending()) << Show(c.input);
+    EXPECT_TRUE(FeedByteByByte(c.input, decoder).empty()) << VisibleBytes(c.input);
+    EXPECT_TRUE(decoder.Pending()) << VisibleBytes(c.input);
     std::vector<Key> out;
     decoder.Timeout(out);
-    EXPECT_EQ(c.keys, out) << Show(c.input);
-    EXPECT_FALSE(decoder.Pending()) << Show(c.input);
-    EXPECT_EQ(std::vector<Key>{P('a')}, FeedByteByByte("a", decoder)) << Show(c.input);
+    EXPECT_EQ(c.keys, out) << VisibleBytes(c.input);
+    EXPECT_FALSE(decoder.Pending()) << VisibleBytes(c.input);
+    EXPECT_EQ(std::vector<Key>{P('a')}, FeedByteByByte("a", decoder)) << VisibleBytes(c.input);
   }
 }
 
@@ -245,7 +231,7 @@ TEST(KeyDecoderTest, OverlongSequencesAreDropped) {
   };
   for (const std::string& input : inputs) {
     KeyDecoder decoder;
-    EXPECT_TRUE(FeedByteByByte(input, decoder).empty()) << Show(input.substr(0, 24));
+    EXPECT_TRUE(FeedByteByByte(input, decoder).empty()) << VisibleBytes(input.substr(0, 24));
     EXPECT_FALSE(decoder.Pending());
     EXPECT_EQ(std::vector<Key>{P('z')}, FeedByteByByte("z", decoder));
   }

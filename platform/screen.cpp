@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "platform/control_chars.h"
+
 namespace tiva {
 
 namespace {
@@ -91,15 +93,15 @@ void Screen::NewLine(std::uint8_t attr) {
 
 void Screen::WriteChar(std::uint8_t ch, std::uint8_t attr) {
   switch (ch) {
-    case 7:  // the bell sounds through the speaker, not on the screen
+    case kBell:  // the bell sounds through the speaker, not on the screen
       return;
-    case 8:
+    case kBackspace:
       if (cursor_column_ > window_.left - 1) --cursor_column_;
       break;
-    case 10:
+    case kLf:
       NewLine(attr);
       break;
-    case 13:
+    case kCr:
       cursor_column_ = window_.left - 1;
       break;
     default:

@@ -6,6 +6,8 @@
 #include <cctype>
 #include <string>
 
+#include "platform/control_chars.h"
+
 namespace tiva {
 namespace {
 
@@ -30,7 +32,7 @@ std::size_t Count(const std::string& text, const std::string& what) {
 void ExpectOnlyOwnSequences(const std::string& out) {
   for (std::size_t i = 0; i < out.size(); ++i) {
     const auto byte = static_cast<unsigned char>(out[i]);
-    if (byte == 0x1B) {
+    if (byte == kEscape) {
       ASSERT_LT(i + 1, out.size());
       ASSERT_EQ('[', out[i + 1]) << "at " << i;
       std::size_t j = i + 2;
@@ -42,7 +44,7 @@ void ExpectOnlyOwnSequences(const std::string& out) {
       EXPECT_NE(std::string("HJmhl").find(out[j]), std::string::npos) << "final " << out[j];
       i = j;
     } else {
-      EXPECT_FALSE(byte < 0x20 || byte == 0x7F) << "control byte " << int(byte) << " at " << i;
+      EXPECT_FALSE(byte < 0x20 || byte == kDel) << "control byte " << int(byte) << " at " << i;
     }
   }
 }

@@ -1,12 +1,10 @@
 #include "platform/telnet_codec.h"
 
+#include "platform/control_chars.h"
+
 namespace tiva {
 
 namespace {
-
-constexpr std::uint8_t kNul = 0x00;
-constexpr std::uint8_t kLf = 0x0A;
-constexpr std::uint8_t kCr = 0x0D;
 
 // What the door performs: it echoes the caller's keys itself, never sends
 // go-ahead, and sends 8-bit text and codes.
@@ -141,7 +139,7 @@ void TelnetCodec::Command(std::uint8_t verb, std::uint8_t option, std::string& r
 
 void TelnetCodec::Encode(std::uint8_t byte, std::string& out) {
   // Outside binary mode a CR must be followed by LF or NUL (RFC 854).
-  if (after_cr_out_ && byte != kLf) out += static_cast<char>(kNul);
+  if (after_cr_out_ && byte != kLf) out += kNul;
   after_cr_out_ = byte == kCr && !LocalEnabled(telnet::kOptionBinary);
   out += static_cast<char>(byte);
   if (byte == telnet::kIac) out += static_cast<char>(telnet::kIac);

@@ -2,30 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <string_view>
+
+#include "platform/testing/visible_bytes.h"
 
 namespace tiva {
 namespace {
 
 using namespace std::string_view_literals;
-
-// Shows control and high bytes as \xNN so a failing case is readable.
-std::string Visible(std::string_view bytes) {
-  std::string out;
-  for (const char c : bytes) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b >= 0x20 && b < 0x7f) {
-      out += c;
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02x", b);
-      out += hex;
-    }
-  }
-  return out;
-}
 
 struct Decoded {
   std::string data;
@@ -73,8 +58,8 @@ TEST(TelnetCodec, DecodesAndAnswersFromAFreshState) {
   for (const DecodeCase& c : kFreshCases) {
     TelnetCodec codec;
     const Decoded got = Feed(codec, c.input);
-    EXPECT_EQ(Visible(c.data), Visible(got.data)) << Visible(c.input);
-    EXPECT_EQ(Visible(c.reply), Visible(got.reply)) << Visible(c.input);
+    EXPECT_EQ(VisibleBytes(c.data), VisibleBytes(got.data)) << VisibleBytes(c.input);
+    EXPECT_EQ(VisibleBytes(c.reply), VisibleBytes(got.reply)) << VisibleBytes(c.input);
   }
 }
 
@@ -82,10 +67,10 @@ TEST(TelnetCodec, StartOffersTheDoorsOptionsOnce) {
   TelnetCodec codec;
   std::string out;
   codec.Start(out);
-  EXPECT_EQ(Visible("\xff\xfb\x01\xff\xfb\x03\xff\xfb\x00\xff\xfd\x00\xff\xfd\x03"sv), Visible(out));
+  EXPECT_EQ(VisibleBytes("\xff\xfb\x01\xff\xfb\x03\xff\xfb\x00\xff\xfd\x00\xff\xfd\x03"sv), VisibleBytes(out));
   out.clear();
   codec.Start(out);
-  EXPECT_EQ("", Visible(out));
+  EXPECT_EQ("", VisibleBytes(out));
 }
 
 const DecodeCase kStartedCases[] = {
@@ -104,8 +89,8 @@ TEST(TelnetCodec, AnswersOnlyChangesAfterStart) {
     std::string offers;
     codec.Start(offers);
     const Decoded got = Feed(codec, c.input);
-    EXPECT_EQ(Visible(c.data), Visible(got.data)) << Visible(c.input);
-    EXPECT_EQ(Visible(c.reply), Visible(got.reply)) << Visible(c.input);
+    EXPECT_EQ(VisibleBytes(c.data), VisibleBytes(got.data)) << VisibleBytes(c.input);
+    EXPECT_EQ(VisibleBytes(c.reply), VisibleBytes(got.reply)) << VisibleBytes(c.input);
   }
 }
 
@@ -177,7 +162,7 @@ TEST(TelnetCodec, EncodesDataForSending) {
     }
     std::string out;
     for (const char ch : c.input) codec.Encode(static_cast<std::uint8_t>(ch), out);
-    EXPECT_EQ(Visible(c.output), Visible(out)) << Visible(c.input) << " binary " << c.binary;
+    EXPECT_EQ(VisibleBytes(c.output), VisibleBytes(out)) << VisibleBytes(c.input) << " binary " << c.binary;
   }
 }
 

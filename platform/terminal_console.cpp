@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/control_chars.h"
+
 namespace tiva {
 
 namespace {
@@ -88,7 +90,7 @@ void SetEmergencyLeave(std::string_view leave) {
   // terminal drop it, as VT100-style terminals do.
   const int slot = 1 - emergency.current;
   std::size_t length = 0;
-  emergency.leave[slot][length++] = '\x18';
+  emergency.leave[slot][length++] = kCtrlX;
   for (char c : leave) {
     if (length == kEmergencyMax) break;
     emergency.leave[slot][length++] = c;

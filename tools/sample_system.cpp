@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "kit/text/ral_format.h"
+#include "platform/screen.h"
 
 namespace tiva {
 
@@ -42,7 +43,7 @@ std::string Repeat(std::string_view piece, int count) {
 }
 
 std::string Centred(std::string_view text) {
-  const std::size_t width = 80;
+  const std::size_t width = kScreenColumns;
   const std::size_t left = text.size() < width ? (width - text.size()) / 2 : 0;
   return std::string(left, ' ') + std::string(text);
 }

@@ -9,6 +9,7 @@
 #include "kit/bbsfiles/dor_info.h"
 #include "kit/bbsfiles/exit_info_file.h"
 #include "kit/run/kit_hooks_testing.h"
+#include "platform/control_chars.h"
 #include "platform/testing/temp_dir.h"
 #include "platform/testing/test_platform.h"
 
@@ -42,7 +43,7 @@ bool DosLines(const std::string& text, std::vector<std::string>& lines) {
 std::vector<std::string> ScreenRows(const std::string& file) {
   std::string plain;
   for (std::size_t i = 0; i < file.size(); ++i) {
-    if (file[i] == '\x1B' && i + 1 < file.size() && file[i + 1] == '[') {
+    if (file[i] == kEscape && i + 1 < file.size() && file[i + 1] == '[') {
       const std::size_t m = file.find('m', i);
       if (m != std::string::npos) {
         i = m;
@@ -196,7 +197,7 @@ TEST_F(SampleSystemTest, DisplayFilesLeaveTheAnimatedAreaFree) {
     for (const char c : file) {
       const auto u = static_cast<unsigned char>(c);
       // Nothing the control-code expander would act on.
-      EXPECT_TRUE(u >= 0x20 || u == '\r' || u == '\n' || u == 0x1B) << name << " holds code " << int(u);
+      EXPECT_TRUE(u >= 0x20 || u == '\r' || u == '\n' || u == kEscape) << name << " holds code " << int(u);
       EXPECT_NE(c, '`') << name;
     }
     const std::vector<std::string> rows = ScreenRows(file);

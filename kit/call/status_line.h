@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "kit/core/door_state.h"
+#include "platform/screen.h"
 
 namespace tiva {
 
@@ -18,9 +19,9 @@ inline constexpr std::uint8_t kForceRedraw = 10;
 
 // The screen rows (0-based) of the status line's two lines, and the last
 // row of the door's window while the status line is shown (1-based).
-inline constexpr std::uint8_t kStatusRow1 = 23;
-inline constexpr std::uint8_t kStatusRow2 = 24;
-inline constexpr std::uint8_t kWindowBottomWithStatus = 23;
+inline constexpr std::uint8_t kStatusRow1 = kScreenRows - 2;
+inline constexpr std::uint8_t kStatusRow2 = kScreenRows - 1;
+inline constexpr std::uint8_t kWindowBottomWithStatus = kScreenRows - 2;
 
 // The blinking label page 1 shows on its second line while the caller
 // wants a chat, and its column.

@@ -9,6 +9,7 @@
 
 #include "kit/core/door_state.h"
 #include "kit/run/kit_hooks_testing.h"
+#include "platform/screen.h"
 #include "platform/testing/temp_dir.h"
 #include "platform/testing/test_platform.h"
 #include "tools/sample_system.h"
@@ -28,9 +29,9 @@ struct Placed {
 
 // An 80-column row of spaces with `items` written over it (cut at the edge).
 inline std::string Layout(std::initializer_list<Placed> items) {
-  std::string row(80, ' ');
+  std::string row(kScreenColumns, ' ');
   for (const Placed& item : items) {
-    const std::string_view text = item.text.substr(0, static_cast<std::size_t>(80 - item.column));
+    const std::string_view text = item.text.substr(0, static_cast<std::size_t>(kScreenColumns - item.column));
     row.replace(static_cast<std::size_t>(item.column), text.size(), text);
   }
   return row;

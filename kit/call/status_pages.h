@@ -8,10 +8,11 @@
 
 #include "kit/core/door_state.h"
 #include "kit/util/text.h"
+#include "platform/screen.h"
 
 namespace tiva {
 
-inline constexpr std::size_t kStatusLineWidth = 80;
+inline constexpr std::size_t kStatusLineWidth = kScreenColumns;
 
 // One page: line 1 goes on the screen's row 24, line 2 on row 25.
 struct StatusLines {

@@ -13,12 +13,11 @@
 #include "kit/term/link.h"
 #include "kit/core/multitasker.h"
 #include "platform/clock.h"
+#include "platform/control_chars.h"
 
 namespace tiva {
 
 namespace {
-
-constexpr std::uint8_t kEsc = 0x1B;
 
 constexpr std::string_view kInactivityLog = "Keyboard inactivity timeout. User disconnected.";
 
@@ -29,13 +28,13 @@ struct KeyMapping {
 
 // Control keys of the caller's terminal that stand for PC editing keys.
 constexpr KeyMapping kControlKeys[] = {
-    {0x01, 0x73},  // Ctrl-A: Ctrl+Left
-    {0x03, 0x51},  // Ctrl-C: PgDn
-    {0x06, 0x74},  // Ctrl-F: Ctrl+Right
-    {0x07, 0x53},  // Ctrl-G: Del
-    {0x12, 0x49},  // Ctrl-R: PgUp
-    {0x16, 0x52},  // Ctrl-V: Ins
-    {0x7F, 0x53},  // DEL: Del
+    {kCtrlA, 0x73},  // Ctrl+Left
+    {kCtrlC, 0x51},  // PgDn
+    {kCtrlF, 0x74},  // Ctrl+Right
+    {kBell, 0x53},   // Ctrl-G: Del
+    {kCtrlR, 0x49},  // PgUp
+    {kCtrlV, 0x52},  // Ins
+    {kDel, 0x53},    // Del
 };
 
 // The final letters of the caller's ESC "[" cursor sequences (ECMA-48 CUU,
@@ -161,11 +160,11 @@ void ReceiveEscape(DoorState& state) {
   Text<>& keys = state.keys.RemoteKeys;
   const std::optional<std::uint8_t> second = AwaitCallerChar(state, kEscFollowUpMs);
   if (!second) {
-    AppendChar(keys, kEsc);
+    AppendChar(keys, kEscape);
     return;
   }
   if (*second != '[') {
-    AppendChar(keys, kEsc);
+    AppendChar(keys, kEscape);
     AppendChar(keys, *second);
     return;
   }
@@ -178,7 +177,7 @@ void ReceiveEscape(DoorState& state) {
       return;
     }
   }
-  AppendChar(keys, kEsc);
+  AppendChar(keys, kEscape);
   AppendChar(keys, '[');
   if (third) AppendChar(keys, *third);
 }
@@ -186,9 +185,9 @@ void ReceiveEscape(DoorState& state) {
 void PollRemoteChar(DoorState& state) {
   if (state.LocalMode || state.keys.RemoteKeys.size() >= kKeyBufferLimit || !CharWaiting(state)) return;
   const std::uint8_t ch = ReceiveChar(state);
-  if (ch == 0) {
+  if (ch == kNul) {
     ReceiveNulPair(state);
-  } else if (ch == kEsc) {
+  } else if (ch == kEscape) {
     ReceiveEscape(state);
   } else if (const std::optional<std::uint8_t> scan = ScanFor(kControlKeys, ch)) {
     AppendExtended(state.keys.RemoteKeys, *scan);

@@ -13,6 +13,7 @@
 #include "kit/core/multitasker.h"
 #include "platform/testing/temp_dir.h"
 #include "platform/testing/test_platform.h"
+#include "platform/testing/visible_bytes.h"
 
 namespace tiva {
 namespace {
@@ -24,24 +25,6 @@ class RecordingSink : public TextSink {
   void Write(std::string_view text) override { written += text; }
   std::string written;
 };
-
-// Printable key bytes, so a failure shows what came out.
-std::string Shown(std::string_view keys) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string shown;
-  for (const char c : keys) {
-    const auto b = static_cast<std::uint8_t>(c);
-    if (b >= 0x21 && b < 0x7F) {
-      shown += c;
-    } else {
-      shown += '<';
-      shown += kHex[b >> 4];
-      shown += kHex[b & 15];
-      shown += '>';
-    }
-  }
-  return shown;
-}
 
 // A started door on a local logon, on 21 December 2026 at 16:27:05.50, with
 // its system log in a scratch drive C:. Waits that would never end fail
@@ -129,7 +112,7 @@ TEST_F(KeyInputTest, TheCallersKeysAreDecodedWhole) {
   ConnectCaller();
   for (const RemoteCase& c : RemoteCases()) {
     t.serial.incoming = c.received;
-    EXPECT_EQ(Shown(ReadAll()), Shown(c.keys)) << "received " << Shown(c.received);
+    EXPECT_EQ(VisibleBytes(ReadAll()), VisibleBytes(c.keys)) << "received " << VisibleBytes(c.received);
   }
 }
 
@@ -137,7 +120,7 @@ TEST_F(KeyInputTest, TheCallersKeysAreDecodedAByteAtATime) {
   ConnectCaller();
   for (const RemoteCase& c : RemoteCases()) {
     Trickle(c.received);
-    EXPECT_EQ(Shown(ReadAll()), Shown(c.keys)) << "received " << Shown(c.received);
+    EXPECT_EQ(VisibleBytes(ReadAll()), VisibleBytes(c.keys)) << "received " << VisibleBytes(c.received);
   }
 }
 
@@ -172,10 +155,10 @@ TEST_F(KeyInputTest, EscapeBracketAndNothingMoreDoesNotHoldTheDoor) {
   EXPECT_TRUE(PollKeys(state));
   const std::int64_t waited = t.clock.MonotonicMilliseconds() - start;
   EXPECT_EQ(waited, kEscSequenceEndMs);
-  EXPECT_EQ(Shown(state.keys.RemoteKeys.view()), Shown("\x1b["));
+  EXPECT_EQ(VisibleBytes(state.keys.RemoteKeys.view()), VisibleBytes("\x1b["));
   // The characters typed next are keys of their own.
   t.serial.incoming = "A";
-  EXPECT_EQ(Shown(ReadAll()), Shown("\x1b[A"));
+  EXPECT_EQ(VisibleBytes(ReadAll()), VisibleBytes("\x1b[A"));
 }
 
 TEST_F(KeyInputTest, ALostCarrierEndsTheEscapeWaitAtOnce) {
@@ -190,17 +173,17 @@ TEST_F(KeyInputTest, ALostCarrierEndsTheEscapeWaitAtOnce) {
 TEST_F(KeyInputTest, ANulPairIsOneExtendedKeyAndALoneNulIsDropped) {
   ConnectCaller();
   t.serial.incoming = "\0\x3b"s;
-  EXPECT_EQ(Shown(ReadAll()), Shown("\0\x3b"s)) << "F1 from the caller is only a key";
+  EXPECT_EQ(VisibleBytes(ReadAll()), VisibleBytes("\0\x3b"s)) << "F1 from the caller is only a key";
   EXPECT_EQ(state.files.ExitInfo.StatusPage(), 0);
   // The partner comes too late: the NUL is dropped, the scan code is a key.
   t.serial.incoming = "\0"s;
   Trickle("\x48");
-  EXPECT_EQ(Shown(ReadAll()), Shown("\x48"));
+  EXPECT_EQ(VisibleBytes(ReadAll()), VisibleBytes("\x48"));
 }
 
 TEST_F(KeyInputTest, LocalKeysAreNeverTranslated) {
   t.keyboard.Type("\x07\x7f\x01\x1b[A");
-  EXPECT_EQ(Shown(ReadAll()), Shown("\x07\x7f\x01\x1b[A"));
+  EXPECT_EQ(VisibleBytes(ReadAll()), VisibleBytes("\x07\x7f\x01\x1b[A"));
 }
 
 TEST_F(KeyInputTest, TheLocalKeyComesFirstButNeverSplitsACallersPair) {
@@ -258,7 +241,7 @@ TEST_F(KeyInputTest, FunctionKeysSwitchPagesAndHotKeysRunTheirHandler) {
     const std::string label = "scan " + std::to_string(c.scan) + (c.handler ? " with handler" : "") +
                               (c.locked ? " locked" : "");
     EXPECT_EQ(called, c.called) << label;
-    EXPECT_EQ(Shown(state.keys.LocalKeys.view()), Shown(c.buffered)) << label;
+    EXPECT_EQ(VisibleBytes(state.keys.LocalKeys.view()), VisibleBytes(c.buffered)) << label;
     EXPECT_EQ(state.files.ExitInfo.StatusPage(), c.page) << label;
   }
 }
@@ -278,7 +261,7 @@ TEST_F(KeyInputTest, AHotKeyInsideItsOwnHandlerIsOnlyBuffered) {
   t.keyboard.PressExtended(0x24);
   EXPECT_FALSE(PollKeys(state));
   EXPECT_EQ(entered, 1);
-  EXPECT_EQ(Shown(inside), Shown("\0\x24"s));
+  EXPECT_EQ(VisibleBytes(inside), VisibleBytes("\0\x24"s));
   EXPECT_TRUE(state.call.SysopKeysEnabled);
   EXPECT_EQ(state.text.StopKeys.view(), "\x03");
 }
@@ -372,11 +355,11 @@ TEST_F(KeyInputTest, APauseKeyStopsEverythingUntilTheNextKey) {
   };
   for (const Case& c : cases) {
     Trickle(c.received);
-    EXPECT_EQ(Shown(ReadAll()), Shown(c.keys)) << Shown(c.received);
+    EXPECT_EQ(VisibleBytes(ReadAll()), VisibleBytes(c.keys)) << VisibleBytes(c.received);
     EXPECT_EQ(state.keys.PauseKeys.view(), "\x13");
   }
   t.keyboard.Type("\x13q");
-  EXPECT_EQ(Shown(ReadAll()), "") << "the sysop's pause key too";
+  EXPECT_EQ(VisibleBytes(ReadAll()), "") << "the sysop's pause key too";
 }
 
 TEST_F(KeyInputTest, ABufferAtItsLimitIsNotRead) {

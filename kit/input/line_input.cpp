@@ -5,13 +5,12 @@
 
 #include "kit/core/std_output.h"
 #include "kit/input/key_input.h"
+#include "platform/control_chars.h"
 
 namespace tiva {
 
 namespace {
 
-constexpr std::uint8_t kBackspace = 8;
-constexpr std::uint8_t kCarriageReturn = 13;
 constexpr char kBacktick = '`';
 
 }  // namespace
@@ -24,7 +23,7 @@ Text<> ReadInputLine(DoorState& state) {
       WaitKey(state);  // an extended key: its scan code goes with it
       continue;
     }
-    if (key == kCarriageReturn) {
+    if (key == kCr) {
       WriteLine(state);
       return line;
     }

@@ -7,6 +7,7 @@
 
 #include "kit/input/key_input.h"
 #include "kit/term/door_device_testing.h"
+#include "platform/testing/visible_bytes.h"
 
 namespace tiva {
 namespace {
@@ -51,7 +52,7 @@ TEST(LineInputTest, TypedLinesAreEchoedOnBothScreensAndReturned) {
     TypeLocally(door.t.keyboard, c.local);
     door.state.keys.RemoteKeys = std::string_view(c.remote);
     EXPECT_EQ(c.line, ReadInputLine(door.state).str()) << c.name;
-    EXPECT_EQ(Visible(c.sent), Visible(door.TakeSent())) << c.name;
+    EXPECT_EQ(VisibleBytes(c.sent), VisibleBytes(door.TakeSent())) << c.name;
     EXPECT_FALSE(PollKeys(door.state)) << c.name << ": the carriage return ends the read";
     if (c.line.size() < kScreenColumns) {
       EXPECT_EQ(DeviceDoor::RowOf(c.line), door.Row(1)) << c.name;

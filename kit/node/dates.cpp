@@ -3,15 +3,13 @@
 #include <cstddef>
 
 #include "kit/util/text_utils.h"
+#include "platform/control_chars.h"
 
 namespace tiva {
 
 namespace {
 
 constexpr char kBacktick = '`';
-constexpr char kCtrlF = 0x06;
-constexpr char kCtrlK = 0x0B;
-constexpr char kCtrlX = 0x18;
 constexpr std::size_t kMaxBacktickCode = 10;  // backtick and colon included
 constexpr std::string_view kCodeLetters = "ABCDEFGHLSXY";
 constexpr std::string_view kCodeArgumentChars = "+,-0123456789";

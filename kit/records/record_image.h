@@ -10,6 +10,7 @@
 #include <span>
 #include <string_view>
 
+#include "kit/util/byte_order.h"
 #include "kit/util/text.h"
 
 namespace tiva {
@@ -34,23 +35,13 @@ class RecordImage {
 
   std::uint8_t U8(std::size_t offset) const { return bytes_[offset]; }
   void SetU8(std::size_t offset, std::uint8_t v) { bytes_[offset] = v; }
-  std::uint16_t U16(std::size_t offset) const {
-    return static_cast<std::uint16_t>(bytes_[offset] | bytes_[offset + 1] << 8);
-  }
-  void SetU16(std::size_t offset, std::uint16_t v) {
-    bytes_[offset] = static_cast<std::uint8_t>(v);
-    bytes_[offset + 1] = static_cast<std::uint8_t>(v >> 8);
-  }
-  std::int16_t I16(std::size_t offset) const { return static_cast<std::int16_t>(U16(offset)); }
+  std::uint16_t U16(std::size_t offset) const { return GetU16(bytes_.data() + offset); }
+  void SetU16(std::size_t offset, std::uint16_t v) { PutU16(bytes_.data() + offset, v); }
+  std::int16_t I16(std::size_t offset) const { return GetI16(bytes_.data() + offset); }
   void SetI16(std::size_t offset, std::int16_t v) { SetU16(offset, static_cast<std::uint16_t>(v)); }
-  std::uint32_t U32(std::size_t offset) const {
-    return static_cast<std::uint32_t>(U16(offset)) | static_cast<std::uint32_t>(U16(offset + 2)) << 16;
-  }
-  void SetU32(std::size_t offset, std::uint32_t v) {
-    SetU16(offset, static_cast<std::uint16_t>(v));
-    SetU16(offset + 2, static_cast<std::uint16_t>(v >> 16));
-  }
-  std::int32_t I32(std::size_t offset) const { return static_cast<std::int32_t>(U32(offset)); }
+  std::uint32_t U32(std::size_t offset) const { return GetU32(bytes_.data() + offset); }
+  void SetU32(std::size_t offset, std::uint32_t v) { PutU32(bytes_.data() + offset, v); }
+  std::int32_t I32(std::size_t offset) const { return GetI32(bytes_.data() + offset); }
   void SetI32(std::size_t offset, std::int32_t v) { SetU32(offset, static_cast<std::uint32_t>(v)); }
 
   // The text of a field of `field.size` bytes (length byte, then at most

@@ -7,14 +7,12 @@
 #include "kit/term/link.h"
 #include "kit/term/local_ansi.h"
 #include "kit/util/text_utils.h"
+#include "platform/control_chars.h"
 
 namespace tiva {
 
 namespace {
 
-constexpr std::uint8_t kFormFeed = 12;
-constexpr std::uint8_t kCtrlV = 22;
-constexpr std::uint8_t kCtrlY = 25;
 constexpr std::uint8_t kRepeatPatternCommand = 25;
 constexpr std::uint8_t kClearedAttr = 3;
 
@@ -27,7 +25,7 @@ constexpr std::uint8_t kCtrlVCodeLength[15] = {0, 3, 2, 2, 2, 2, 2, 2, 4, 2, 7, 
 CodeStatus StatusOfCode(const LocalEmulationState& emulation) {
   const AvatarCode& seq = emulation.AvatarSeq;
   switch (seq[0]) {
-    case kFormFeed:
+    case kFf:
       return CodeStatus::kComplete;
     case kCtrlY:
       return seq.size() == 3 ? CodeStatus::kComplete : CodeStatus::kIncomplete;
@@ -50,8 +48,8 @@ CodeStatus StatusOfCode(const LocalEmulationState& emulation) {
 // Ends insert mode except for the codes that leave it as it is.
 void CarryOut(DoorState& state, const AvatarCode& code) {
   Screen& screen = *state.platform.screen;
-  if (code[0] == kFormFeed) {
-    const char colour[] = {static_cast<char>(kCtrlV), 1, static_cast<char>(kClearedAttr)};
+  if (code[0] == kFf) {
+    const char colour[] = {kCtrlV, 1, static_cast<char>(kClearedAttr)};
     SendText(state, std::string_view(colour, sizeof colour));
     state.output.RemoteAttr = kClearedAttr;
     state.output.CurrentAttr = kClearedAttr;
@@ -124,7 +122,7 @@ void CarryOut(DoorState& state, const AvatarCode& code) {
 
 // The last row the area operations may reach: the status line keeps
 // rows 24 and 25 unless page 10 has switched it off.
-int LastAreaRow(const DoorState& state) { return state.files.ExitInfo.StatusPage() == 10 ? 25 : 23; }
+int LastAreaRow(const DoorState& state) { return state.files.ExitInfo.StatusPage() == 10 ? kScreenRows : kScreenRows - 2; }
 
 // Fills rows `rows` by `columns` from the cursor; `rows` and `columns`
 // arrive already cut and may be zero or negative.
@@ -149,19 +147,16 @@ void FillFromCursor(DoorState& state, std::uint8_t attr, std::uint8_t ch, int ro
   const int y = screen.WhereY();
   // An area running past the edge is cut one short of it (column 79, row
   // 24 or 22), while one that fits exactly still reaches the edge.
-  if (x + columns > 81) columns = 80 - x;
-  if (state.files.ExitInfo.StatusPage() == 10) {
-    if (y + rows > 26) rows = 25 - y;
-  } else if (y + rows > 24) {
-    rows = 23 - y;
-  }
+  if (x + columns > kScreenColumns + 1) columns = kScreenColumns - x;
+  const int last_row = LastAreaRow(state);
+  if (y + rows > last_row + 1) rows = last_row - y;
   FillCells(state, ch, rows, columns);
 }
 
 }  // namespace
 
 bool AvatarPassesOn(const DoorState& state, std::uint8_t ch) {
-  return state.output.LocalEmulation.AvatarSeq.empty() && ch != kFormFeed && ch != kCtrlV && ch != kCtrlY;
+  return state.output.LocalEmulation.AvatarSeq.empty() && ch != kFf && ch != kCtrlV && ch != kCtrlY;
 }
 
 Text<> AvatarFilter(DoorState& state, std::uint8_t ch) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kit/term/term_testing.h"
+#include "platform/testing/visible_bytes.h"
 
 namespace tiva {
 namespace {
@@ -57,7 +58,7 @@ Outcome RunBoth(const DoorSetup& setup, std::string_view input, TermDoor& door) 
   TermDoor bytewise;
   const Outcome split = Run(setup, input, true, bytewise);
   const Outcome whole = Run(setup, input, false, door);
-  EXPECT_TRUE(whole == split) << Shown(input);
+  EXPECT_TRUE(whole == split) << VisibleBytes(input);
   return whole;
 }
 
@@ -78,7 +79,7 @@ TEST(AvatarFilterTest, PassesOrdinaryTextAndUnknownCtrlVPairs) {
     TermDoor door;
     std::string passed;
     for (const char ch : c.input) passed += AvatarFilter(door.state, static_cast<std::uint8_t>(ch)).str();
-    EXPECT_EQ(Shown(passed), Shown(c.passed)) << Shown(c.input);
+    EXPECT_EQ(VisibleBytes(passed), VisibleBytes(c.passed)) << VisibleBytes(c.input);
   }
 }
 
@@ -102,7 +103,7 @@ TEST(AvatarFilterTest, CodesReachTheCallerAsReceived) {
   for (const Case& c : cases) {
     TermDoor door;
     const Outcome outcome = RunBoth({}, c.input, door);
-    EXPECT_EQ(Shown(outcome.sent), Shown(c.sent)) << Shown(c.input);
+    EXPECT_EQ(VisibleBytes(outcome.sent), VisibleBytes(c.sent)) << VisibleBytes(c.input);
   }
 }
 
@@ -173,7 +174,7 @@ TEST(AvatarFilterTest, LocalActions) {
   for (const Case& c : cases) {
     TermDoor door;
     const Outcome outcome = RunBoth({}, c.input, door);
-    SCOPED_TRACE(Shown(c.input));
+    SCOPED_TRACE(VisibleBytes(c.input));
     c.check(door, outcome);
   }
 }
@@ -184,7 +185,7 @@ TEST(AvatarFilterTest, CodeSplitAcrossWritesIsCompleted) {
   door.pipeline.Write("x\x16\x01");
   EXPECT_EQ(door.TakeSent(), "x");
   door.pipeline.Write("\x1e" "y");
-  EXPECT_EQ(Shown(door.TakeSent()), Shown("\x16\x01\x1e" "y"));
+  EXPECT_EQ(VisibleBytes(door.TakeSent()), VisibleBytes("\x16\x01\x1e" "y"));
   EXPECT_EQ(door.state.output.CurrentAttr, 0x1E);
   EXPECT_EQ(door.test.screen.AttrAt(1, 0), 0x1E);
 }
@@ -207,7 +208,7 @@ TEST(AvatarFilterTest, RepeatPatternInsideARepeatedPatternIsText) {
   const std::string outer = "\x16\x19\x05" + inner + "\x02";
   TermDoor door;
   const Outcome outcome = RunBoth({}, outer, door);
-  EXPECT_EQ(Shown(outcome.sent), Shown(inner + inner));
+  EXPECT_EQ(VisibleBytes(outcome.sent), VisibleBytes(inner + inner));
   EXPECT_FALSE(door.state.output.LocalEmulation.repeating_pattern);
   // Outside a repetition the same code is expanded again.
   door.pipeline.Write(inner);
@@ -244,11 +245,11 @@ TEST(AvatarFilterTest, ScrollArea) {
       column3 += static_cast<char>(door.test.screen.CharAt(2, row));
       column11 += static_cast<char>(door.test.screen.CharAt(10, row));
     }
-    EXPECT_EQ(column3, c.column3) << Shown(c.code);
-    EXPECT_EQ(column11, c.column11) << Shown(c.code);
-    EXPECT_EQ(outcome.column, 40) << Shown(c.code);
-    EXPECT_EQ(outcome.row, 12) << Shown(c.code);
-    EXPECT_EQ(door.test.screen.Window(), TextWindow{}) << Shown(c.code);
+    EXPECT_EQ(column3, c.column3) << VisibleBytes(c.code);
+    EXPECT_EQ(column11, c.column11) << VisibleBytes(c.code);
+    EXPECT_EQ(outcome.column, 40) << VisibleBytes(c.code);
+    EXPECT_EQ(outcome.row, 12) << VisibleBytes(c.code);
+    EXPECT_EQ(door.test.screen.Window(), TextWindow{}) << VisibleBytes(c.code);
     EXPECT_EQ(outcome.sent, c.code);
   }
 }
@@ -298,7 +299,7 @@ TEST(AvatarFilterTest, FillAndClearArea) {
       d.test.screen.GotoXY(c.column, c.row);
     };
     const Outcome outcome = RunBoth(setup, c.code, door);
-    SCOPED_TRACE(Shown(c.code) + " at " + std::to_string(c.column) + "," + std::to_string(c.row));
+    SCOPED_TRACE(VisibleBytes(c.code) + " at " + std::to_string(c.column) + "," + std::to_string(c.row));
     EXPECT_EQ(outcome.current_attr, c.attr);
     EXPECT_EQ(outcome.remote_attr, c.attr);
     EXPECT_EQ(outcome.column, c.column);

@@ -8,16 +8,15 @@
 #include "kit/term/local_ansi.h"
 #include "kit/term/remote_codes.h"
 #include "kit/util/text_utils.h"
+#include "platform/control_chars.h"
+#include "platform/screen.h"
 
 namespace tiva {
 
 namespace {
 
 constexpr char kBacktick = '`';
-constexpr std::uint8_t kCtrlF = 6;
-constexpr std::uint8_t kCtrlK = 11;
-constexpr std::size_t kScreenWidth = 80;
-constexpr std::size_t kScreenMiddle = 41;
+constexpr std::size_t kScreenMiddle = kScreenColumns / 2 + 1;
 
 std::uint8_t Byte(char ch) { return static_cast<std::uint8_t>(ch); }
 
@@ -151,7 +150,7 @@ std::uint8_t CentreColumn(const DoorState& state, std::string_view chunk) {
   if (!StartsWithCentreCode(chunk)) return 0;
   const Text<kDeviceBufferSize> work = WithoutBacktickCodes(chunk);
   const std::size_t width = LineWidth(state, work.view());
-  if (width > kScreenWidth) return 1;
+  if (width > kScreenColumns) return 1;
   return static_cast<std::uint8_t>(kScreenMiddle - width / 2);
 }
 

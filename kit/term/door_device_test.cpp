@@ -9,12 +9,11 @@
 #include "kit/input/key_input.h"
 #include "kit/run/kit_hooks_testing.h"
 #include "kit/term/door_device_testing.h"
+#include "platform/control_chars.h"
+#include "platform/testing/visible_bytes.h"
 
 namespace tiva {
 namespace {
-
-constexpr std::uint8_t kCtrlF = 6;
-constexpr std::uint8_t kCtrlK = 11;
 
 // What the caller receives for a move along the row from column 1.
 std::string MoveRightFromColumnOne(int column) {
@@ -86,11 +85,11 @@ TEST(DoorDeviceTest, CentredLinesStartWhereTheirShownTextIsCentred) {
     door.state.output.MeasureCodeChar = MeasureForTest;
     door.t.screen.GotoXY(1, 3);
     Write(door.state, c.text);
-    EXPECT_EQ(c.column, door.t.screen.WhereX()) << Visible(c.text);
-    EXPECT_EQ(3, door.t.screen.WhereY()) << Visible(c.text);
-    EXPECT_EQ(MoveRightFromColumnOne(c.column), door.TakeSent()) << Visible(c.text);
+    EXPECT_EQ(c.column, door.t.screen.WhereX()) << VisibleBytes(c.text);
+    EXPECT_EQ(3, door.t.screen.WhereY()) << VisibleBytes(c.text);
+    EXPECT_EQ(MoveRightFromColumnOne(c.column), door.TakeSent()) << VisibleBytes(c.text);
     EXPECT_EQ(static_cast<int>(c.text.size()), expanded)
-        << "measuring must not run the expander: " << Visible(c.text);
+        << "measuring must not run the expander: " << VisibleBytes(c.text);
   }
 }
 

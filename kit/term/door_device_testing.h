@@ -14,7 +14,6 @@
 #include "kit/term/link.h"
 #include "kit/term/local_console.h"
 #include "platform/testing/test_platform.h"
-#include "platform/testing/visible_bytes.h"
 
 namespace tiva {
 
@@ -82,8 +81,5 @@ struct DeviceDoor {
  private:
   bool backtick_held_ = false;
 };
-
-// Readable bytes for failure messages: control characters as <hex>.
-inline std::string Visible(std::string_view bytes) { return VisibleBytes(bytes); }
 
 }  // namespace tiva

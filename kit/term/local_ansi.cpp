@@ -6,12 +6,11 @@
 #include "kit/term/ansi_colour_map.h"
 #include "kit/term/avatar_filter.h"
 #include "kit/term/local_console.h"
+#include "platform/control_chars.h"
 
 namespace tiva {
 
 namespace {
-
-constexpr std::uint8_t kEscape = 27;
 
 enum class Action : std::uint8_t { kPrint, kEscape, kClearParams, kDigit, kNextParam, kDispatch };
 
@@ -175,7 +174,7 @@ void Dispatch(DoorState& state, std::uint8_t final) {
 void Print(DoorState& state, std::uint8_t ch) {
   // Insert mode opens a cell for shown characters only; control
   // characters move the cursor and leave the line alone.
-  const bool moves_only = (ch >= 7 && ch <= 10) || ch == 13;
+  const bool moves_only = (ch >= kBell && ch <= kLf) || ch == kCr;
   if (state.output.InsertMode && !moves_only) InsertCell(state);
   const char c = static_cast<char>(ch);
   WriteSaved(state, std::string_view(&c, 1));

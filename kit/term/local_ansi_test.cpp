@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "kit/term/term_testing.h"
+#include "platform/testing/visible_bytes.h"
 
 namespace tiva {
 namespace {
@@ -39,12 +40,12 @@ void ExpectSameSplit(std::string_view input, std::uint8_t attr) {
   split.Feed(input, true);
   const auto a = whole.test.screen.Cells();
   const auto b = split.test.screen.Cells();
-  EXPECT_TRUE(std::equal(a.begin(), a.end(), b.begin())) << Shown(input);
-  EXPECT_EQ(whole.state.output.CurrentAttr, split.state.output.CurrentAttr) << Shown(input);
-  EXPECT_EQ(whole.test.screen.WhereX(), split.test.screen.WhereX()) << Shown(input);
-  EXPECT_EQ(whole.test.screen.WhereY(), split.test.screen.WhereY()) << Shown(input);
+  EXPECT_TRUE(std::equal(a.begin(), a.end(), b.begin())) << VisibleBytes(input);
+  EXPECT_EQ(whole.state.output.CurrentAttr, split.state.output.CurrentAttr) << VisibleBytes(input);
+  EXPECT_EQ(whole.test.screen.WhereX(), split.test.screen.WhereX()) << VisibleBytes(input);
+  EXPECT_EQ(whole.test.screen.WhereY(), split.test.screen.WhereY()) << VisibleBytes(input);
   // The caller gets every byte as it was written.
-  EXPECT_EQ(whole.TakeSent(), std::string(input)) << Shown(input);
+  EXPECT_EQ(whole.TakeSent(), std::string(input)) << VisibleBytes(input);
 }
 
 TEST(LocalAnsiTest, Attributes) {
@@ -72,9 +73,9 @@ TEST(LocalAnsiTest, Attributes) {
   };
   for (const Case& c : cases) {
     const Local local(c.input, c.before);
-    EXPECT_EQ(int{local.door.state.output.CurrentAttr}, int{c.after}) << Shown(c.input);
-    EXPECT_EQ(int{local.door.state.output.RemoteAttr}, int{c.after}) << Shown(c.input);
-    EXPECT_EQ(local.Row(1), std::string(80, '\0')) << Shown(c.input);
+    EXPECT_EQ(int{local.door.state.output.CurrentAttr}, int{c.after}) << VisibleBytes(c.input);
+    EXPECT_EQ(int{local.door.state.output.RemoteAttr}, int{c.after}) << VisibleBytes(c.input);
+    EXPECT_EQ(local.Row(1), std::string(80, '\0')) << VisibleBytes(c.input);
     ExpectSameSplit(c.input, c.before);
   }
 }
@@ -116,8 +117,8 @@ TEST(LocalAnsiTest, CursorMoves) {
   };
   for (const Case& c : cases) {
     const Local local(c.input);
-    EXPECT_EQ(local.X(), c.column) << Shown(c.input);
-    EXPECT_EQ(local.Y(), c.row) << Shown(c.input);
+    EXPECT_EQ(local.X(), c.column) << VisibleBytes(c.input);
+    EXPECT_EQ(local.Y(), c.row) << VisibleBytes(c.input);
     ExpectSameSplit(c.input, 0x07);
   }
 }
@@ -143,8 +144,8 @@ TEST(LocalAnsiTest, Clearing) {
   for (const Case& c : cases) {
     const std::string input = full + full + full + c.input;
     const Local local(input);
-    EXPECT_EQ(local.Row(1), c.row1) << Shown(c.input);
-    EXPECT_EQ(local.Row(2), c.row2) << Shown(c.input);
+    EXPECT_EQ(local.Row(1), c.row1) << VisibleBytes(c.input);
+    EXPECT_EQ(local.Row(2), c.row2) << VisibleBytes(c.input);
     ExpectSameSplit(input, 0x07);
   }
 }
@@ -171,7 +172,7 @@ TEST(LocalAnsiTest, WhatIsPrinted) {
   };
   for (const Case& c : cases) {
     const Local local(c.input);
-    EXPECT_EQ(local.Row(1).substr(0, c.row1.size() + 1), c.row1 + '\0') << Shown(c.input);
+    EXPECT_EQ(local.Row(1).substr(0, c.row1.size() + 1), c.row1 + '\0') << VisibleBytes(c.input);
     ExpectSameSplit(c.input, 0x07);
   }
 }

@@ -1,5 +1,7 @@
 #include "kit/term/local_console.h"
 
+#include "platform/control_chars.h"
+
 namespace tiva {
 
 void LocalConsole::Write(std::string_view text) {
@@ -7,7 +9,7 @@ void LocalConsole::Write(std::string_view text) {
 }
 
 void LocalConsole::WriteChar(std::uint8_t ch) {
-  if (ch == 7) {
+  if (ch == kBell) {
     state_.platform.console->Beep();
     return;
   }

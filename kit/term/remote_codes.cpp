@@ -9,13 +9,12 @@
 #include "kit/term/ansi_colour_map.h"
 #include "kit/term/link.h"
 #include "kit/util/text_utils.h"
+#include "platform/control_chars.h"
 
 namespace tiva {
 
 namespace {
 
-constexpr char kCtrlV = 22;
-constexpr char kCtrlY = 25;
 constexpr std::uint8_t kBlink = 0x80;
 constexpr std::uint8_t kIntensity = 0x08;
 constexpr std::uint8_t kForeground = 0x07;
@@ -211,7 +210,7 @@ void ClearScreen(DoorState& state) {
       SendText(state, "\x1b[0;36m\x1b[2J\x1b[H");
     } else {
       state.output.InsertMode = false;
-      SendBytes(state, {kCtrlV, 1, static_cast<char>(kClearedAttr), 12});
+      SendBytes(state, {kCtrlV, 1, static_cast<char>(kClearedAttr), kFf});
     }
   }
   // Node messages waiting for this node are shown here once they exist.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kit/term/term_testing.h"
+#include "platform/testing/visible_bytes.h"
 
 namespace tiva {
 namespace {
@@ -40,7 +41,8 @@ TEST(RemoteCodesTest, SendColourSendsTheChangeInTheCallersLanguage) {
       door.state.output.InsertMode = true;
       SendColour(door.state);
       const std::string& expected = terminal == Terminal::kAnsi ? c.ansi : c.avatar;
-      EXPECT_EQ(Shown(door.TakeSent()), Shown(expected)) << std::hex << int{c.from} << " -> " << int{c.to};
+      EXPECT_EQ(VisibleBytes(door.TakeSent()), VisibleBytes(expected))
+          << std::hex << int{c.from} << " -> " << int{c.to};
       EXPECT_EQ(door.state.output.RemoteAttr, c.to);
       if (terminal == Terminal::kAvatar && c.from != c.to) {
         EXPECT_FALSE(door.state.output.InsertMode);
@@ -152,7 +154,7 @@ TEST(RemoteCodesTest, MoveCursorSendsTheShortestMove) {
       MoveCursor(door.state, c.to_column, c.to_row);
       const std::string where = std::to_string(c.from_column) + "," + std::to_string(c.from_row) + " -> " +
                                 std::to_string(c.to_column) + "," + std::to_string(c.to_row);
-      EXPECT_EQ(Shown(door.TakeSent()), Shown(terminal == Terminal::kAnsi ? c.ansi : c.avatar)) << where;
+      EXPECT_EQ(VisibleBytes(door.TakeSent()), VisibleBytes(terminal == Terminal::kAnsi ? c.ansi : c.avatar)) << where;
       EXPECT_EQ(CursorColumn(door.state), c.end_column) << where;
       EXPECT_EQ(CursorRow(door.state), c.end_row) << where;
       const bool moved = !(c.ansi.empty());
@@ -198,7 +200,7 @@ TEST(RemoteCodesTest, PlainMoveWritesLineEndsSpacesAndBackspaces) {
         EXPECT_EQ(CursorRow(door.state), c.end_row) << where;
         std::string expected_sent;
         for (const std::string& w : c.writes) expected_sent += w;
-        EXPECT_EQ(Shown(door.TakeSent()), Shown(expected_sent)) << where;
+        EXPECT_EQ(VisibleBytes(door.TakeSent()), VisibleBytes(expected_sent)) << where;
       }
     }
   }
@@ -225,7 +227,7 @@ TEST(RemoteCodesTest, ClearScreenBytesPerTerminal) {
     door.TakeSent();
     ClearScreen(door.state);
     // The colon, shown and rubbed out, goes first on both screens.
-    EXPECT_EQ(Shown(door.TakeSent()), Shown(":\b \b" + c.sent)) << Shown(c.sent);
+    EXPECT_EQ(VisibleBytes(door.TakeSent()), VisibleBytes(":\b \b" + c.sent)) << VisibleBytes(c.sent);
     EXPECT_EQ(door.pipeline.writes, (std::vector<std::string>{"", ":\b \b"}));
     EXPECT_EQ(door.state.output.CurrentAttr, 3);
     EXPECT_EQ(door.state.output.RemoteAttr, 3);
@@ -274,11 +276,11 @@ TEST(RemoteCodesTest, ClearToEol) {
       door.pipeline.writes.clear();
       door.pipeline.stopped = stopped;
       ClearToEol(door.state);
-      const std::string where = Shown(c.sent) + (stopped ? " stopped" : "");
+      const std::string where = VisibleBytes(c.sent) + (stopped ? " stopped" : "");
       EXPECT_EQ(door.pipeline.writes.size(), static_cast<std::size_t>(c.writes)) << where;
       EXPECT_EQ(door.Row(1), std::string(c.column - 1, 'x') + std::string(81 - c.column, ' ')) << where;
       if (stopped) continue;
-      EXPECT_EQ(Shown(door.TakeSent()), Shown(c.sent)) << where;
+      EXPECT_EQ(VisibleBytes(door.TakeSent()), VisibleBytes(c.sent)) << where;
       if (c.terminal == Terminal::kPlain) {
         EXPECT_EQ(CursorColumn(door.state), 80) << where;
       }
@@ -310,7 +312,7 @@ TEST(RemoteCodesTest, RepeatOut) {
     std::string sent;
     for (const std::string& w : c.writes) sent += w;
     // The repeat code reaches the caller unchanged and is repeated locally.
-    EXPECT_EQ(Shown(door.TakeSent()), Shown(sent)) << int{c.count};
+    EXPECT_EQ(VisibleBytes(door.TakeSent()), VisibleBytes(sent)) << int{c.count};
     EXPECT_EQ(door.Row(1), std::string(c.count, '-') + std::string(80 - c.count, '\0')) << int{c.count};
   }
 }

@@ -16,7 +16,6 @@
 #include "kit/term/local_ansi.h"
 #include "kit/term/local_console.h"
 #include "platform/testing/test_platform.h"
-#include "platform/testing/visible_bytes.h"
 
 namespace tiva {
 
@@ -85,8 +84,5 @@ struct TermDoor {
   LocalConsole console{state};
   EmulationPipeline pipeline{state};
 };
-
-// Readable bytes for failure messages: control characters as <hex>.
-inline std::string Shown(std::string_view bytes) { return VisibleBytes(bytes); }
 
 }  // namespace tiva

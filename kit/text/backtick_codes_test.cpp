@@ -8,6 +8,7 @@
 
 #include "kit/term/remote_codes.h"
 #include "kit/text/control_codes_testing.h"
+#include "platform/testing/visible_bytes.h"
 
 namespace tiva {
 namespace {
@@ -96,8 +97,8 @@ TEST_F(BacktickCodesTest, EachCodeActsOnBothScreens) {
     for (const Case& c : kCases) {
       Prepare(c.terminal);
       door.Feed(c.input, byte_by_byte);
-      const std::string what = Visible(c.input) + (byte_by_byte ? " byte by byte" : "");
-      EXPECT_EQ(Visible(door.TakeSent()), Visible(c.sent)) << what;
+      const std::string what = VisibleBytes(c.input) + (byte_by_byte ? " byte by byte" : "");
+      EXPECT_EQ(VisibleBytes(door.TakeSent()), VisibleBytes(c.sent)) << what;
       EXPECT_EQ(door.state.output.CurrentAttr, c.attr) << what;
       EXPECT_EQ(CursorColumn(door.state), c.column) << what;
       EXPECT_EQ(CursorRow(door.state), c.row) << what;
@@ -127,7 +128,7 @@ TEST_F(BacktickCodesTest, ACodeLeftUnfinishedGoesOnInTheNextWrite) {
   door.Feed("`A1");
   EXPECT_EQ(door.TakeSent(), "");
   door.Feed("4:x");
-  EXPECT_EQ(Visible(door.TakeSent()), Visible("\x1b[1;33mx"));
+  EXPECT_EQ(VisibleBytes(door.TakeSent()), VisibleBytes("\x1b[1;33mx"));
 
   door.Feed("`A7");
   door.Feed("y");
@@ -146,7 +147,7 @@ TEST_F(BacktickCodesTest, BacktickCodesWorkWithControlCodesOff) {
   Prepare(kAnsi);
   door.state.text.Codes.ControlCodes = false;
   door.Feed("`A14:\x06" "A");
-  EXPECT_EQ(Visible(door.TakeSent()), Visible("\x1b[1;33m\x06" "A"));
+  EXPECT_EQ(VisibleBytes(door.TakeSent()), VisibleBytes("\x1b[1;33m\x06" "A"));
 }
 
 }  // namespace

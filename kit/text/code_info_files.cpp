@@ -3,6 +3,7 @@
 #include <span>
 #include <string>
 
+#include "kit/util/byte_order.h"
 #include "kit/util/text_utils.h"
 #include "platform/files.h"
 
@@ -54,7 +55,7 @@ std::string InInfoFilesDir(const DoorState& state, std::string_view name) {
 
 std::uint16_t NumberAt(std::span<const std::uint8_t> bytes, std::size_t got, std::size_t offset) {
   if (got < offset + 2) return 0;
-  return static_cast<std::uint16_t>(bytes[offset] | bytes[offset + 1] << 8);
+  return GetU16(bytes.data() + offset);
 }
 
 // Group g is record g - 1; false unless that record is there whole.

@@ -14,19 +14,12 @@
 #include "kit/text/language.h"
 #include "kit/text/stop_keys.h"
 #include "kit/util/text_utils.h"
+#include "platform/control_chars.h"
 
 namespace tiva {
 
 namespace {
 
-constexpr std::uint8_t kCtrlA = 0x01;
-constexpr std::uint8_t kCtrlF = 0x06;
-constexpr std::uint8_t kBell = 0x07;
-constexpr std::uint8_t kCtrlK = 0x0B;
-constexpr std::uint8_t kCtrlL = 0x0C;
-constexpr std::uint8_t kCtrlW = 0x17;
-constexpr std::uint8_t kCtrlX = 0x18;
-constexpr std::uint8_t kCtrlZ = 0x1A;
 constexpr char kBar = '|';
 constexpr std::string_view kArmed = "x";
 constexpr std::string_view kEnterOnly = "\r";
@@ -127,7 +120,7 @@ Text<> SingleControlChar(CodeContext& context, std::uint8_t ch) {
     case kCtrlK:
       codes.CtrlKPending = true;
       return {};
-    case kCtrlL:
+    case kFf:
       if (context.Acting()) ClearScreen(state);
       return {};
     case kCtrlW:

@@ -20,6 +20,7 @@
 #include "kit/term/link.h"
 #include "kit/term/local_console.h"
 #include "kit/text/control_codes.h"
+#include "platform/control_chars.h"
 #include "platform/testing/temp_dir.h"
 #include "platform/testing/test_platform.h"
 
@@ -119,7 +120,7 @@ void CheckMeasuring(tiva::DoorState& state, tiva::TestPlatform& t, std::uint8_t 
   const tiva::Text<> buffer = state.text.Codes.CodeBuffer;
   const bool f_pending = state.text.Codes.CtrlFPending;
   const bool k_pending = state.text.Codes.CtrlKPending;
-  for (const std::uint8_t code : {std::uint8_t{0x06}, std::uint8_t{0x0B}, ch}) {
+  for (const std::uint8_t code : {std::uint8_t{tiva::kCtrlF}, std::uint8_t{tiva::kCtrlK}, ch}) {
     if (tiva::MeasureCodeChar(state, code, ch).size() > 255) std::abort();
   }
   if (t.serial.sent.size() != sent || t.serial.calls.size() != calls) std::abort();

@@ -15,6 +15,7 @@
 #include "kit/term/remote_codes.h"
 #include "kit/text/control_codes_testing.h"
 #include "kit/core/multitasker.h"
+#include "platform/testing/visible_bytes.h"
 
 namespace tiva {
 namespace {
@@ -65,7 +66,7 @@ TEST_F(ControlCodesTest, CtrlLClearsBothScreens) {
   door.Feed("abc");
   door.TakeSent();
   EXPECT_EQ(ExpandCodeChar(door.state, 0x0C).view(), "");
-  EXPECT_EQ(Visible(door.TakeSent()), Visible(":\b \b\x1b[0;36m\x1b[2J\x1b[H"));
+  EXPECT_EQ(VisibleBytes(door.TakeSent()), VisibleBytes(":\b \b\x1b[0;36m\x1b[2J\x1b[H"));
   EXPECT_EQ(door.Row(1), DeviceDoor::RowOf(""));
   EXPECT_EQ(door.state.output.CurrentAttr, 3);
 }
@@ -121,13 +122,13 @@ TEST_F(ControlCodesTest, MeasuringWithControlCodesOffGivesBothCharacters) {
 TEST_F(ControlCodesTest, ACentredLineCountsWhatItsCodesInsert) {
   door.Feed("`C:\x06" "A\r\n");
   // "Joe Caller" is ten wide: column 41 - 5.
-  EXPECT_EQ(Visible(door.TakeSent()), Visible("\x1b[35CJoe Caller\r\n"));
+  EXPECT_EQ(VisibleBytes(door.TakeSent()), VisibleBytes("\x1b[35CJoe Caller\r\n"));
   EXPECT_EQ(door.Row(1), DeviceDoor::RowOf(std::string(35, ' ') + "Joe Caller"));
 }
 
 TEST_F(ControlCodesTest, ACentredLineCarriesOutItsCodesOnce) {
   door.Feed("`C:\x0b[1fHi\x0bX\r\n");
-  EXPECT_EQ(Visible(door.TakeSent()), Visible("\x1b[38C\x1b[1;44mHi\r\n"));
+  EXPECT_EQ(VisibleBytes(door.TakeSent()), VisibleBytes("\x1b[38C\x1b[1;44mHi\r\n"));
   EXPECT_EQ(DtrDrops(door.t.serial), 1);
 }
 
@@ -137,7 +138,7 @@ TEST_F(ControlCodesTest, RestrictedTextMaySetColoursAndInsertData) {
     EXPECT_TRUE(door.state.text.Codes.restricted);
     door.Feed("`A14:\x06" "A \x0b" "W");
   }
-  EXPECT_EQ(Visible(door.TakeSent()), Visible("\x1b[1;33mJoe Caller 03"));
+  EXPECT_EQ(VisibleBytes(door.TakeSent()), VisibleBytes("\x1b[1;33mJoe Caller 03"));
   EXPECT_EQ(door.state.output.CurrentAttr, 14);
 }
 
@@ -151,7 +152,7 @@ TEST_F(ControlCodesTest, RestrictedTextStartsCleanAndPutsTheExpanderBack) {
   }
   EXPECT_FALSE(door.state.text.Codes.restricted);
   door.Feed("4:z");
-  EXPECT_EQ(Visible(door.TakeSent()), Visible("xy\x1b[1;33mz"));
+  EXPECT_EQ(VisibleBytes(door.TakeSent()), VisibleBytes("xy\x1b[1;33mz"));
 }
 
 TEST_F(ControlCodesTest, CountFilesAreOpenedWithoutLettingOthersWrite) {

@@ -9,6 +9,8 @@
 
 #include "kit/text/code_info_files.h"
 #include "kit/text/control_codes_testing.h"
+#include "kit/util/byte_order.h"
+#include "platform/testing/visible_bytes.h"
 
 namespace tiva {
 namespace {
@@ -47,11 +49,10 @@ constexpr DataCase kDataCases[] = {
 };
 
 std::string MsgInfo(std::uint16_t first, std::uint16_t second, std::uint16_t third) {
-  std::string bytes;
-  for (const std::uint16_t n : {first, second, third}) {
-    bytes += static_cast<char>(n & 0xFF);
-    bytes += static_cast<char>(n >> 8);
-  }
+  std::string bytes(6, '\0');
+  PutU16(bytes.data(), first);
+  PutU16(bytes.data() + 2, second);
+  PutU16(bytes.data() + 4, third);
   return bytes;
 }
 
@@ -161,7 +162,7 @@ TEST_F(CtrlKCodesTest, AHexColourSetsTheLocalColourAndSendsIt) {
     const std::string input = "\x0b[" + std::string(c.digits) + "A";
     door.Feed(input);
     EXPECT_EQ(door.state.output.CurrentAttr, c.attr) << c.digits;
-    EXPECT_EQ(Visible(door.TakeSent()), Visible(c.sent)) << c.digits;
+    EXPECT_EQ(VisibleBytes(door.TakeSent()), VisibleBytes(c.sent)) << c.digits;
     EXPECT_EQ(door.t.screen.AttrAt(0, 0), c.attr) << c.digits;
   }
 }
@@ -176,7 +177,7 @@ TEST_F(CtrlKCodesTest, AHexColourIsSetLocallyForAPlainTerminalToo) {
 
 TEST_F(CtrlKCodesTest, ClearToTheEndOfTheLine) {
   door.Feed("abc\r\nxyz\x1b[1;2H\x0b\\");
-  EXPECT_EQ(Visible(door.TakeSent()), Visible("abc\r\nxyz\x1b[1;2H\x1b[K"));
+  EXPECT_EQ(VisibleBytes(door.TakeSent()), VisibleBytes("abc\r\nxyz\x1b[1;2H\x1b[K"));
   EXPECT_EQ(door.Row(1), DeviceDoor::RowOf("a"));
   EXPECT_EQ(door.Row(2), DeviceDoor::RowOf("xyz"));
 }

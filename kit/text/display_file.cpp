@@ -11,7 +11,9 @@
 #include "kit/text/stop_keys.h"
 #include "kit/core/multitasker.h"
 #include "kit/util/text_utils.h"
+#include "platform/control_chars.h"
 #include "platform/files.h"
+#include "platform/screen.h"
 #include "platform/serial_port.h"
 
 namespace tiva {
@@ -25,8 +27,6 @@ constexpr std::size_t kChunkSize = 128;
 constexpr std::size_t kMorePromptMax = 80;
 // Three answer keys and a separator come before the question.
 constexpr std::size_t kMoreQuestionStart = 4;
-constexpr std::uint8_t kScreenWidth = 80;
-constexpr char kEnter = '\r';
 
 constexpr std::string_view kTvaExtension = ".TVA";
 constexpr std::string_view kRipExtension = ".RIP";
@@ -182,7 +182,7 @@ class FileSender {
   std::size_t Measure(std::string_view chunk) {
     std::size_t i = 0;
     for (; i < chunk.size() && line_ < screen_length_; ++i) {
-      if (column_ == kScreenWidth) {
+      if (column_ == kScreenColumns) {
         // The terminal wraps here, whatever the character is.
         ++line_;
         column_ = 0;
@@ -232,7 +232,7 @@ class FileSender {
         continue;
       }
       answer = UpCaseChar(static_cast<char>(key));
-      if (answer == kEnter) answer = prompt_.keys[0];
+      if (answer == kCr) answer = prompt_.keys[0];
       if (answer == prompt_.keys[0]) line_ = 1;
       if (answer == prompt_.keys[2]) paging_ = false;
     } while (!IsAnswer(answer));

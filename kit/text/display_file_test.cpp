@@ -15,6 +15,7 @@
 #include "kit/text/ral_format.h"
 #include "kit/text/stop_keys.h"
 #include "platform/testing/temp_dir.h"
+#include "platform/testing/visible_bytes.h"
 
 namespace tiva {
 namespace {
@@ -389,10 +390,10 @@ TEST_F(DisplayFileTest, EnterAndYContinueForAScreenfulAndNStopsWithResultTwo) {
   for (const std::string_view key : continues) {
     dir.Write("PROG/quibo.ANS", Lines(1, 60));
     AnswerPrompts({std::string(key), "n"});
-    EXPECT_EQ(kDisplayAnswerStop, Show("sS", Paging::kOn)) << Visible(key);
+    EXPECT_EQ(kDisplayAnswerStop, Show("sS", Paging::kOn)) << VisibleBytes(key);
     const std::string expected = Lines(1, 23) + PromptShown() + PromptErased() + Lines(24, 46) + PromptShown() +
                                  PromptErased();
-    EXPECT_EQ(expected, door.TakeSent()) << Visible(key);
+    EXPECT_EQ(expected, door.TakeSent()) << VisibleBytes(key);
     EXPECT_EQ(0, files.open_now);
   }
 }

@@ -12,6 +12,7 @@
 #include "kit/node/system_log.h"
 #include "kit/text/prompt_defaults.h"
 #include "kit/text/ral_format.h"
+#include "kit/util/byte_order.h"
 #include "kit/util/text_utils.h"
 #include "platform/clock.h"
 
@@ -41,10 +42,6 @@ bool ReadExactAt(Files& files, FileHandle file, std::uint64_t offset, std::span<
     filled += std::min(got.value, buffer.size() - filled);
   }
   return true;
-}
-
-std::uint16_t LittleEndianU16(const std::uint8_t* bytes) {
-  return static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
 }
 
 // The messages come before any key handling is set up and must not eat a
@@ -124,7 +121,7 @@ void OpenRal(DoorState& state) {
   }
   language.ral_file = file.value;
   language.ral_open = true;
-  language.RalPromptCount = LittleEndianU16(count.data());
+  language.RalPromptCount = GetU16(count.data());
 }
 
 // Prompt `number` (1 to RalPromptCount) as the open file holds it, colour
@@ -138,7 +135,7 @@ bool ReadRalPrompt(DoorState& state, std::uint16_t number, Text<>& out) {
   std::array<std::uint8_t, 4> index{};
   const std::span<std::uint8_t> words = last ? std::span(index).first(2) : std::span(index);
   if (!ReadExactAt(files, language.ral_file, RalIndexOffset(number), words)) return false;
-  const std::uint16_t start = RalStart(LittleEndianU16(&index[0]));
+  const std::uint16_t start = RalStart(GetU16(&index[0]));
   // The length is a byte: a longer span yields its length modulo 256.
   std::uint8_t length = 0;
   if (last) {
@@ -146,7 +143,7 @@ bool ReadRalPrompt(DoorState& state, std::uint16_t number, Text<>& out) {
     if (!size.ok()) return false;
     length = static_cast<std::uint8_t>(size.value - start - 1);
   } else {
-    length = static_cast<std::uint8_t>(RalStart(LittleEndianU16(&index[2])) - start - 1);
+    length = static_cast<std::uint8_t>(RalStart(GetU16(&index[2])) - start - 1);
   }
 
   std::array<std::uint8_t, 256> stored{};  // colour byte and at most 255 characters

@@ -11,6 +11,7 @@
 #include "kit/text/language.h"
 #include "kit/run/kit_hooks_testing.h"
 #include "kit/text/prompt_defaults.h"
+#include "kit/util/byte_order.h"
 #include "platform/testing/temp_dir.h"
 #include "platform/testing/test_platform.h"
 
@@ -34,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const tiva::TempDir dir;
   const std::uint8_t options = data[0];
   const std::uint8_t language_number = data[1];
-  const std::size_t split = std::min<std::size_t>(data[2] | static_cast<std::size_t>(data[3]) << 8, size - 4);
+  const std::size_t split = std::min<std::size_t>(tiva::GetU16(data + 2), size - 4);
   const std::string_view rest(reinterpret_cast<const char*>(data + 4), size - 4);
 
   const std::string ral_path = dir.Path("FUZZ.RAL");

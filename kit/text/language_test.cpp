@@ -15,6 +15,7 @@
 #include "kit/text/prompt_defaults.h"
 #include "kit/text/ral_format.h"
 #include "kit/core/multitasker.h"
+#include "kit/util/byte_order.h"
 #include "platform/testing/temp_dir.h"
 #include "platform/testing/test_platform.h"
 #include "tools/sample_system.h"
@@ -56,7 +57,9 @@ std::string Ral(std::uint16_t count, const std::vector<std::pair<std::uint16_t, 
 }
 
 std::string U16(std::uint16_t value) {
-  return std::string{static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)};
+  std::string bytes(2, '\0');
+  PutU16(bytes.data(), value);
+  return bytes;
 }
 
 class LanguageTest : public ::testing::Test {
@@ -429,9 +432,7 @@ TEST_F(LanguageTest, ALanguageFileCutAnywhereGivesWholePromptsOrFallbacks) {
       // A prompt whose index words and text all lie before the cut reads
       // as in the whole file; any other is empty or from elsewhere.
       const bool intact = n >= 1 && n < 70 && RalIndexOffset(n) + 4 <= length &&
-                          RalStart(static_cast<std::uint16_t>(
-                              static_cast<std::uint8_t>(file[RalIndexOffset(n) + 2]) |
-                              static_cast<std::uint8_t>(file[RalIndexOffset(n) + 3]) << 8)) <= length;
+                          RalStart(GetU16(file.data() + RalIndexOffset(n) + 2)) <= length;
       if (intact) {
         ASSERT_EQ(got.view(), whole[n]) << "prompt " << n << ", file cut to " << length;
       }

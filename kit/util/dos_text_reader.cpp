@@ -1,14 +1,12 @@
 #include "kit/util/dos_text_reader.h"
 
 #include "kit/util/text_utils.h"
+#include "platform/control_chars.h"
 
 namespace tiva {
 
 namespace {
 
-constexpr int kCarriageReturn = 0x0D;
-constexpr int kLineFeed = 0x0A;
-constexpr int kEndOfFileMark = 0x1A;  // Ctrl-Z
 // Characters up to this code separate numbers.
 constexpr int kLastSeparator = 32;
 
@@ -56,7 +54,7 @@ IoValue<int> DosTextReader::Peek() {
   }
   const int byte = buffer_[position_];
   // Whatever follows a Ctrl-Z is not part of the text.
-  if (byte == kEndOfFileMark) {
+  if (byte == kCtrlZ) {
     at_end_ = true;
     return IoValue<int>{kEnd};
   }
@@ -69,11 +67,11 @@ IoResult DosTextReader::SkipLine() {
     if (!next.ok()) return IoResult{next.error};
     if (next.value == kEnd) return {};
     Take();
-    if (next.value == kCarriageReturn) break;
+    if (next.value == kCr) break;
   }
   const IoValue<int> after = Peek();
   if (!after.ok()) return IoResult{after.error};
-  if (after.value == kLineFeed) Take();
+  if (after.value == kLf) Take();
   return {};
 }
 
@@ -83,7 +81,7 @@ IoResult DosTextReader::ReadLine(Text<>& line) {
     const IoValue<int> next = Peek();
     if (!next.ok()) return IoResult{next.error};
     if (next.value == kEnd) return {};
-    if (next.value == kCarriageReturn) return SkipLine();
+    if (next.value == kCr) return SkipLine();
     // Past 255 characters the text stops growing, so the rest of a long
     // line is read over until its end.
     line += static_cast<char>(next.value);

@@ -4,23 +4,10 @@
 
 #include <string>
 
+#include "platform/testing/visible_bytes.h"
+
 namespace tiva {
 namespace {
-
-std::string Shown(std::string_view text) {
-  std::string out;
-  for (const char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u < 32 || u > 126) {
-      out += '<';
-      out += std::to_string(u);
-      out += '>';
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
 
 TEST(TextUtilsTest, NumberToText) {
   struct Case {
@@ -94,9 +81,9 @@ TEST(TextUtilsTest, Trims) {
       {"a\x01", "a\x01", "a\x01", "a\x01"},  // other control characters stay
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(TrimLeft(c.text).view(), c.left) << Shown(c.text);
-    EXPECT_EQ(TrimRight(c.text).view(), c.right) << Shown(c.text);
-    EXPECT_EQ(Trim(c.text).view(), c.both) << Shown(c.text);
+    EXPECT_EQ(TrimLeft(c.text).view(), c.left) << VisibleBytes(c.text);
+    EXPECT_EQ(TrimRight(c.text).view(), c.right) << VisibleBytes(c.text);
+    EXPECT_EQ(Trim(c.text).view(), c.both) << VisibleBytes(c.text);
   }
   const std::string all_blank(255, ' ');
   EXPECT_EQ(TrimLeft(all_blank).view(), "");
@@ -119,7 +106,7 @@ TEST(TextUtilsTest, WithBackslash) {
       {"\\", "\\"},
       {"RA", "RA\\"},
   };
-  for (const Case& c : cases) EXPECT_EQ(WithBackslash(c.path).view(), c.result) << Shown(c.path);
+  for (const Case& c : cases) EXPECT_EQ(WithBackslash(c.path).view(), c.result) << VisibleBytes(c.path);
   // No room is left for the backslash in a full text.
   EXPECT_EQ(WithBackslash(std::string(255, 'd')).view(), std::string(255, 'd'));
 }
@@ -179,7 +166,7 @@ TEST(TextUtilsTest, TextToNumber) {
       {"1.5", 0},
       {"0x1F", 0},
   };
-  for (const Case& c : cases) EXPECT_EQ(TextToNumber(c.text), c.value) << Shown(c.text);
+  for (const Case& c : cases) EXPECT_EQ(TextToNumber(c.text), c.value) << VisibleBytes(c.text);
 }
 
 TEST(TextUtilsTest, ParseIntegerDoesNotTrimAndLeavesValueOnFailure) {
@@ -209,7 +196,7 @@ TEST(TextUtilsTest, HexToByte) {
   };
   const Case cases[] = {{"1F", 31}, {"ABC", 188}, {"G1", 1},   {"", 0},     {"0e", 14},
                         {"x", 0},   {"ff", 255},  {"1 F", 31}, {"$1F", 31}, {"123456", 0x56}};
-  for (const Case& c : cases) EXPECT_EQ(HexToByte(c.text), c.value) << Shown(c.text);
+  for (const Case& c : cases) EXPECT_EQ(HexToByte(c.text), c.value) << VisibleBytes(c.text);
   EXPECT_EQ(HexDigits, "0123456789ABCDEF");
 }
 
