@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/started_door.h"
+#include "bench/started_door_testing.h"
 #include "kit/core/program_end.h"
 #include "kit/text/display_file.h"
 #include "platform/poll_waiter.h"

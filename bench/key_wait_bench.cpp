@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "bench/started_door.h"
+#include "bench/started_door_testing.h"
 #include "kit/input/key_input.h"
 #include "platform/poll_waiter.h"
 #include "platform/system_clock.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <thread>
 
-#include "bench/started_door.h"
+#include "bench/started_door_testing.h"
 #include "kit/core/program_end.h"
 #include "kit/core/std_output.h"
 #include "kit/term/link.h"

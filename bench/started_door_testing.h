@@ -1,4 +1,4 @@
-// started_door.h — what the benchmarks share: a socket pair standing for
+// started_door_testing.h — what the benchmarks share: a socket pair standing for
 // the caller's line, a thread that reads the caller's end, and a door
 // started on a sample system with its remote caller on COM1 = fd:N.
 #pragma once
