@@ -17,7 +17,7 @@ TEST(AsciiCaseTest, FoldsOnlyAsciiLetters) {
       {"A", "AB", false},
       {"[", "{", false},                // 5Bh and 7Bh differ by 20h but are not letters
       {"@", "`", false},
-      {"\x84" "A", "\x8E" "a", false},  // PC letters above 127 are compared as they are
+      {"\204A", "\216a", false},  // PC letters above 127 are compared as they are
       {"\x84", "\x84", true},
   };
   for (const Case& c : kCases) {

@@ -114,9 +114,9 @@ const std::vector<Case>& Cases() {
       {"\x1bh", {X(0x23)}},
       {"\x1bl", {X(0x26)}},
       {"\x1bo", {X(0x18)}},
-      {"\x1b" "1", {X(0x78)}},
-      {"\x1b" "9", {X(0x80)}},
-      {"\x1b" "0", {X(0x81)}},
+      {"\0331", {X(0x78)}},
+      {"\0339", {X(0x80)}},
+      {"\0330", {X(0x81)}},
       // ESC that is not the start of a sequence.
       {"\x1b\r", {P(27), P(13)}},
       {"\x1b\x1bOP", {P(27), X(0x3B)}},

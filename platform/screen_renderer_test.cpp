@@ -134,7 +134,7 @@ TEST(ScreenRendererTest, EscapeInACellIsItsGlyph) {
   // sysop's terminal they must show as characters and do nothing.
   TestScreen t;
   t.Fill(' ', 0x07);
-  const std::string hostile = "\x1b[2J\x1b]0;owned\x07\x9b" "31m";
+  const std::string hostile = "\x1b[2J\x1b]0;owned\x07\23331m";
   for (std::size_t i = 0; i < hostile.size(); ++i) {
     t.screen.PutCell(static_cast<int>(i), 2, static_cast<std::uint8_t>(hostile[i]), 0x07);
   }

@@ -351,7 +351,7 @@ TEST_F(KeyInputTest, APauseKeyStopsEverythingUntilTheNextKey) {
   const Case cases[] = {
       {"\x13xy", "y"},
       {"\x13\x1b[Az", "z"},  // an extended key ends the pause with both halves
-      {"a\x13" "bc", "ac"},
+      {"a\023bc", "ac"},
   };
   for (const Case& c : cases) {
     Trickle(c.received);

@@ -38,7 +38,7 @@ TEST(LineInputTest, TypedLinesAreEchoedOnBothScreensAndReturned) {
       {"both type, the sysop first", "ab", "cd\r", "abcd", "abcd\r\n"},
       {"a backtick shows and is stored once", "a`b\r", "", "a`b", "a`b\r\n"},
       {"backspace at the start does nothing", "\b\bab\b\bc\r", "", "c", "ab\b \b\b \bc\r\n"},
-      {"control characters are ignored", "a\x01\x07\t\n\x0b\x0c\x1b\x1f" "b\r", "", "ab", "ab\r\n"},
+      {"control characters are ignored", "a\x01\x07\t\n\x0b\x0c\x1b\037b\r", "", "ab", "ab\r\n"},
       {"extended keys are ignored", std::string("\0Ka\0M\r", 6), "", "a", "a\r\n"},
       {"the caller's extended keys are ignored", "", std::string("\0Ka\r", 4), "a", "a\r\n"},
       {"characters past the limit are refused", full + "yz\r", "", full, full + "\r\n"},

@@ -106,7 +106,7 @@ TEST(FormatDateTest, MonthNamesComeFromTheirPromptsWithoutCodes) {
       {"D`a7:ec", "25-Dec-94"},
       {"`F14:`B1:Dec", "25-Dec-94"},
       {"Dec\x07", "25-Dec-94"},
-      {"\x06" "ADec", "25-Dec-94"},
+      {"\006ADec", "25-Dec-94"},
       {"\x0b[1FDec", "25-Dec-94"},
       {"Sept", "25-Sept-94"},
       {"", "25--94"},
@@ -142,13 +142,13 @@ TEST(WithoutCodesTest, RemovesCodesAndKeepsText) {
       // Control codes and what they collect.
       {"\x0b]068Jan", "Jan"},
       {"\x0b!FILE|Jan", "Jan"},
-      {"\x18" "CMD|Jan", "Jan"},
+      {"\030CMD|Jan", "Jan"},
       {"\x0bWJan", "Jan"},
       {"Jan\x06", "Jan"},
       {"Jan\x0b", "Jan"},
       {"Jan\x0b[", "Jan"},
       {"Jan\x0b!NAME", "Jan"},
-      {"J\x01" "a\x0c" "n\x1a", "Jan"},
+      {"J\001a\014n\x1a", "Jan"},
       {std::string_view("J\0an", 4), "Jan"},
       {"M\x84rz", "M\x84rz"},  // code page 437 letters stay
   };

@@ -29,8 +29,11 @@ inline constexpr std::size_t kFunctionKeyCount = 10;
 namespace config_ra_field {
 inline constexpr FieldSpan kConfigVersion{0, 2};
 inline constexpr std::size_t kPagingTextSize = 6;  // HH:MM
+// The formatter takes these products for declarations.
+// clang-format off
 inline constexpr FieldSpan kPagingStart{595, kPagingDays * kPagingTextSize};
 inline constexpr FieldSpan kPagingEnd{637, kPagingDays * kPagingTextSize};
+// clang-format on
 inline constexpr FieldSpan kTextFilesDir{812, 183};
 inline constexpr FieldSpan kInfoFilesDir{995, 61};
 inline constexpr FieldSpan kSystemPath{1056, 256};
@@ -45,7 +48,9 @@ inline constexpr FieldSpan kChatMarkBack{1529, 1};
 inline constexpr FieldSpan kMultiNode{1538, 1};
 inline constexpr FieldSpan kLogStyle{1547, 1};
 inline constexpr std::size_t kFunctionKeyTextSize = 61;  // at most 60 characters
+// clang-format off
 inline constexpr FieldSpan kFunctionKeyTexts{1552, kFunctionKeyCount * kFunctionKeyTextSize};
+// clang-format on
 inline constexpr FieldSpan kShellWithMCode{3026, 1};
 inline constexpr FieldSpan kNodeFilesDir{3027, 256};
 

@@ -47,8 +47,7 @@ R PatternRecord() {
   return record;
 }
 
-inline std::int64_t LittleEndian(std::span<const std::uint8_t> bytes, std::size_t offset, int width,
-                                  bool is_signed) {
+inline std::int64_t LittleEndian(std::span<const std::uint8_t> bytes, std::size_t offset, int width, bool is_signed) {
   std::uint64_t value = 0;
   for (int k = width - 1; k >= 0; --k) value = value << 8 | bytes[offset + static_cast<std::size_t>(k)];
   if (is_signed && (value >> (8 * width - 1)) != 0) {
@@ -122,13 +121,19 @@ void CheckTextFields(std::span<const TextField<R>> fields) {
 }  // namespace tiva::record_checks
 
 // Table entries: the accessor pair by name, with the documented place.
-#define TIVA_NUMBER_FIELD(R, Name, offset, width, is_signed)                           \
-  ::tiva::record_checks::NumberField<R> {                                                    \
-    #Name, offset, width, is_signed, [](const R& r) { return std::int64_t(r.Name()); }, \
-        [](R& r, std::int64_t v) { r.Set##Name(static_cast<decltype(r.Name())>(v)); }   \
+// The formatter cannot lay out lambdas inside a macro.
+// clang-format off
+#define TIVA_NUMBER_FIELD(R, Name, offset, width, is_signed)                                                           \
+  ::tiva::record_checks::NumberField<R> {                                                                              \
+#Name, offset, width, is_signed,                                                                                   \
+        [](const R& r) { return std::int64_t(r.Name()); },                                                             \
+                                                        [](R & r,                                                      \
+                                                           std::int64_t                                                \
+                                                               v) { r.Set##Name(static_cast<decltype(r.Name())>(v)); } \
   }
-#define TIVA_TEXT_FIELD(R, Name, offset, size, open_ended)                                       \
-  ::tiva::record_checks::TextField<R> {                                                                \
-    #Name, offset, size, open_ended, [](const R& r) { return r.Name(); },                       \
-        [](R& r, std::string_view v) { r.Set##Name(v); }                                          \
+#define TIVA_TEXT_FIELD(R, Name, offset, size, open_ended)                                     \
+  ::tiva::record_checks::TextField<R> {                                                        \
+#Name, offset, size, open_ended,                                                           \
+        [](const R& r) { return r.Name(); }, [](R & r, std::string_view v) { r.Set##Name(v); } \
   }
+// clang-format on

@@ -71,9 +71,9 @@ TEST(AvatarFilterTest, PassesOrdinaryTextAndUnknownCtrlVPairs) {
       {"\x16\x0f", "\x16\x0f"},
       {"\x16\x00x"s, "\x16\x00x"s},
       {"\x16\x1a", "\x16\x1a"},
-      {"\x16\x01\x1e" "ab", "ab"},
+      {"\x16\x01\036ab", "ab"},
       {"\x19", ""},
-      {"\x16\x19\x02" "a", ""},
+      {"\x16\x19\002a", ""},
   };
   for (const Case& c : cases) {
     TermDoor door;
@@ -97,8 +97,8 @@ TEST(AvatarFilterTest, CodesReachTheCallerAsReceived) {
       {"\x16\x0c\x9f\x02\x03", "\x16\x0c\x9f\x02\x03"},
       {"\x16\x0d\x1f#\x02\x03", "\x16\x0d\x1f#\x02\x03"},
       // The repeat pattern itself is not sent; its repetitions are.
-      {"\x16\x19\x03" "abc\x02", "abcabc"},
-      {"\x16\x19\x03" "abc\x00"s, ""},
+      {"\x16\x19\003abc\x02", "abcabc"},
+      {"\x16\x19\003abc\x00"s, ""},
   };
   for (const Case& c : cases) {
     TermDoor door;
@@ -168,7 +168,7 @@ TEST(AvatarFilterTest, LocalActions) {
        [](TermDoor&, const Outcome& o) { EXPECT_TRUE(o.insert_mode); }},
       {"\x16\x09\x16\x06",  // any other command ends it
        [](TermDoor&, const Outcome& o) { EXPECT_FALSE(o.insert_mode); }},
-      {"\x16\x19\x03" "abc\x02",
+      {"\x16\x19\003abc\x02",
        [](TermDoor& d, const Outcome&) { EXPECT_EQ(d.Row(1).substr(0, 7), "abcabc"s + '\0'); }},
   };
   for (const Case& c : cases) {
@@ -184,8 +184,8 @@ TEST(AvatarFilterTest, CodeSplitAcrossWritesIsCompleted) {
   door.SetTerminal(Terminal::kAvatar);
   door.pipeline.Write("x\x16\x01");
   EXPECT_EQ(door.TakeSent(), "x");
-  door.pipeline.Write("\x1e" "y");
-  EXPECT_EQ(VisibleBytes(door.TakeSent()), VisibleBytes("\x16\x01\x1e" "y"));
+  door.pipeline.Write("\036y");
+  EXPECT_EQ(VisibleBytes(door.TakeSent()), VisibleBytes("\x16\x01\036y"));
   EXPECT_EQ(door.state.output.CurrentAttr, 0x1E);
   EXPECT_EQ(door.test.screen.AttrAt(1, 0), 0x1E);
 }

@@ -64,7 +64,7 @@ TEST(DoorDeviceTest, CentredLinesStartWhereTheirShownTextIsCentred) {
       {wide79, 2},
       {"`C:`A7:Hi`f14:!\r\n", 40},
       {"`C:Hel\nlo\r\n", 40},
-      {"`C:\x06" "A!\r\n", 39},       // "Ann!"
+      {"`C:\006A!\r\n", 39},       // "Ann!"
       {"`C:Hi\x0bO\r\n", 39},         // "Hi12"
       {"`C:Hi\x06", 40},              // a code cut off by the end counts nothing
       {"`C:\x06L\r\n", 39},           // its four characters, not searched again
@@ -96,7 +96,7 @@ TEST(DoorDeviceTest, CentredLinesStartWhereTheirShownTextIsCentred) {
 TEST(DoorDeviceTest, WithoutAMeasuringHookACodeCountsAsItsTwoCharacters) {
   DeviceDoor door;
   door.state.output.ExpandCodeChar = [](std::uint8_t) { return Text<>(); };
-  Write(door.state, "`C:Hi\x06" "A\r\n");
+  Write(door.state, "`C:Hi\006A\r\n");
   EXPECT_EQ(39, door.t.screen.WhereX()) << "four characters wide";
 }
 

@@ -112,7 +112,7 @@ TEST(LocalAnsiTest, CursorMoves) {
       {"\x1b[5;10H\x1b[s\x1b[H\x1b[u", 10, 5},
       {"\x1b[u", 1, 1},  // nothing saved yet
       // A final straight after Escape reuses the last parameters.
-      {"\x1b[2B\x1b" "B\x1b" "B", 1, 7},
+      {"\x1b[2B\033B\033B", 1, 7},
       {"ab\x1b[s\x1b[3B\x1bu", 3, 1},
   };
   for (const Case& c : cases) {
@@ -167,7 +167,7 @@ TEST(LocalAnsiTest, WhatIsPrinted) {
       {"a\x1b[255Cb", "ab"},    // 255 still fits (and does not move)
       {"a\x1b[256Cb", "aCb"},
       {"a\x1b\x1b[1mb", "ab"},  // a second Escape starts over
-      {"a\x1b" "xb", "ab"},     // an unknown final is swallowed
+      {"a\033xb", "ab"},     // an unknown final is swallowed
       {"a\r\nb", "a"},
   };
   for (const Case& c : cases) {

@@ -146,8 +146,8 @@ TEST_F(BacktickCodesTest, WithBacktickCodesOffTheyAreWrittenAsText) {
 TEST_F(BacktickCodesTest, BacktickCodesWorkWithControlCodesOff) {
   Prepare(kAnsi);
   door.state.text.Codes.ControlCodes = false;
-  door.Feed("`A14:\x06" "A");
-  EXPECT_EQ(VisibleBytes(door.TakeSent()), VisibleBytes("\x1b[1;33m\x06" "A"));
+  door.Feed("`A14:\006A");
+  EXPECT_EQ(VisibleBytes(door.TakeSent()), VisibleBytes("\x1b[1;33m\006A"));
 }
 
 }  // namespace

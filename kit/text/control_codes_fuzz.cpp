@@ -107,7 +107,7 @@ const tiva::TempDir& System() {
     dir.Write("Users.Bbs", std::string(3000, 'u'));
     dir.Write("FGROUPS.RA", Record("Files", 153) + Record("More files", 153));
     dir.Write("MGROUPS.RA", Record("Mail", 153));
-    dir.Write("SELF.ASC", "<\x0b!SELF|`A14:\x06" "A\x0b]068>");
+    dir.Write("SELF.ASC", "<\x0b!SELF|`A14:\006A\x0b]068>");
     return true;
   }();
   (void)written;

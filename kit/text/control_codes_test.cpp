@@ -46,8 +46,8 @@ TEST_F(ControlCodesTest, CtrlAWaitsForEnterFromEitherSide) {
 }
 
 TEST_F(ControlCodesTest, CtrlGRingsTheCallersBellOnly) {
-  door.Feed("a\x07" "b");
-  EXPECT_EQ(door.TakeSent(), "a\x07" "b");
+  door.Feed("a\007b");
+  EXPECT_EQ(door.TakeSent(), "a\007b");
   EXPECT_EQ(door.Row(1), DeviceDoor::RowOf("ab"));
 }
 
@@ -73,13 +73,13 @@ TEST_F(ControlCodesTest, CtrlLClearsBothScreens) {
 
 TEST_F(ControlCodesTest, CtrlXIsTextWithoutTheBbssPermission) {
   door.state.files.ConfigRa.SetCommandBufferFlag(0);
-  door.Feed("a\x18" "dir|b");
+  door.Feed("a\030dir|b");
   EXPECT_EQ(door.TakeSent(), "adir|b");
 }
 
 TEST_F(ControlCodesTest, CtrlXConsumesItsCommandUpToTheBarAcrossWrites) {
   door.state.files.ConfigRa.SetCommandBufferFlag(1);
-  door.Feed("a\x18" "di");
+  door.Feed("a\030di");
   door.Feed("r /w|b");
   EXPECT_EQ(door.TakeSent(), "ab");
   EXPECT_TRUE(door.state.text.Codes.CommandBuffer.empty());
@@ -87,7 +87,7 @@ TEST_F(ControlCodesTest, CtrlXConsumesItsCommandUpToTheBarAcrossWrites) {
 }
 
 TEST_F(ControlCodesTest, CtrlZIsSwallowedAndOtherControlCharactersPass) {
-  door.Feed("a\x1a" "b\x02\x03");
+  door.Feed("a\032b\x02\x03");
   EXPECT_EQ(door.TakeSent(), "ab\x02\x03");
 }
 
@@ -116,11 +116,11 @@ TEST_F(ControlCodesTest, MeasuringInsertsTheDataButCarriesOutNothing) {
 
 TEST_F(ControlCodesTest, MeasuringWithControlCodesOffGivesBothCharacters) {
   door.state.text.Codes.ControlCodes = false;
-  EXPECT_EQ(MeasureCodeChar(door.state, 0x06, 'A').view(), "\x06" "A");
+  EXPECT_EQ(MeasureCodeChar(door.state, 0x06, 'A').view(), "\006A");
 }
 
 TEST_F(ControlCodesTest, ACentredLineCountsWhatItsCodesInsert) {
-  door.Feed("`C:\x06" "A\r\n");
+  door.Feed("`C:\006A\r\n");
   // "Joe Caller" is ten wide: column 41 - 5.
   EXPECT_EQ(VisibleBytes(door.TakeSent()), VisibleBytes("\x1b[35CJoe Caller\r\n"));
   EXPECT_EQ(door.Row(1), DeviceDoor::RowOf(std::string(35, ' ') + "Joe Caller"));
@@ -136,7 +136,7 @@ TEST_F(ControlCodesTest, RestrictedTextMaySetColoursAndInsertData) {
   {
     const RestrictedCodes restricted(door.state);
     EXPECT_TRUE(door.state.text.Codes.restricted);
-    door.Feed("`A14:\x06" "A \x0b" "W");
+    door.Feed("`A14:\006A \013W");
   }
   EXPECT_EQ(VisibleBytes(door.TakeSent()), VisibleBytes("\x1b[1;33mJoe Caller 03"));
   EXPECT_EQ(door.state.output.CurrentAttr, 14);
@@ -148,7 +148,7 @@ TEST_F(ControlCodesTest, RestrictedTextStartsCleanAndPutsTheExpanderBack) {
   {
     const RestrictedCodes restricted(door.state);
     EXPECT_TRUE(door.state.text.Codes.CodeBuffer.empty());
-    door.Feed("x\x18" "format c:|y\x06");
+    door.Feed("x\030format c:|y\x06");
   }
   EXPECT_FALSE(door.state.text.Codes.restricted);
   door.Feed("4:z");
@@ -160,14 +160,14 @@ TEST_F(ControlCodesTest, CountFilesAreOpenedWithoutLettingOthersWrite) {
   Files& files = door.t.files;
   const IoValue<FileHandle> reader = files.Open(door.dir.Path("MsgInfo.Bbs"), open_mode::kRead | open_mode::kDenyNone);
   ASSERT_TRUE(reader.ok());
-  door.Feed("\x0b" "D");
+  door.Feed("\013D");
   EXPECT_EQ(door.TakeSent(), "5") << "another reader does not stand in the way";
   ASSERT_TRUE(files.Close(reader.value).ok());
 
   const IoValue<FileHandle> writer =
       files.Open(door.dir.Path("MsgInfo.Bbs"), open_mode::kReadWrite | open_mode::kDenyNone);
   ASSERT_TRUE(writer.ok());
-  door.Feed("\x0b" "D");
+  door.Feed("\013D");
   EXPECT_EQ(door.TakeSent(), "0") << "a file open for writing elsewhere is not read";
   ASSERT_TRUE(files.Close(writer.value).ok());
 }
@@ -190,7 +190,7 @@ TEST(ControlCodesStartTest, StartDoorInstallsTheExpander) {
   StartDoor(state);
   ASSERT_TRUE(state.output.ExpandCodeChar);
   ASSERT_TRUE(state.output.MeasureCodeChar);
-  Write(state, "\x06" "A`X20:!");
+  Write(state, "\006A`X20:!");
   std::string row;
   for (int c = 0; c < 20; ++c) row += static_cast<char>(t.screen.CharAt(c, 0));
   EXPECT_EQ(row, "Joe Caller         !");

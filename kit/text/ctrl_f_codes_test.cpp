@@ -131,9 +131,9 @@ TEST_F(CtrlFCodesTest, TheFirstWordIsTheWholeNameWithoutASpace) {
 TEST_F(CtrlFCodesTest, InsertedFieldsAreShownAsTheyAreStored) {
   // Codes inside a field are the caller's own characters, not the
   // system's: they reach the screens unchanged.
-  door.state.files.ExitInfo.SetUserName("`A12:\x06" "A");
-  door.Feed("\x06" "A!");
-  EXPECT_EQ(door.TakeSent(), "`A12:\x06" "A!");
+  door.state.files.ExitInfo.SetUserName("`A12:\006A");
+  door.Feed("\006A!");
+  EXPECT_EQ(door.TakeSent(), "`A12:\006A!");
   EXPECT_EQ(door.state.output.CurrentAttr, 7);
 }
 
@@ -145,8 +145,8 @@ TEST_F(CtrlFCodesTest, ACodeSplitAcrossWritesStillInsertsTheField) {
 
 TEST_F(CtrlFCodesTest, WithControlCodesOffTheCodePassesUnchanged) {
   door.state.text.Codes.ControlCodes = false;
-  door.Feed("\x06" "A");
-  EXPECT_EQ(door.TakeSent(), "\x06" "A");
+  door.Feed("\006A");
+  EXPECT_EQ(door.TakeSent(), "\006A");
 }
 
 struct RatioCase {

@@ -101,7 +101,7 @@ TEST_F(CtrlKCodesTest, TheNodeIsTwoDigitsWide) {
 TEST_F(CtrlKCodesTest, MissingCountFilesShowZero) {
   ASSERT_TRUE(door.t.files.Delete(door.dir.Path("MsgInfo.Bbs")).ok());
   ASSERT_TRUE(door.t.files.Delete(door.dir.Path("Users.Bbs")).ok());
-  door.Feed("\x0b" "C,\x0b" "D,\x0b" "E,\x0bH");
+  door.Feed("\013C,\013D,\013E,\x0bH");
   EXPECT_EQ(door.TakeSent(), "0,0,0,0");
 }
 
@@ -119,7 +119,7 @@ TEST_F(CtrlKCodesTest, AShortMsgInfoCountsWhatItHoldsAndZeroForTheRest) {
   };
   for (const Case& c : cases) {
     door.dir.Write("MsgInfo.Bbs", c.bytes);
-    door.Feed("\x0b" "D,\x0b" "E,\x0b" "C");
+    door.Feed("\013D,\013E,\013C");
     EXPECT_EQ(door.TakeSent(), c.shown) << c.bytes.size() << " bytes";
   }
 }
@@ -218,7 +218,7 @@ TEST_F(CtrlKCodesTest, ACodeSplitAcrossWritesAppliesToTheNextWrite) {
 constexpr std::string_view kSelfShowing = "[\x0b!SELF|]";
 
 TEST_F(CtrlKCodesTest, TheFileCodeShowsADisplayFile) {
-  door.dir.Write("HELLO.ASC", "Hello \x06" "A");
+  door.dir.Write("HELLO.ASC", "Hello \006A");
   door.Feed("<\x0b!HELLO|>");
   EXPECT_EQ(door.TakeSent(), "<Hello Joe Caller>");
   EXPECT_FALSE(door.state.text.Display.DisplayActive);
