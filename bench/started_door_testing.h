@@ -13,13 +13,13 @@
 #include <string>
 #include <thread>
 
+#include "kit/core/multitasker.h"
+#include "kit/core/program_end.h"
 #include "kit/run/kit_hooks_testing.h"
 #include "kit/run/kit_init.h"
-#include "kit/core/program_end.h"
 #include "kit/run/start_door.h"
 #include "kit/term/link.h"
 #include "kit/term/local_console.h"
-#include "kit/core/multitasker.h"
 #include "platform/serial_port_factory.h"
 #include "platform/testing/temp_dir.h"
 #include "platform/testing/test_platform.h"

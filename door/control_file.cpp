@@ -32,8 +32,8 @@ void Notice(tiva::DoorState& state, const std::string& text) {
 void ReadList(tiva::DoorState& state, DosTextReader& reader, MessageList& list, const char* name) {
   const std::int16_t declared = ReadNumber(reader);
   if (declared < 0) {
-    Notice(state, std::string("quibo.ctl: the ") + name + " list has a negative count (" +
-                      std::to_string(declared) + "); it is taken as empty");
+    Notice(state, std::string("quibo.ctl: the ") + name + " list has a negative count (" + std::to_string(declared) +
+                      "); it is taken as empty");
   } else if (declared > kListCapacity) {
     Notice(state, std::string("quibo.ctl: the ") + name + " list counts " + std::to_string(declared) +
                       " messages; only the first " + std::to_string(kListCapacity) + " are used");

@@ -16,7 +16,7 @@ inline constexpr int kListCapacity = 50;
 
 struct MessageList {
   std::array<tiva::Text<>, kListCapacity + 1> entries;  // 1-based; [0] unused
-  std::int16_t count = 0;                                // entries read, 0..50
+  std::int16_t count = 0;                               // entries read, 0..50
 };
 
 struct ControlFile {

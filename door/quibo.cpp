@@ -5,12 +5,12 @@
 #include "door/control_file.h"
 #include "door/screen_layout.h"
 #include "kit/call/status_line.h"
-#include "kit/run/start_door.h"
+#include "kit/core/multitasker.h"
 #include "kit/core/std_output.h"
 #include "kit/input/key_input.h"
+#include "kit/run/start_door.h"
 #include "kit/term/remote_codes.h"
 #include "kit/text/display_file.h"
-#include "kit/core/multitasker.h"
 #include "kit/util/text_utils.h"
 
 namespace quibo {
@@ -106,10 +106,10 @@ void QuiboMain(DoorState& state) {
   const std::uint8_t headline_column = HeadlineColumn(static_cast<int>(ctl.headline.size()));
   tiva::SetBackground(state, 1);
   const bool scroll_lock = (state.platform.keyboard->ShiftFlags() & tiva::kScrollLockFlag) != 0;
-  const tiva::Text<>& message =
-      scroll_lock ? ctl.second.entries[second_choice] : ctl.first.entries[first_choice];
-  const Frame frame{shown_speed,     shown_node, ctl.headline, headline_column,
-                    message.view(),  scroll_lock ? kDontYellPrompt : kYellPrompt, ctl.char_pause};
+  const tiva::Text<>& message = scroll_lock ? ctl.second.entries[second_choice] : ctl.first.entries[first_choice];
+  const Frame frame{shown_speed,     shown_node,     ctl.headline,
+                    headline_column, message.view(), scroll_lock ? kDontYellPrompt : kYellPrompt,
+                    ctl.char_pause};
 
   // With pauses too short to wait a tick, nothing in a cycle sleeps; give
   // the rest of the time slice away between cycles so an idle door does not

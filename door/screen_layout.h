@@ -14,7 +14,7 @@ inline constexpr int kPromptColumn = 35, kPromptRow = 15;
 inline constexpr int kNodeColumn = 44, kNodeRow = 16;
 
 inline constexpr std::string_view kSlamText = "SLaM   eNTeR";
-inline constexpr std::string_view kYellPrompt = "yELL iF Ya wANT";   // Scroll Lock off
+inline constexpr std::string_view kYellPrompt = "yELL iF Ya wANT";     // Scroll Lock off
 inline constexpr std::string_view kDontYellPrompt = "So DoN'T YeLL!";  // Scroll Lock on
 
 // First column of a text of `length` centred around `centre`: centre +

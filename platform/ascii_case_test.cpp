@@ -15,7 +15,7 @@ TEST(AsciiCaseTest, FoldsOnlyAsciiLetters) {
       {"exitinfo.bbs", "EXITINFO.BBS", true},
       {"", "", true},
       {"A", "AB", false},
-      {"[", "{", false},                // 5Bh and 7Bh differ by 20h but are not letters
+      {"[", "{", false},  // 5Bh and 7Bh differ by 20h but are not letters
       {"@", "`", false},
       {"\204A", "\216a", false},  // PC letters above 127 are compared as they are
       {"\x84", "\x84", true},

@@ -11,10 +11,10 @@ inline constexpr std::uint32_t kTicksPerDay = 0x1800B0;
 inline constexpr double kTicksPerSecond = 1193180.0 / 65536.0;
 
 struct DateTime {
-  int year = 2000;     // four digits
-  int month = 1;       // 1..12
-  int day = 1;         // 1..31
-  int day_of_week = 6; // 0 = Sunday
+  int year = 2000;      // four digits
+  int month = 1;        // 1..12
+  int day = 1;          // 1..31
+  int day_of_week = 6;  // 0 = Sunday
   int hour = 0;
   int minute = 0;
   int second = 0;

@@ -1,8 +1,8 @@
 #include "platform/errno_to_dos.h"
 
-#include <cerrno>
-
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 #include "platform/io_result.h"
 

@@ -46,9 +46,7 @@ IoValue<std::string> BaseDirectory(std::string_view& path, const Environment& en
   return {""};
 }
 
-int LookupError(int host_error) {
-  return host_error == EACCES ? dos_error::kAccessDenied : dos_error::kPathNotFound;
-}
+int LookupError(int host_error) { return host_error == EACCES ? dos_error::kAccessDenied : dos_error::kPathNotFound; }
 
 // The name under which `name` exists in `directory`. Error 2 when the
 // directory exists but holds no such entry.
@@ -71,9 +69,7 @@ IoValue<std::string> FindEntry(const std::string& directory, std::string_view na
 
 }  // namespace
 
-bool HasDriveLetter(std::string_view path) {
-  return path.size() >= 2 && path[1] == ':' && IsAsciiLetter(path[0]);
-}
+bool HasDriveLetter(std::string_view path) { return path.size() >= 2 && path[1] == ':' && IsAsciiLetter(path[0]); }
 
 bool IsRootedPath(std::string_view path) {
   return HasDriveLetter(path) || (!path.empty() && IsSeparator(path.front()));

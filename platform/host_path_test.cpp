@@ -2,9 +2,9 @@
 
 #include <unistd.h>
 
-#include <filesystem>
-
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "platform/testing/fake_environment.h"
 #include "platform/testing/temp_dir.h"

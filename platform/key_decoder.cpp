@@ -35,10 +35,24 @@ struct TildeKey {
   int function;
 };
 constexpr TildeKey kTildeKeys[] = {
-    {1, scan::kHome, 0},  {2, scan::kInsert, 0}, {3, scan::kDelete, 0}, {4, scan::kEnd, 0},
-    {5, scan::kPageUp, 0}, {6, scan::kPageDown, 0}, {7, scan::kHome, 0},  {8, scan::kEnd, 0},
-    {11, 0, 1}, {12, 0, 2}, {13, 0, 3}, {14, 0, 4}, {15, 0, 5},
-    {17, 0, 6}, {18, 0, 7}, {19, 0, 8}, {20, 0, 9}, {21, 0, 10},
+    {1, scan::kHome, 0},
+    {2, scan::kInsert, 0},
+    {3, scan::kDelete, 0},
+    {4, scan::kEnd, 0},
+    {5, scan::kPageUp, 0},
+    {6, scan::kPageDown, 0},
+    {7, scan::kHome, 0},
+    {8, scan::kEnd, 0},
+    {11, 0, 1},
+    {12, 0, 2},
+    {13, 0, 3},
+    {14, 0, 4},
+    {15, 0, 5},
+    {17, 0, 6},
+    {18, 0, 7},
+    {19, 0, 8},
+    {20, 0, 9},
+    {21, 0, 10},
 };
 
 Key Plain(std::uint8_t ch) { return Key{ch, 0}; }

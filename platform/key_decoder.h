@@ -11,7 +11,7 @@ namespace tiva {
 
 // PC scan codes of the extended keys the decoder produces.
 namespace scan {
-inline constexpr std::uint8_t kF1 = 0x3B;      // F1..F10: 3Bh..44h
+inline constexpr std::uint8_t kF1 = 0x3B;       // F1..F10: 3Bh..44h
 inline constexpr std::uint8_t kShiftF1 = 0x54;  // Shift-F1..F10: 54h..5Dh
 inline constexpr std::uint8_t kCtrlF1 = 0x5E;   // Ctrl-F1..F10: 5Eh..67h
 inline constexpr std::uint8_t kAltF1 = 0x68;    // Alt-F1..F10: 68h..71h
@@ -65,9 +65,9 @@ class KeyDecoder {
   bool private_ = false;   // parameters or intermediates we do not interpret
   int params_[kMaxParams] = {};
   int param_count_ = 0;
-  char32_t code_ = 0;      // UTF-8 character being collected
-  int continuation_ = 0;   // UTF-8 continuation bytes still expected
-  char32_t minimum_ = 0;   // smallest code the sequence may encode
+  char32_t code_ = 0;     // UTF-8 character being collected
+  int continuation_ = 0;  // UTF-8 continuation bytes still expected
+  char32_t minimum_ = 0;  // smallest code the sequence may encode
 };
 
 }  // namespace tiva

@@ -194,14 +194,10 @@ TEST(KeyDecoderTest, TimeoutEndsWhatIsHeldBack) {
     std::vector<Key> keys;
   };
   const TimeoutCase cases[] = {
-      {"\x1b", {P(27)}},
-      {"\x1b[", {P(27), P('[')}},
-      {"\x1bO", {X(0x18)}},
-      {"\x1b[1;", {}},
-      {"\x1b[[", {}},
-      {"\x1bO3", {}},
-      {"\xc3", {}},
-      {"\xe2\x96", {}},
+      {"\x1b", {P(27)}},    {"\x1b[", {P(27), P('[')}},
+      {"\x1bO", {X(0x18)}}, {"\x1b[1;", {}},
+      {"\x1b[[", {}},       {"\x1bO3", {}},
+      {"\xc3", {}},         {"\xe2\x96", {}},
   };
   for (const TimeoutCase& c : cases) {
     KeyDecoder decoder;

@@ -20,8 +20,7 @@ std::int64_t MonotonicMilliseconds() {
   return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-KeyReader::KeyReader(int fd, MillisecondClock clock)
-    : fd_(fd), clock_(std::move(clock)), ended_(fd < 0) {}
+KeyReader::KeyReader(int fd, MillisecondClock clock) : fd_(fd), clock_(std::move(clock)), ended_(fd < 0) {}
 
 void KeyReader::ReadAvailable() {
   pollfd p{fd_, POLLIN, 0};
@@ -50,8 +49,7 @@ void KeyReader::ReadAvailable() {
 bool KeyReader::KeyWaiting() {
   if (!keys_.empty()) return true;
   if (!ended_) ReadAvailable();
-  if (keys_.empty() && decoder_.Pending() &&
-      (ended_ || clock_() - last_byte_ms_ >= kEscapeTimeoutMs)) {
+  if (keys_.empty() && decoder_.Pending() && (ended_ || clock_() - last_byte_ms_ >= kEscapeTimeoutMs)) {
     std::vector<Key> out;
     decoder_.Timeout(out);
     keys_.insert(keys_.end(), out.begin(), out.end());

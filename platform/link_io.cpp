@@ -74,8 +74,8 @@ LinkRead ReadByteNow(int fd, bool is_socket, std::uint8_t& byte) {
   return LinkRead::kEnded;
 }
 
-LinkWrite WriteBounded(int fd, bool is_socket, std::span<const std::uint8_t> bytes, WriteGoal goal,
-                       int bound_ms, std::size_t& written) {
+LinkWrite WriteBounded(int fd, bool is_socket, std::span<const std::uint8_t> bytes, WriteGoal goal, int bound_ms,
+                       std::size_t& written) {
   written = 0;
   const std::size_t chunk = SafeChunk(fd, is_socket);
   // A socket is simply tried. Anything else is written to only after

@@ -13,8 +13,7 @@
 
 namespace tiva {
 
-ListenLink::ListenLink(std::string host, std::uint16_t port, int send_bound_ms,
-                       std::function<bool()> stop)
+ListenLink::ListenLink(std::string host, std::uint16_t port, int send_bound_ms, std::function<bool()> stop)
     : host_(std::move(host)),
       port_(port),
       send_bound_ms_(send_bound_ms),

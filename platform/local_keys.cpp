@@ -12,9 +12,7 @@ namespace tiva {
 
 namespace {
 
-std::string Failure(const std::string& path, const char* why) {
-  return path + ": " + why;
-}
+std::string Failure(const std::string& path, const char* why) { return path + ": " + why; }
 
 }  // namespace
 

@@ -4,8 +4,7 @@
 
 namespace tiva {
 
-MergedKeyboard::MergedKeyboard(std::vector<std::unique_ptr<Keyboard>> sources,
-                               const ScrollLockSource* scroll_lock)
+MergedKeyboard::MergedKeyboard(std::vector<std::unique_ptr<Keyboard>> sources, const ScrollLockSource* scroll_lock)
     : sources_(std::move(sources)), scroll_lock_(scroll_lock) {}
 
 Keyboard* MergedKeyboard::FirstWaiting() {

@@ -34,7 +34,7 @@ TEST_F(PosixEnvironmentTest, FindsNamesExactlyThenInAnyCase) {
       {"Tiva_Env_Test_A", "first"},
       {"TIVA_ENV_TEST_B", "upper"},  // the exact name wins over a case variant
       {"tiva_env_test_b", "lower"},
-      {"TIVA_ENV_TEST_EMPTY", ""},   // set but empty is not unset
+      {"TIVA_ENV_TEST_EMPTY", ""},  // set but empty is not unset
       {"TIVA_ENV_TEST_NONE", std::nullopt},
       {"", std::nullopt},
       {"TIVA_ENV_TEST_A=first", std::nullopt},

@@ -22,8 +22,7 @@ struct Descriptor {
 };
 
 bool MayRetryNarrower(int host_error) {
-  return host_error == EACCES || host_error == EPERM || host_error == EROFS ||
-         host_error == ETXTBSY;
+  return host_error == EACCES || host_error == EPERM || host_error == EROFS || host_error == ETXTBSY;
 }
 
 // Opens for reading and writing whenever the host allows, whatever the DOS
@@ -35,8 +34,7 @@ Descriptor OpenDescriptor(const std::string& host_path, int flags, const ShareMo
   const int fd = open(host_path.c_str(), flags | O_RDWR, kNewFilePermissions);
   if (fd >= 0) return {fd, {true, true}};
   if ((mode.reads && mode.writes) || !MayRetryNarrower(errno)) return {};
-  const int narrow = open(host_path.c_str(), flags | (mode.writes ? O_WRONLY : O_RDONLY),
-                          kNewFilePermissions);
+  const int narrow = open(host_path.c_str(), flags | (mode.writes ? O_WRONLY : O_RDONLY), kNewFilePermissions);
   return {narrow, {!mode.writes, mode.writes}};
 }
 
@@ -58,8 +56,7 @@ const PosixFiles::OpenFile* PosixFiles::Find(FileHandle file) const {
   return found == open_files_.end() ? nullptr : &found->second;
 }
 
-IoValue<FileHandle> PosixFiles::OpenWith(std::string_view path, std::uint8_t mode,
-                                         Disposition disposition) {
+IoValue<FileHandle> PosixFiles::OpenWith(std::string_view path, std::uint8_t mode, Disposition disposition) {
   const IoValue<ShareMode> share = DecodeOpenMode(mode);
   if (!share.ok()) return IoValue<FileHandle>::Fail(share.error);
   const FinalComponent final_component =

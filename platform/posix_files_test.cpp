@@ -4,10 +4,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "platform/testing/fake_environment.h"
 #include "platform/testing/temp_dir.h"
@@ -72,8 +72,8 @@ TEST_F(PosixFilesTest, OpenReportsWhatIsMissing) {
       {"C:\\NONE\\EXITINFO.BBS", 0x20, dos_error::kPathNotFound},
       {"Q:\\RA\\EXITINFO.BBS", 0x20, dos_error::kPathNotFound},
       {"C:\\RA\\NODE1", 0x20, dos_error::kAccessDenied},  // a directory
-      {std::string(kDrop), 0x03, 12},                      // no such access code
-      {std::string(kDrop), 0x52, 12},                      // no such sharing mode
+      {std::string(kDrop), 0x03, 12},                     // no such access code
+      {std::string(kDrop), 0x52, 12},                     // no such sharing mode
   };
   for (const Case& c : kCases) {
     const IoValue<FileHandle> file = files_.Open(c.path, c.mode);
@@ -180,8 +180,7 @@ TEST_F(PosixFilesTest, SharingModesDecideASecondOpen) {
     const IoValue<FileHandle> first = files_.Open(kDrop, c.first);
     ASSERT_TRUE(first.ok()) << c.why;
     const IoValue<FileHandle> second = files_.Open(kDrop, c.second);
-    EXPECT_EQ(c.error, second.error) << std::hex << int{c.first} << " then " << int{c.second}
-                                     << ": " << c.why;
+    EXPECT_EQ(c.error, second.error) << std::hex << int{c.first} << " then " << int{c.second} << ": " << c.why;
     if (second.ok()) (void)files_.Close(second.value);
     ASSERT_TRUE(files_.Close(first.value).ok());
     // Closing the first open withdraws everything it announced.
@@ -244,21 +243,21 @@ TEST_F(PosixFilesTest, RecordLocksKeepOtherOpensOut) {
   };
   const Step kSteps[] = {
       {a, true, 10, 5, 0},
-      {a, true, 12, 1, 0},   // the holder itself may lock again
+      {a, true, 12, 1, 0},  // the holder itself may lock again
       {b, true, 12, 1, dos_error::kLockViolation},
       {b, true, 14, 2, dos_error::kLockViolation},
-      {b, true, 15, 5, 0},   // next to a's range
-      {b, true, 0, 0, 0},    // an empty range locks nothing
+      {b, true, 15, 5, 0},  // next to a's range
+      {b, true, 0, 0, 0},   // an empty range locks nothing
       {a, false, 10, 5, 0},
       {b, true, 12, 1, 0},
       {a, true, 0x7FFF'FFFF'0000'0000, 1, dos_error::kLockViolation},
       {a, true, 1, 0xFFFF'FFFF'FFFF'FFFF, dos_error::kLockViolation},
   };
   for (const Step& s : kSteps) {
-    const IoResult result = s.lock ? files_.Lock(s.file, s.offset, s.length)
-                                   : files_.Unlock(s.file, s.offset, s.length);
-    EXPECT_EQ(s.error, result.error) << (s.file == a ? "a " : "b ") << (s.lock ? "locks " : "unlocks ")
-                                     << s.offset << "+" << s.length;
+    const IoResult result =
+        s.lock ? files_.Lock(s.file, s.offset, s.length) : files_.Unlock(s.file, s.offset, s.length);
+    EXPECT_EQ(s.error, result.error) << (s.file == a ? "a " : "b ") << (s.lock ? "locks " : "unlocks ") << s.offset
+                                     << "+" << s.length;
   }
   EXPECT_EQ(dos_error::kLockViolation, files_.Lock(a, 0, 1ull << 40).error);  // b holds 12..20
   // Record locks never touch what the opens announced.
@@ -282,9 +281,14 @@ TEST_F(PosixFilesTest, ExistsFindsFilesAndDirectoriesInAnyCase) {
     bool exists;
   };
   const Case kCases[] = {
-      {"C:\\RA\\EXITINFO.BBS", true},  {"C:\\ra\\node1", true},     {"C:\\RA\\NODE1\\", true},
-      {"C:\\RA\\CONFIG.RA", false},    {"C:\\NONE\\X", false},      {"Z:\\RA", false},
-      {dir_.Path("C/RA/exitinfo.bbs"), true}, {"", false},
+      {"C:\\RA\\EXITINFO.BBS", true},
+      {"C:\\ra\\node1", true},
+      {"C:\\RA\\NODE1\\", true},
+      {"C:\\RA\\CONFIG.RA", false},
+      {"C:\\NONE\\X", false},
+      {"Z:\\RA", false},
+      {dir_.Path("C/RA/exitinfo.bbs"), true},
+      {"", false},
   };
   for (const Case& c : kCases) EXPECT_EQ(c.exists, files_.Exists(c.path)) << c.path;
 }

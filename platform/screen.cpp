@@ -10,9 +10,7 @@ namespace tiva {
 namespace {
 constexpr std::uint8_t kBlank = ' ';
 int CellOffset(int column, int row) { return (row * kScreenColumns + column) * 2; }
-bool OnScreen(int column, int row) {
-  return column >= 0 && column < kScreenColumns && row >= 0 && row < kScreenRows;
-}
+bool OnScreen(int column, int row) { return column >= 0 && column < kScreenColumns && row >= 0 && row < kScreenRows; }
 }  // namespace
 
 Screen::Screen(std::span<std::uint8_t, kScreenBytes> cells) : cells_(cells) {}
@@ -33,8 +31,8 @@ void Screen::PutCell(int column, int row, std::uint8_t ch, std::uint8_t attr) {
 }
 
 void Screen::SetWindow(TextWindow window) {
-  if (window.left < 1 || window.top < 1 || window.right > kScreenColumns ||
-      window.bottom > kScreenRows || window.left > window.right || window.top > window.bottom) {
+  if (window.left < 1 || window.top < 1 || window.right > kScreenColumns || window.bottom > kScreenRows ||
+      window.left > window.right || window.top > window.bottom) {
     return;
   }
   window_ = window;

@@ -37,7 +37,7 @@ class ScreenRenderer {
   bool position_known_ = false;
   int column_ = 0;
   int row_ = 0;
-  int attr_ = -1;  // -1: not a PC attribute (the terminal's own colours)
+  int attr_ = -1;            // -1: not a PC attribute (the terminal's own colours)
   int cursor_visible_ = -1;  // -1 unknown, 0 hidden, 1 shown
 };
 

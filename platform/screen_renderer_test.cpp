@@ -36,9 +36,7 @@ void ExpectOnlyOwnSequences(const std::string& out) {
       ASSERT_LT(i + 1, out.size());
       ASSERT_EQ('[', out[i + 1]) << "at " << i;
       std::size_t j = i + 2;
-      auto in_parameters = [](char c) {
-        return std::isdigit(static_cast<unsigned char>(c)) || c == ';' || c == '?';
-      };
+      auto in_parameters = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) || c == ';' || c == '?'; };
       while (j < out.size() && in_parameters(out[j])) ++j;
       ASSERT_LT(j, out.size());
       EXPECT_NE(std::string("HJmhl").find(out[j]), std::string::npos) << "final " << out[j];
@@ -121,10 +119,9 @@ TEST(ScreenRendererTest, AttributesAsSgr) {
     const char* sgr;
   };
   const Case cases[] = {
-      {0x07, "\x1b[0;37;40m"}, {0x0F, "\x1b[0;97;40m"}, {0x01, "\x1b[0;34;40m"},
-      {0x02, "\x1b[0;32;40m"}, {0x03, "\x1b[0;36;40m"}, {0x04, "\x1b[0;31;40m"},
-      {0x05, "\x1b[0;35;40m"}, {0x06, "\x1b[0;33;40m"}, {0x70, "\x1b[0;30;47m"},
-      {0x1F, "\x1b[0;97;44m"}, {0x4E, "\x1b[0;93;41m"}, {0x80, "\x1b[0;30;40;5m"},
+      {0x07, "\x1b[0;37;40m"}, {0x0F, "\x1b[0;97;40m"}, {0x01, "\x1b[0;34;40m"}, {0x02, "\x1b[0;32;40m"},
+      {0x03, "\x1b[0;36;40m"}, {0x04, "\x1b[0;31;40m"}, {0x05, "\x1b[0;35;40m"}, {0x06, "\x1b[0;33;40m"},
+      {0x70, "\x1b[0;30;47m"}, {0x1F, "\x1b[0;97;44m"}, {0x4E, "\x1b[0;93;41m"}, {0x80, "\x1b[0;30;40;5m"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.sgr, AttrToSgr(c.attr)) << "attr " << int(c.attr);
 }

@@ -1,8 +1,8 @@
 #include "platform/screen.h"
 
-#include <array>
-
 #include <gtest/gtest.h>
+
+#include <array>
 
 namespace tiva {
 namespace {
@@ -26,7 +26,7 @@ TEST_F(ScreenTest, CellsUseTheTextBufferLayout) {
   screen.PutCell(79, 24, 'Z', 0x1E);
   EXPECT_EQ(cells[3998], 'Z');
   EXPECT_EQ(cells[3999], 0x1E);
-  screen.PutCell(80, 0, 'X', 7);   // off the screen: ignored
+  screen.PutCell(80, 0, 'X', 7);  // off the screen: ignored
   screen.PutCell(-1, 3, 'X', 7);
   screen.PutCell(0, 25, 'X', 7);
   EXPECT_EQ(screen.CharAt(80, 0), 0);

@@ -27,8 +27,7 @@ bool SameWord(const std::string& value, const char* word) {
 
 }  // namespace
 
-ScrollLockSource::ScrollLockSource(std::optional<std::string> setting, int console_fd)
-    : console_fd_(console_fd) {
+ScrollLockSource::ScrollLockSource(std::optional<std::string> setting, int console_fd) : console_fd_(console_fd) {
   if (setting && !setting->empty()) {
     if (SameWord(*setting, "on")) {
       mode_ = Mode::kOn;

@@ -19,8 +19,8 @@ TEST(ScrollLockSourceTest, FixedSettings) {
     const char* setting;
     std::uint8_t flags;
   };
-  const Case cases[] = {{"on", kScrollLockFlag}, {"ON", kScrollLockFlag}, {"On", kScrollLockFlag},
-                        {"off", 0},              {"OFF", 0}};
+  const Case cases[] = {
+      {"on", kScrollLockFlag}, {"ON", kScrollLockFlag}, {"On", kScrollLockFlag}, {"off", 0}, {"OFF", 0}};
   for (const Case& c : cases) {
     EXPECT_EQ(c.flags, ScrollLockSource(std::string(c.setting), -1).ShiftFlags()) << c.setting;
   }

@@ -6,9 +6,9 @@
 
 namespace tiva {
 
-inline constexpr std::uint16_t kDriverReady = 0x1954;        // answer of a successful Init
-inline constexpr std::uint16_t kStatusCarrier = 0x0080;      // carrier detect
-inline constexpr std::uint16_t kStatusReceiveReady = 0x0100; // a character can be read
+inline constexpr std::uint16_t kDriverReady = 0x1954;         // answer of a successful Init
+inline constexpr std::uint16_t kStatusCarrier = 0x0080;       // carrier detect
+inline constexpr std::uint16_t kStatusReceiveReady = 0x0100;  // a character can be read
 inline constexpr std::uint16_t kStatusTransmitEmpty = 0x4000;
 
 class SerialPort {

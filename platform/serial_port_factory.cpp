@@ -29,8 +29,7 @@ bool ParseNumber(std::string_view text, long max, long& value) {
 
 bool NumericAddress(const std::string& host) {
   unsigned char address[16];
-  return inet_pton(AF_INET, host.c_str(), address) == 1 ||
-         inet_pton(AF_INET6, host.c_str(), address) == 1;
+  return inet_pton(AF_INET, host.c_str(), address) == 1 || inet_pton(AF_INET6, host.c_str(), address) == 1;
 }
 
 // "HOST:PORT", the port after the last colon so that IPv6 addresses need

@@ -16,8 +16,7 @@ namespace tiva {
 // "telnet:listen:HOST:PORT" (HOST numeric, IPv6 with or without brackets;
 // PORT 1-65535). Null for anything else. Nothing is opened yet: Init does
 // that.
-std::unique_ptr<SerialPort> SerialPortFromSetting(std::string_view setting,
-                                                  int send_bound_ms = kSendBoundMs);
+std::unique_ptr<SerialPort> SerialPortFromSetting(std::string_view setting, int send_bound_ms = kSendBoundMs);
 
 // The link for port `port` (0 = COM1) from TIVA_COM<port + 1>; null for a
 // port outside COM1..COM8, a port without a setting, or an unusable one.

@@ -84,8 +84,7 @@ IoResult ClaimShareMode(int fd, const ShareMode& mode, LockAccess access) {
     }
   }
 
-  const bool conflict = (mode.reads && OthersHold(fd, kDeniesRead)) ||
-                        (mode.writes && OthersHold(fd, kDeniesWrite)) ||
+  const bool conflict = (mode.reads && OthersHold(fd, kDeniesRead)) || (mode.writes && OthersHold(fd, kDeniesWrite)) ||
                         (mode.denies_read && OthersHold(fd, kOpenForRead)) ||
                         (mode.denies_write && OthersHold(fd, kOpenForWrite));
   if (!conflict) return {};

@@ -17,14 +17,14 @@ TEST(ShareLockTest, DecodesDosOpenModes) {
     ShareMode decoded;
   };
   constexpr Case kCases[] = {
-      {0x00, 0, {true, false, false, false}},   // read, compatibility
-      {0x02, 0, {true, true, false, false}},    // the kit's default
-      {0x11, 0, {false, true, true, true}},     // write, deny all
+      {0x00, 0, {true, false, false, false}},  // read, compatibility
+      {0x02, 0, {true, true, false, false}},   // the kit's default
+      {0x11, 0, {false, true, true, true}},    // write, deny all
       {0x12, 0, {true, true, true, true}},
-      {0x20, 0, {true, false, false, true}},    // read, deny write
-      {0x31, 0, {false, true, true, false}},    // write, deny read
-      {0x42, 0, {true, true, false, false}},    // deny none
-      {0xC0, 0, {true, false, false, false}},   // the inheritance bit is ignored
+      {0x20, 0, {true, false, false, true}},   // read, deny write
+      {0x31, 0, {false, true, true, false}},   // write, deny read
+      {0x42, 0, {true, true, false, false}},   // deny none
+      {0xC0, 0, {true, false, false, false}},  // the inheritance bit is ignored
       {0x03, 12, {}},
       {0x07, 12, {}},
       {0x50, 12, {}},

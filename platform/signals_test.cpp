@@ -30,55 +30,56 @@ int InChild(const std::function<int()>& checks) {
 
 TEST(SignalsTest, Dispositions) {
   EXPECT_EQ(0, InChild([] {
-    InstallSignalHandlers();
-    struct sigaction action {};
-    sigaction(SIGPIPE, nullptr, &action);
-    if (action.sa_handler != SIG_IGN) return 1;
-    for (int sig : {SIGHUP, SIGTERM}) {
-      sigaction(sig, nullptr, &action);
-      if (action.sa_handler == SIG_IGN || action.sa_handler == SIG_DFL) return 2;
-      if (action.sa_flags & SA_RESTART) return 3;
-    }
-    return HangupSignalled() ? 4 : 0;
-  }));
+              InstallSignalHandlers();
+              struct sigaction action {};
+              sigaction(SIGPIPE, nullptr, &action);
+              if (action.sa_handler != SIG_IGN) return 1;
+              for (int sig : {SIGHUP, SIGTERM}) {
+                sigaction(sig, nullptr, &action);
+                if (action.sa_handler == SIG_IGN || action.sa_handler == SIG_DFL) return 2;
+                if (action.sa_flags & SA_RESTART) return 3;
+              }
+              return HangupSignalled() ? 4 : 0;
+            }));
 }
 
 TEST(SignalsTest, HangupAndTerminateAreOnlyNoted) {
   for (int sig : {SIGHUP, SIGTERM}) {
     EXPECT_EQ(0, InChild([sig] {
-      InstallSignalHandlers();
-      raise(sig);
-      return HangupSignalled() ? 0 : 1;
-    })) << sig;
+                InstallSignalHandlers();
+                raise(sig);
+                return HangupSignalled() ? 0 : 1;
+              }))
+        << sig;
   }
 }
 
 TEST(SignalsTest, HangupWakesASleeper) {
   EXPECT_EQ(0, InChild([] {
-    InstallSignalHandlers();
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) return 1;
-    const pthread_t sleeper = pthread_self();
-    std::atomic<bool> woken{false};
-    std::thread sender([&] {
-      // Repeated, in case the first one comes before the read has begun;
-      // after a while a byte ends the read, so a failure cannot hang.
-      for (int i = 0; i < 100 && !woken; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        pthread_kill(sleeper, SIGHUP);
-      }
-      if (!woken) (void)!write(fds[1], "x", 1);
-    });
-    // A read on an empty pipe is restarted after a handler installed with
-    // SA_RESTART and goes on sleeping.
-    char byte = 0;
-    const ssize_t got = read(fds[0], &byte, 1);
-    const int error = errno;
-    woken = true;
-    sender.join();
-    if (got != -1 || error != EINTR) return 2;
-    return HangupSignalled() ? 0 : 3;
-  }));
+              InstallSignalHandlers();
+              int fds[2];
+              if (pipe2(fds, O_CLOEXEC) != 0) return 1;
+              const pthread_t sleeper = pthread_self();
+              std::atomic<bool> woken{false};
+              std::thread sender([&] {
+                // Repeated, in case the first one comes before the read has begun;
+                // after a while a byte ends the read, so a failure cannot hang.
+                for (int i = 0; i < 100 && !woken; ++i) {
+                  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                  pthread_kill(sleeper, SIGHUP);
+                }
+                if (!woken) (void)!write(fds[1], "x", 1);
+              });
+              // A read on an empty pipe is restarted after a handler installed with
+              // SA_RESTART and goes on sleeping.
+              char byte = 0;
+              const ssize_t got = read(fds[0], &byte, 1);
+              const int error = errno;
+              woken = true;
+              sender.join();
+              if (got != -1 || error != EINTR) return 2;
+              return HangupSignalled() ? 0 : 3;
+            }));
 }
 
 }  // namespace

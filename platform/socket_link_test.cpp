@@ -145,8 +145,7 @@ TEST(SocketLink, HangUpWhileBusyIsSeenWithinAMillisecondOrSo) {
   // Status asked for again and again, as before every byte sent, with no
   // wait and nothing written: only the link's own rechecks can see the end.
   const auto start = std::chrono::steady_clock::now();
-  while ((link.Status() & kStatusCarrier) != 0 &&
-         std::chrono::steady_clock::now() - start < std::chrono::seconds(1)) {
+  while ((link.Status() & kStatusCarrier) != 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(1)) {
   }
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
 }

@@ -52,8 +52,7 @@ int MillisecondsToNextTickAt(const TimeOfDay& time) {
   // A tick lasts about 5.5 hundredths, so the change is at most six away.
   std::int64_t next = now + 1;
   while (next < kHundredthsPerDay && TicksAtHundredth(next) == ticks) ++next;
-  const double elapsed_ms =
-      static_cast<double>(time.nanoseconds % kNanosecondsPerHundredth) / 1'000'000.0;
+  const double elapsed_ms = static_cast<double>(time.nanoseconds % kNanosecondsPerHundredth) / 1'000'000.0;
   const auto wait = static_cast<int>(std::ceil((next - now) * 10.0 - elapsed_ms));
   return wait < 1 ? 1 : wait;
 }

@@ -2,10 +2,10 @@
 
 #include <time.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <string>
-
-#include <gtest/gtest.h>
 
 namespace tiva {
 namespace {
@@ -23,15 +23,12 @@ TEST(SystemClockTest, TicksAtMatchesTheTimerToTheHundredth) {
     std::uint32_t ticks;
   };
   const Case kCases[] = {
-      {{0, 0, 0, 0}, 0},
-      {{0, 0, 0, 59 * kMs}, 0},  // still the hundredth that shows tick 0
-      {{0, 0, 0, 60 * kMs}, 1},
-      {{12, 0, 0, 0}, 786520},
-      {{23, 59, 59, 999 * kMs}, kTicksPerDay - 1},
+      {{0, 0, 0, 0}, 0},        {{0, 0, 0, 59 * kMs}, 0},  // still the hundredth that shows tick 0
+      {{0, 0, 0, 60 * kMs}, 1}, {{12, 0, 0, 0}, 786520},  {{23, 59, 59, 999 * kMs}, kTicksPerDay - 1},
   };
   for (const Case& c : kCases) {
-    EXPECT_EQ(c.ticks, TicksAt(c.time)) << c.time.hour << ':' << c.time.minute << ':'
-                                        << c.time.second << " +" << c.time.nanoseconds << "ns";
+    EXPECT_EQ(c.ticks, TicksAt(c.time)) << c.time.hour << ':' << c.time.minute << ':' << c.time.second << " +"
+                                        << c.time.nanoseconds << "ns";
   }
 }
 
@@ -41,16 +38,15 @@ TEST(SystemClockTest, MillisecondsToNextTickLandsOnTheChange) {
     int ms;
   };
   const Case kCases[] = {
-      {{0, 0, 0, 0}, 60},                  // tick 1 shows from 00:00:00.06
+      {{0, 0, 0, 0}, 60},  // tick 1 shows from 00:00:00.06
       {{0, 0, 0, 55 * kMs}, 5},
-      {{0, 0, 0, 59 * kMs + 1}, 1},        // never less than 1
-      {{23, 59, 59, 990 * kMs}, 10},       // midnight starts the count again
+      {{0, 0, 0, 59 * kMs + 1}, 1},   // never less than 1
+      {{23, 59, 59, 990 * kMs}, 10},  // midnight starts the count again
       {{23, 59, 59, 999 * kMs}, 1},
   };
   for (const Case& c : kCases) {
     EXPECT_EQ(c.ms, MillisecondsToNextTickAt(c.time))
-        << c.time.hour << ':' << c.time.minute << ':' << c.time.second << " +"
-        << c.time.nanoseconds << "ns";
+        << c.time.hour << ':' << c.time.minute << ':' << c.time.second << " +" << c.time.nanoseconds << "ns";
   }
 }
 

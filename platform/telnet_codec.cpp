@@ -9,8 +9,7 @@ namespace {
 // What the door performs: it echoes the caller's keys itself, never sends
 // go-ahead, and sends 8-bit text and codes.
 bool DoorPerforms(std::uint8_t option) {
-  return option == telnet::kOptionEcho || option == telnet::kOptionSuppressGoAhead ||
-         option == telnet::kOptionBinary;
+  return option == telnet::kOptionEcho || option == telnet::kOptionSuppressGoAhead || option == telnet::kOptionBinary;
 }
 
 // What the client may perform. Its echo is refused: the door echoes, and
@@ -30,8 +29,7 @@ void Put(std::string& out, std::uint8_t verb, std::uint8_t option) {
 void TelnetCodec::Start(std::string& out) {
   // Only options still off are offered, so a second start (the link
   // reopened after a shell) does not negotiate again.
-  for (const std::uint8_t option :
-       {telnet::kOptionEcho, telnet::kOptionSuppressGoAhead, telnet::kOptionBinary}) {
+  for (const std::uint8_t option : {telnet::kOptionEcho, telnet::kOptionSuppressGoAhead, telnet::kOptionBinary}) {
     if (us_[option] != Side::kNo) continue;
     us_[option] = Side::kWantYes;
     Put(out, telnet::kWill, option);

@@ -18,8 +18,8 @@ inline constexpr std::uint8_t kWont = 252;
 inline constexpr std::uint8_t kDo = 253;
 inline constexpr std::uint8_t kDont = 254;
 inline constexpr std::uint8_t kIac = 255;
-inline constexpr std::uint8_t kOptionBinary = 0;  // RFC 856
-inline constexpr std::uint8_t kOptionEcho = 1;    // RFC 857
+inline constexpr std::uint8_t kOptionBinary = 0;           // RFC 856
+inline constexpr std::uint8_t kOptionEcho = 1;             // RFC 857
 inline constexpr std::uint8_t kOptionSuppressGoAhead = 3;  // RFC 858
 }  // namespace telnet
 

@@ -39,19 +39,19 @@ const DecodeCase kFreshCases[] = {
     {"\r", "\r", ""},
     {"\rx\n", "\rx\n", ""},
     {"\r\xff\xff\n", "\r\xff\n", ""},
-    {"\xff\xf1x\xff\xf9y", "xy", ""},                        // NOP, go-ahead
-    {"\xff\xfa\x18\x00VT100\xff\xf0z"sv, "z", ""},           // terminal type sent
-    {"\xff\xfa\x18\xff\xff\xff\xf0q", "q", ""},              // IAC IAC inside
-    {"\xff\xfa\x18\xff\xf1x", "x", ""},                      // broken off by NOP
-    {"\xff\xfb\x18", "", "\xff\xfe\x18"},                    // WILL TTYPE: DONT
-    {"\xff\xfd\x1f", "", "\xff\xfc\x1f"},                    // DO NAWS: WONT
-    {"\xff\xfd\x01", "", "\xff\xfb\x01"},                    // DO ECHO: WILL
-    {"\xff\xfb\x01", "", "\xff\xfe\x01"},                    // WILL ECHO: DONT
-    {"\xff\xfb\x00"sv, "", "\xff\xfd\x00"sv},                   // WILL BINARY: DO
-    {"\xff\xfe\x01\xff\xfc\x00"sv, "", ""},                   // already off: silent
-    {"\xff\xfb\x03\xff\xfb\x03", "", "\xff\xfd\x03"},        // answered once
+    {"\xff\xf1x\xff\xf9y", "xy", ""},                  // NOP, go-ahead
+    {"\xff\xfa\x18\x00VT100\xff\xf0z"sv, "z", ""},     // terminal type sent
+    {"\xff\xfa\x18\xff\xff\xff\xf0q", "q", ""},        // IAC IAC inside
+    {"\xff\xfa\x18\xff\xf1x", "x", ""},                // broken off by NOP
+    {"\xff\xfb\x18", "", "\xff\xfe\x18"},              // WILL TTYPE: DONT
+    {"\xff\xfd\x1f", "", "\xff\xfc\x1f"},              // DO NAWS: WONT
+    {"\xff\xfd\x01", "", "\xff\xfb\x01"},              // DO ECHO: WILL
+    {"\xff\xfb\x01", "", "\xff\xfe\x01"},              // WILL ECHO: DONT
+    {"\xff\xfb\x00"sv, "", "\xff\xfd\x00"sv},          // WILL BINARY: DO
+    {"\xff\xfe\x01\xff\xfc\x00"sv, "", ""},            // already off: silent
+    {"\xff\xfb\x03\xff\xfb\x03", "", "\xff\xfd\x03"},  // answered once
     {"\xff\xfb\x03\xff\xfc\x03", "", "\xff\xfd\x03\xff\xfe\x03"},
-    {"a\xff", "a", ""},                                      // command cut short
+    {"a\xff", "a", ""},  // command cut short
 };
 
 TEST(TelnetCodec, DecodesAndAnswersFromAFreshState) {
@@ -142,14 +142,9 @@ struct EncodeCase {
 };
 
 const EncodeCase kEncodeCases[] = {
-    {"abc", false, "abc"},
-    {"\xff", false, "\xff\xff"},
-    {"\xff\xff", true, "\xff\xff\xff\xff"},
-    {"\r\n", false, "\r\n"},
-    {"\rX", false, "\r\0X"sv},
-    {"\r\r\n", false, "\r\0\r\n"sv},
-    {"\rX", true, "\rX"},
-    {"\x1b[2J", false, "\x1b[2J"},
+    {"abc", false, "abc"},   {"\xff", false, "\xff\xff"},   {"\xff\xff", true, "\xff\xff\xff\xff"},
+    {"\r\n", false, "\r\n"}, {"\rX", false, "\r\0X"sv},     {"\r\r\n", false, "\r\0\r\n"sv},
+    {"\rX", true, "\rX"},    {"\x1b[2J", false, "\x1b[2J"},
 };
 
 TEST(TelnetCodec, EncodesDataForSending) {

@@ -45,8 +45,7 @@ void EmergencyRestore() {
   emergency.armed = 0;
   const int slot = emergency.current;
   if (emergency.leave_length[slot] > 0) {
-    [[maybe_unused]] ssize_t ignored =
-        write(emergency.fd, emergency.leave[slot], emergency.leave_length[slot]);
+    [[maybe_unused]] ssize_t ignored = write(emergency.fd, emergency.leave[slot], emergency.leave_length[slot]);
   }
   if (emergency.is_terminal) tcsetattr(emergency.fd, TCSANOW, &emergency.saved);
 }

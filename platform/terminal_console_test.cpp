@@ -58,14 +58,12 @@ struct TestScreen {
 };
 
 bool IsRaw(const termios& t) {
-  return !(t.c_lflag & (ECHO | ICANON | ISIG | IEXTEN)) && !(t.c_oflag & OPOST) &&
-         !(t.c_iflag & (ICRNL | IXON)) &&
+  return !(t.c_lflag & (ECHO | ICANON | ISIG | IEXTEN)) && !(t.c_oflag & OPOST) && !(t.c_iflag & (ICRNL | IXON)) &&
          t.c_cc[VMIN] == 0 && t.c_cc[VTIME] == 0;
 }
 
 bool SameSettings(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag &&
-         a.c_cflag == b.c_cflag &&
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag && a.c_cflag == b.c_cflag &&
          a.c_cc[VMIN] == b.c_cc[VMIN] && a.c_cc[VTIME] == b.c_cc[VTIME];
 }
 
@@ -80,9 +78,7 @@ TEST(TerminalConsoleTest, RawModeWhileTakenThenGivenBack) {
     EXPECT_TRUE(SameSettings(before, pty.Settings()));
   }
   EXPECT_TRUE(SameSettings(before, pty.Settings()));
-  {
-    TerminalConsole console(pty.slave, FdOwnership::kBorrowed);
-  }
+  { TerminalConsole console(pty.slave, FdOwnership::kBorrowed); }
   EXPECT_TRUE(SameSettings(before, pty.Settings()));
 }
 
@@ -118,9 +114,7 @@ TEST(TerminalConsoleTest, RestoreLeavesTheScreenVisibleOnce) {
 
 TEST(TerminalConsoleTest, NothingWrittenWhenNothingWasDrawn) {
   Pty pty;
-  {
-    TerminalConsole console(pty.slave, FdOwnership::kBorrowed);
-  }
+  { TerminalConsole console(pty.slave, FdOwnership::kBorrowed); }
   EXPECT_EQ("", pty.Output());
 }
 
@@ -238,8 +232,7 @@ TEST(TerminalConsoleTest, GivenBackOnEveryEnding) {
       // A sanitizer build reports a fault itself and exits instead.
       const bool killed = WIFSIGNALED(ended.status) && WTERMSIG(ended.status) == c.signal;
       const int code = WIFEXITED(ended.status) ? WEXITSTATUS(ended.status) : 0;
-      EXPECT_TRUE(killed || (code != 0 && code != 99))
-          << c.name << " status " << ended.status;
+      EXPECT_TRUE(killed || (code != 0 && code != 99)) << c.name << " status " << ended.status;
     }
     EXPECT_TRUE(SameSettings(before, pty.Settings())) << c.name;
     EXPECT_NE(std::string::npos, ended.output.find("\x1b[0m\x1b[?25h\x1b[2;1H\r\n")) << c.name;

@@ -16,8 +16,7 @@ namespace tiva {
 // outlive the keyboard.
 class TerminalKeyboard : public Keyboard {
  public:
-  TerminalKeyboard(int fd, const ScrollLockSource& scroll_lock,
-                   MillisecondClock clock = MonotonicMilliseconds);
+  TerminalKeyboard(int fd, const ScrollLockSource& scroll_lock, MillisecondClock clock = MonotonicMilliseconds);
 
   bool KeyWaiting() override { return reader_.KeyWaiting(); }
   Key ReadKey() override { return reader_.ReadKey(); }

@@ -12,8 +12,8 @@ LinkWrite TransmitBuffer::WriteOut(int fd, bool is_socket, WriteGoal goal, int b
   wrote = written > 0;
   // A partial write leaves the tail; moving it to the front keeps Append
   // a single store, and happens only when the descriptor is full.
-  std::copy(bytes_.begin() + static_cast<std::ptrdiff_t>(written),
-            bytes_.begin() + static_cast<std::ptrdiff_t>(size_), bytes_.begin());
+  std::copy(bytes_.begin() + static_cast<std::ptrdiff_t>(written), bytes_.begin() + static_cast<std::ptrdiff_t>(size_),
+            bytes_.begin());
   size_ -= written;
   return result;
 }

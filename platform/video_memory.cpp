@@ -16,8 +16,7 @@ namespace {
 
 constexpr mode_t kVideoFilePermissions = 0644;
 
-IoValue<std::unique_ptr<VideoMemory>> Failure(int dos_error, const std::string& path,
-                                              const char* what, int host_error,
+IoValue<std::unique_ptr<VideoMemory>> Failure(int dos_error, const std::string& path, const char* what, int host_error,
                                               std::string* message) {
   if (message != nullptr) *message = path + ": " + what + ": " + std::strerror(host_error);
   return IoValue<std::unique_ptr<VideoMemory>>::Fail(dos_error);
@@ -25,8 +24,7 @@ IoValue<std::unique_ptr<VideoMemory>> Failure(int dos_error, const std::string& 
 
 }  // namespace
 
-VideoMemory::VideoMemory()
-    : memory_(std::make_unique<std::array<std::uint8_t, kScreenBytes>>()), cells_(*memory_) {}
+VideoMemory::VideoMemory() : memory_(std::make_unique<std::array<std::uint8_t, kScreenBytes>>()), cells_(*memory_) {}
 
 VideoMemory::VideoMemory(void* mapping)
     : mapping_(mapping),
@@ -36,16 +34,13 @@ VideoMemory::~VideoMemory() {
   if (mapping_ != nullptr) (void)munmap(mapping_, kScreenBytes);
 }
 
-IoValue<std::unique_ptr<VideoMemory>> VideoMemory::Open(const std::optional<std::string>& path,
-                                                        std::string* message) {
+IoValue<std::unique_ptr<VideoMemory>> VideoMemory::Open(const std::optional<std::string>& path, std::string* message) {
   if (!path) return {std::unique_ptr<VideoMemory>(new VideoMemory())};
 
-  const int fd = open(path->c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
-                      kVideoFilePermissions);
+  const int fd = open(path->c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, kVideoFilePermissions);
   if (fd < 0) {
     const int error = errno;
-    const int dos = error == ENOENT ? dos_error::kPathNotFound
-                                    : DosErrorFromErrno(error, dos_error::kAccessDenied);
+    const int dos = error == ENOENT ? dos_error::kPathNotFound : DosErrorFromErrno(error, dos_error::kAccessDenied);
     return Failure(dos, *path, "cannot open the screen file", error, message);
   }
   // Only a regular file can be mapped and keeps the screen after the end.
@@ -57,8 +52,8 @@ IoValue<std::unique_ptr<VideoMemory>> VideoMemory::Open(const std::optional<std:
   if (ftruncate(fd, kScreenBytes) != 0) {
     const int error = errno;
     (void)close(fd);
-    return Failure(DosErrorFromErrno(error, dos_error::kDiskWriteError), *path,
-                   "cannot size the screen file", error, message);
+    return Failure(DosErrorFromErrno(error, dos_error::kDiskWriteError), *path, "cannot size the screen file", error,
+                   message);
   }
   // Reserving the blocks now means a full disk is reported here, not as a
   // fault when the screen is first written through the mapping.

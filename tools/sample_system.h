@@ -13,8 +13,8 @@
 
 #include "kit/records/config_ra.h"
 #include "kit/records/exit_info.h"
-#include "kit/records/modem_ra.h"
 #include "kit/records/language_info.h"
+#include "kit/records/modem_ra.h"
 
 namespace tiva {
 

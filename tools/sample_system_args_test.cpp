@@ -18,12 +18,45 @@ TEST(SampleSystemArgsTest, DefaultsWithOnlyADirectory) {
 }
 
 TEST(SampleSystemArgsTest, EveryOptionReachesItsField) {
-  const SampleSystemArgs a =
-      Parse({"--remote", "--speed", "2400", "--name", "A B", "--city", "Here", "--no-ansi", "--avatar",
-             "--security", "5", "--minutes", "7", "--minutes-used", "8", "--status-page", "3",
-             "--exitinfo-length", "100", "--port", "COM3", "--single-node", "--config-version", "0x1FF",
-             "--no-config", "--no-modem", "--no-log-file", "--speed-suffix", "V42", "--headline", "H",
-             "--pause", "30", "--first", "a|b|c", "--second", "x", "--no-ctl", "dir"});
+  const SampleSystemArgs a = Parse({"--remote",
+                                    "--speed",
+                                    "2400",
+                                    "--name",
+                                    "A B",
+                                    "--city",
+                                    "Here",
+                                    "--no-ansi",
+                                    "--avatar",
+                                    "--security",
+                                    "5",
+                                    "--minutes",
+                                    "7",
+                                    "--minutes-used",
+                                    "8",
+                                    "--status-page",
+                                    "3",
+                                    "--exitinfo-length",
+                                    "100",
+                                    "--port",
+                                    "COM3",
+                                    "--single-node",
+                                    "--config-version",
+                                    "0x1FF",
+                                    "--no-config",
+                                    "--no-modem",
+                                    "--no-log-file",
+                                    "--speed-suffix",
+                                    "V42",
+                                    "--headline",
+                                    "H",
+                                    "--pause",
+                                    "30",
+                                    "--first",
+                                    "a|b|c",
+                                    "--second",
+                                    "x",
+                                    "--no-ctl",
+                                    "dir"});
   ASSERT_EQ(a.error, "");
   const SampleSystemOptions& o = a.options;
   EXPECT_EQ(a.directory, "dir");
@@ -89,8 +122,8 @@ TEST(SampleSystemArgsTest, HelpIsRecognisedAndTheUsageNamesEveryOption) {
   EXPECT_TRUE(Parse({"d", "--bogus-later", "--help"}).error.starts_with("unknown"));
   const std::string usage = SampleSystemUsage();
   for (const char* option : {"--remote", "--speed", "--name", "--ansi", "--no-ansi", "--avatar", "--minutes",
-                             "--single-node", "--exitinfo-length", "--headline", "--pause", "--first",
-                             "--second", "--no-ctl", "--config-version", "--no-config"}) {
+                             "--single-node", "--exitinfo-length", "--headline", "--pause", "--first", "--second",
+                             "--no-ctl", "--config-version", "--no-config"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
 }

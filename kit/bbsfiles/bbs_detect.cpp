@@ -59,7 +59,7 @@ void DetectBbs(DoorState& state) {
   if (state.files.BbsKind == bbs_kind::kNone) {
     state.files.BbsTypeSelection = 0;
     WriteLine(state, state.files.ConfigRead ? " \xFE Incompatible Remote Access version"
-                                      : " \xFE No BBS system detected, halting !");
+                                            : " \xFE No BBS system detected, halting !");
     Halt(0);
   }
 }
@@ -67,7 +67,8 @@ void DetectBbs(DoorState& state) {
 void ReadBbsConfig(DoorState& state) {
   Files& files = *state.platform.files;
 
-  if (const auto config = OpenEither(files, state.files.CurrentDir + "Config.Ra", state.files.SystemDir + "Config.RA")) {
+  if (const auto config =
+          OpenEither(files, state.files.CurrentDir + "Config.Ra", state.files.SystemDir + "Config.RA")) {
     ReadRecordAndClose(files, *config, state.files.ConfigRa.Bytes());
     state.files.ConfigRead = true;
   } else {
@@ -76,7 +77,8 @@ void ReadBbsConfig(DoorState& state) {
 
   // The configuration's own system path rules, even when it is empty.
   state.files.SystemDir = PathWithBackslash(state.files.ConfigRa.SystemPath());
-  if (state.files.ConfigRa.MultiNode() == 0) state.files.ExitInfoPath = files.FullPath(state.files.SystemDir + "EXITINFO.BBS");
+  if (state.files.ConfigRa.MultiNode() == 0)
+    state.files.ExitInfoPath = files.FullPath(state.files.SystemDir + "EXITINFO.BBS");
 
   if (state.files.ConfigRa.ConfigVersion() < kMinConfigVersion) {
     state.files.BbsKind = bbs_kind::kNone;

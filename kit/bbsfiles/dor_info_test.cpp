@@ -71,7 +71,7 @@ TEST_F(DorInfoTest, PortLines) {
       {"", 0},
       {std::string(300, 'x') + "\r\n2\r\n3\r\nCOM4\r\n", 4},  // a long line is skipped whole
       {"1\r\n2\r\n3\r\nCOM5", 5},                             // no line end at the end
-      {"1\r\n2\r\n\0323\r\nCOM6\r\n", 0},                // Ctrl-Z ends the file
+      {"1\r\n2\r\n\0323\r\nCOM6\r\n", 0},                     // Ctrl-Z ends the file
   };
   for (const Case& c : cases) {
     dir.Write("NODE1/DORINFO1.DEF", c.file);

@@ -41,9 +41,9 @@ TEST_F(PageStatTest, FirstLineIsReadAsANumber) {
     std::uint8_t value;
   };
   const Case cases[] = {
-      {"2\r\n", 2},     {"3", 3},          {"   3\r\n", 3},  {"3   \r\n", 1}, {"\r\n3\r\n", 1},
-      {"", 1},          {"x\r\n", 1},      {"$3\r\n", 3},   {"+2\r\n", 2},    {"259\r\n", 3},
-      {"-1\r\n", 255},  {"\t3\r\n", 1},    {"99999999999", 1},
+      {"2\r\n", 2},    {"3", 3},       {"   3\r\n", 3},    {"3   \r\n", 1}, {"\r\n3\r\n", 1},
+      {"", 1},         {"x\r\n", 1},   {"$3\r\n", 3},      {"+2\r\n", 2},   {"259\r\n", 3},
+      {"-1\r\n", 255}, {"\t3\r\n", 1}, {"99999999999", 1},
   };
   FaultyFiles files(t.files);
   t.platform.files = &files;
@@ -57,9 +57,7 @@ TEST_F(PageStatTest, FirstLineIsReadAsANumber) {
   t.platform.files = &t.files;  // the wrapper goes out of scope here
 }
 
-TEST_F(PageStatTest, AMissingFileMeansPagingHours) {
-  EXPECT_EQ(ReadPageStat(state), page_stat::kPagingHours);
-}
+TEST_F(PageStatTest, AMissingFileMeansPagingHours) { EXPECT_EQ(ReadPageStat(state), page_stat::kPagingHours); }
 
 TEST_F(PageStatTest, AReadErrorIsARunTimeError) {
   dir.Write("PageStat.RA", "3\r\n");
@@ -88,17 +86,22 @@ TEST_F(PageStatTest, PagingHoursExcludeBothEnds) {
     bool allowed;
   };
   constexpr Case kCases[] = {
-      {"08:00", "22:00", "08:00", false}, {"08:00", "22:00", "08:01", true},
-      {"08:00", "22:00", "21:59", true},  {"08:00", "22:00", "22:00", false},
-      {"08:00", "22:00", "07:59", false}, {"22:00", "06:00", "23:30", true},
-      {"22:00", "06:00", "05:00", true},  {"22:00", "06:00", "12:00", false},
-      {"22:00", "06:00", "22:00", false}, {"22:00", "06:00", "06:00", false},
-      {"", "", "00:00", true},            {"12:00", "12:00", "12:00", false},
+      {"08:00", "22:00", "08:00", false},
+      {"08:00", "22:00", "08:01", true},
+      {"08:00", "22:00", "21:59", true},
+      {"08:00", "22:00", "22:00", false},
+      {"08:00", "22:00", "07:59", false},
+      {"22:00", "06:00", "23:30", true},
+      {"22:00", "06:00", "05:00", true},
+      {"22:00", "06:00", "12:00", false},
+      {"22:00", "06:00", "22:00", false},
+      {"22:00", "06:00", "06:00", false},
+      {"", "", "00:00", true},
+      {"12:00", "12:00", "12:00", false},
       {"12:00", "12:00", "12:01", true},
   };
   for (const Case& c : kCases) {
-    EXPECT_EQ(WithinPagingHours(c.start, c.end, c.now), c.allowed)
-        << c.start << " to " << c.end << " at " << c.now;
+    EXPECT_EQ(WithinPagingHours(c.start, c.end, c.now), c.allowed) << c.start << " to " << c.end << " at " << c.now;
   }
 }
 
@@ -114,7 +117,7 @@ TEST_F(PageStatTest, FileSwitchesOverrideTheHoursOfToday) {
     bool allowed;
   };
   const Case cases[] = {
-      {"", 12, 0, true},     {"", 23, 0, false},       {"1\r\n", 8, 0, false}, {"1\r\n", 8, 1, true},
+      {"", 12, 0, true},       {"", 23, 0, false},     {"1\r\n", 8, 0, false}, {"1\r\n", 8, 1, true},
       {"2\r\n", 12, 0, false}, {"3\r\n", 23, 0, true}, {"0\r\n", 12, 0, true}, {"7\r\n", 23, 0, false},
   };
   for (const Case& c : cases) {

@@ -7,9 +7,9 @@
 #include "kit/core/std_output.h"
 #include "kit/node/system_log.h"
 #include "kit/term/link.h"
+#include "kit/term/write_direct.h"
 #include "kit/util/date_time_text.h"
 #include "kit/util/text_utils.h"
-#include "kit/term/write_direct.h"
 
 namespace tiva {
 
@@ -129,6 +129,5 @@ void AdjustTime(DoorState& state, std::int16_t minutes) {
     CallMonitor(state);
   }
 }
-
 
 }  // namespace tiva

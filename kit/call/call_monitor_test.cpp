@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "kit/call/status_line.h"
+#include "kit/core/multitasker.h"
 #include "kit/core/program_end.h"
 #include "kit/run/default_hooks.h"
 #include "kit/run/kit_hooks_testing.h"
 #include "kit/term/link.h"
-#include "kit/core/multitasker.h"
 #include "platform/testing/temp_dir.h"
 #include "platform/testing/test_platform.h"
 

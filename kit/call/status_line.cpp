@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "kit/call/status_pages.h"
-#include "kit/util/text_utils.h"
 #include "kit/term/write_direct.h"
+#include "kit/util/text_utils.h"
 
 namespace tiva {
 
@@ -44,7 +44,8 @@ std::uint8_t StatusAttr(const DoorState& state) {
 }
 
 std::uint8_t ChatMarkAttr(const DoorState& state) {
-  return static_cast<std::uint8_t>(state.files.ConfigRa.ChatMarkFore() + 16 * state.files.ConfigRa.ChatMarkBack() + kBlink);
+  return static_cast<std::uint8_t>(state.files.ConfigRa.ChatMarkFore() + 16 * state.files.ConfigRa.ChatMarkBack() +
+                                   kBlink);
 }
 
 void ShowStatusPage(DoorState& state, std::uint8_t page) {

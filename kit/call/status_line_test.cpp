@@ -24,9 +24,7 @@ class StatusLineTest : public ::testing::Test {
       door.test.screen.PutCell(c, 24, '#', 0x5A);
     }
   }
-  bool StatusRowsMarked() const {
-    return door.Row(23) == std::string(80, '#') && door.Row(24) == std::string(80, '#');
-  }
+  bool StatusRowsMarked() const { return door.Row(23) == std::string(80, '#') && door.Row(24) == std::string(80, '#'); }
 
   StatusDoor door;
   DoorState& state = door.state;
@@ -98,8 +96,8 @@ TEST_F(StatusLineTest, ForcedPageTenWhileOffWritesNothingButStillWidensTheWindow
 
 TEST_F(StatusLineTest, TheCursorKeepsItsPlaceAndIsPulledUpIntoTheSmallerWindow) {
   struct Case {
-    int x, y;           // where the cursor is on the full screen
-    int new_x, new_y;   // where it is once the status line is back
+    int x, y;          // where the cursor is on the full screen
+    int new_x, new_y;  // where it is once the status line is back
   };
   constexpr Case kCases[] = {{17, 25, 17, 23}, {80, 24, 80, 23}, {1, 23, 1, 23}, {40, 10, 40, 10}};
   for (const Case& c : kCases) {
@@ -181,7 +179,7 @@ TEST_F(StatusLineTest, RedrawShowsTheRecordedPageOnlyWhenItIsOne) {
     bool window_fixed;  // the window is set for the page
   };
   // Page 10 is already off: its rows are not written again.
-  constexpr Case kCases[] = {{1, true, true},    {3, true, true},     {10, false, true}, {0, false, false},
+  constexpr Case kCases[] = {{1, true, true},    {3, true, true},     {10, false, true},  {0, false, false},
                              {11, false, false}, {246, false, false}, {255, false, false}};
   for (const Case& c : kCases) {
     state.files.ExitInfo.SetStatusPage(c.recorded);

@@ -92,8 +92,7 @@ TEST_F(StatusPagesTest, EveryPageFromTheSampleCall) {
          s.call.DoorInfoLine2 = "";
        },
        Layout({{0, "  The door's first line"}}), Layout({})},
-      {"page 9", 9, nullptr,
-       Layout({{0, "ALT: [C]hat [E]dit [J]Dos shell [H]angup [L]ockOut [N]extOn [Q]uit to BBS"}}),
+      {"page 9", 9, nullptr, Layout({{0, "ALT: [C]hat [E]dit [J]Dos shell [H]angup [L]ockOut [N]extOn [Q]uit to BBS"}}),
        Layout({{0, "     [S]ecurity [O]verride Paging  \x18-Inc Time \x19-Dec Time  [F1]-[F7]=Extra Stats"}})},
       {"page 10", 10, nullptr, Layout({}), Layout({})},
   };
@@ -120,10 +119,8 @@ TEST_F(StatusPagesTest, CallPageTags) {
          s.NodeNumber = 12;
          WritePageStat(s, page_stat::kOff);
        },
-       Layout({{0, "Joe Caller of Springfield at 38400/V42 bps"},
-               {51, "[EMSI]"},
-               {58, "[PAGE OFF]"},
-               {69, "[Line:12]"}}),
+       Layout(
+           {{0, "Joe Caller of Springfield at 38400/V42 bps"}, {51, "[EMSI]"}, {58, "[PAGE OFF]"}, {69, "[Line:12]"}}),
        Layout({{0, "Security: 100   Time: 60 mins"}, {43, "[ANSI]"}, {69, "[F9]=Help"}})},
       {"sysop next with ANSI and AVATAR", 1,
        [](DoorState& s) {
@@ -158,9 +155,7 @@ TEST_F(StatusPagesTest, LongValuesPushLaterItemsRight) {
          s.files.ExitInfo.SetUserName("Bartholomew Fitzgerald-Wellington");
          s.files.ExitInfo.SetUserCity("Llanfairpwllgwyngyllgogery");
        },
-       Layout({{0, "Bartholomew Fitzgerald-Wellington of Llanfairpwllgwyngyll"},
-               {58, "[PAGE ON]"},
-               {69, "[Line: 1]"}}),
+       Layout({{0, "Bartholomew Fitzgerald-Wellington of Llanfairpwllgwyngyll"}, {58, "[PAGE ON]"}, {69, "[Line: 1]"}}),
        Layout({{0, "Security: 100   Time: 60 mins"}, {43, "[ANSI]"}, {69, "[F9]=Help"}})},
       {"large security and minutes push the tags", 1,
        [](DoorState& s) {
@@ -192,9 +187,7 @@ TEST_F(StatusPagesTest, LongValuesPushLaterItemsRight) {
                {70, "Group : 3"}}),
        Layout({{0, "Netmail credit : 123456789"}, {29, "Handle   : Joe"}})},
       {"a long last caller hides the clock", 4,
-       [](DoorState& s) {
-         s.files.ExitInfo.SetLastCaller("Maximilian Alexander Konstantin von Habsburg-Lothringen");
-       },
+       [](DoorState& s) { s.files.ExitInfo.SetLastCaller("Maximilian Alexander Konstantin von Habsburg-Lothringen"); },
        // Cut at the edge: the clock has no room left.
        Layout({{0, "Last Caller: Maximilian Alexander Konstantin von Habsburg-Lothringen"},
                {68, "    Total System Calls : 1234"}}),
@@ -228,8 +221,7 @@ TEST_F(StatusPagesTest, EmsiTextWraps) {
       // Without a space nothing moves: the text is simply cut at the edge.
       {no_spaces, Layout({{0, kEmsiLabel}, {16, no_spaces}}), Layout({{0, kEmsiWrapLabel}})},
       // A space only beyond column 79: everything after the label moves.
-      {space_past_the_edge, Layout({{0, kEmsiLabel}}),
-       Layout({{0, kEmsiWrapLabel}, {14, std::string(64, 'y')}})},
+      {space_past_the_edge, Layout({{0, kEmsiLabel}}), Layout({{0, kEmsiWrapLabel}, {14, std::string(64, 'y')}})},
       // Ending in a space: nothing moves.
       {"Point BBS ", Layout({{0, "Remote system : Point BBS "}}), Layout({{0, kEmsiWrapLabel}})},
   };

@@ -15,8 +15,8 @@ inline constexpr std::size_t kRalNameMax = 60;
 
 struct LanguageState {
   // Kit options: a door may change them before StartDoor.
-  bool ShowLanguageMessages = true;  // say on the local screen when a language fails
-  bool UseRalColours = true;         // give prompts the colour the language file sets
+  bool ShowLanguageMessages = true;                  // say on the local screen when a language fails
+  bool UseRalColours = true;                         // give prompts the colour the language file sets
   Text<kRalNameMax> DefaultRalName = "ENGLISH.RAL";  // the file tried when no language works
 
   // The current language's record; all zero until LoadLanguage reads one.

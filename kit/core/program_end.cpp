@@ -8,9 +8,7 @@ namespace tiva {
 
 [[noreturn]] void Halt(int code) { throw ProgramEnd{code, false, 0}; }
 
-[[noreturn]] void RunError(int number, SourcePlace where) {
-  throw ProgramEnd{number, true, FaultLocationOf(where)};
-}
+[[noreturn]] void RunError(int number, SourcePlace where) { throw ProgramEnd{number, true, FaultLocationOf(where)}; }
 
 std::uint32_t FaultLocationOf(const SourcePlace& where) {
   // Only the file's base name counts, so the value does not depend on

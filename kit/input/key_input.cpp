@@ -7,11 +7,11 @@
 
 #include "kit/call/call_monitor.h"
 #include "kit/call/status_line.h"
+#include "kit/core/multitasker.h"
 #include "kit/core/program_end.h"
 #include "kit/core/std_output.h"
 #include "kit/node/system_log.h"
 #include "kit/term/link.h"
-#include "kit/core/multitasker.h"
 #include "platform/clock.h"
 #include "platform/control_chars.h"
 
@@ -128,9 +128,7 @@ void PollLocalKey(DoorState& state) {
 
 // Sleeps up to `ms` or until the link has input. Only the link is waited
 // on: a key the sysop types meanwhile stays in the keyboard's own buffer.
-void WaitForLink(DoorState& state, int ms) {
-  Sleep(state, WakeOn::kLink, ms);
-}
+void WaitForLink(DoorState& state, int ms) { Sleep(state, WakeOn::kLink, ms); }
 
 // The caller's next character if it arrives within `total_ms`. A lost
 // carrier ends the wait at once; the call monitor ends the call next.
@@ -248,8 +246,7 @@ bool PollKeys(DoorState& state) {
 std::uint8_t WaitKey(DoorState& state) {
   if (!state.DoorStarted) return WaitLocalKeyBeforeStart(state);
   while (!PollKeys(state)) ReleaseTimeSlice(state);
-  const bool remote =
-      (state.keys.RemotePairPending && !state.keys.RemoteKeys.empty()) || state.keys.LocalKeys.empty();
+  const bool remote = (state.keys.RemotePairPending && !state.keys.RemoteKeys.empty()) || state.keys.LocalKeys.empty();
   if (remote) {
     state.keys.RemotePairPending = false;
     const std::uint8_t ch = TakeFirst(state.keys.RemoteKeys);
@@ -275,6 +272,5 @@ void PauseMs(DoorState& state, std::uint16_t ms) {
 void FlushKeys(DoorState& state) {
   while (PollKeys(state)) WaitKey(state);
 }
-
 
 }  // namespace tiva

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "kit/core/multitasker.h"
 #include "kit/core/program_end.h"
 #include "kit/run/default_hooks.h"
 #include "kit/run/kit_hooks_testing.h"
 #include "kit/term/link.h"
-#include "kit/core/multitasker.h"
 #include "platform/testing/temp_dir.h"
 #include "platform/testing/test_platform.h"
 #include "platform/testing/visible_bytes.h"
@@ -98,12 +98,13 @@ struct RemoteCase {
 
 const std::vector<RemoteCase>& RemoteCases() {
   static const std::vector<RemoteCase> cases = {
-      {"\x1b[A", "\0\x48"s},  {"\x1b[B", "\0\x50"s},       {"\x1b[C", "\0\x4d"s},    {"\x1b[D", "\0\x4b"s},
-      {"\x1b[H", "\0\x47"s},  {"\x1b[K", "\0\x4f"s},       {"\x1b[Z", "\x1b[Z"},     {"\x1b[[", "\x1b[["},
-      {"\x1bx", "\x1bx"},     {"\x1b\x1b", "\x1b\x1b"},    {"\x01", "\0\x73"s},      {"\x03", "\0\x51"s},
-      {"\x06", "\0\x74"s},    {"\x07", "\0\x53"s},         {"\x12", "\0\x49"s},      {"\x16", "\0\x52"s},
-      {"\x7f", "\0\x53"s},    {"\x08\r\x1a\x13", "\x08\r\x1a\x13"},                  {"a\xe1 ", "a\xe1 "},
-      {"x\x1b[Ay", "x\0\x48y"s}, {"\x1b[1~", "\x1b[1~"},
+      {"\x1b[A", "\0\x48"s},    {"\x1b[B", "\0\x50"s},     {"\x1b[C", "\0\x4d"s},
+      {"\x1b[D", "\0\x4b"s},    {"\x1b[H", "\0\x47"s},     {"\x1b[K", "\0\x4f"s},
+      {"\x1b[Z", "\x1b[Z"},     {"\x1b[[", "\x1b[["},      {"\x1bx", "\x1bx"},
+      {"\x1b\x1b", "\x1b\x1b"}, {"\x01", "\0\x73"s},       {"\x03", "\0\x51"s},
+      {"\x06", "\0\x74"s},      {"\x07", "\0\x53"s},       {"\x12", "\0\x49"s},
+      {"\x16", "\0\x52"s},      {"\x7f", "\0\x53"s},       {"\x08\r\x1a\x13", "\x08\r\x1a\x13"},
+      {"a\xe1 ", "a\xe1 "},     {"x\x1b[Ay", "x\0\x48y"s}, {"\x1b[1~", "\x1b[1~"},
   };
   return cases;
 }
@@ -217,16 +218,14 @@ TEST_F(KeyInputTest, FunctionKeysSwitchPagesAndHotKeysRunTheirHandler) {
     std::uint8_t page;
   };
   const Case cases[] = {
-      {0x3D, false, false, false, "", 3},  // F3
-      {0x3D, true, false, false, "", 3},   // F1-F7 never reach a handler
-      {0x3D, false, true, false, "", 1},   // locked: F3 does nothing at all
-      {0x44, false, false, false, "", 10}, // F10
-      {0x42, true, false, true, "", 8},    // F8 after its handler
-      {0x42, false, false, false, "", 8},
-      {0x43, false, true, false, "", 1},   // F9, locked
-      {0x24, true, false, true, "", 1},    // Alt-J
-      {0x24, false, false, false, "\0\x24"s, 1},
-      {0x48, false, true, false, "\0\x48"s, 1},
+      {0x3D, false, false, false, "", 3},                                            // F3
+      {0x3D, true, false, false, "", 3},                                             // F1-F7 never reach a handler
+      {0x3D, false, true, false, "", 1},                                             // locked: F3 does nothing at all
+      {0x44, false, false, false, "", 10},                                           // F10
+      {0x42, true, false, true, "", 8},                                              // F8 after its handler
+      {0x42, false, false, false, "", 8},        {0x43, false, true, false, "", 1},  // F9, locked
+      {0x24, true, false, true, "", 1},                                              // Alt-J
+      {0x24, false, false, false, "\0\x24"s, 1}, {0x48, false, true, false, "\0\x48"s, 1},
       {0x97, false, false, false, "\0\x97"s, 1},  // beyond the table
   };
   for (const Case& c : cases) {
@@ -238,8 +237,8 @@ TEST_F(KeyInputTest, FunctionKeysSwitchPagesAndHotKeysRunTheirHandler) {
     if (c.handler && c.scan < kSysopKeyCount) state.call.SysopKeyTable[c.scan] = [&] { called = true; };
     t.keyboard.PressExtended(c.scan);
     PollKeys(state);
-    const std::string label = "scan " + std::to_string(c.scan) + (c.handler ? " with handler" : "") +
-                              (c.locked ? " locked" : "");
+    const std::string label =
+        "scan " + std::to_string(c.scan) + (c.handler ? " with handler" : "") + (c.locked ? " locked" : "");
     EXPECT_EQ(called, c.called) << label;
     EXPECT_EQ(VisibleBytes(state.keys.LocalKeys.view()), VisibleBytes(c.buffered)) << label;
     EXPECT_EQ(state.files.ExitInfo.StatusPage(), c.page) << label;

@@ -42,8 +42,7 @@ TEST(LineInputTest, TypedLinesAreEchoedOnBothScreensAndReturned) {
       {"extended keys are ignored", std::string("\0Ka\0M\r", 6), "", "a", "a\r\n"},
       {"the caller's extended keys are ignored", "", std::string("\0Ka\r", 4), "a", "a\r\n"},
       {"characters past the limit are refused", full + "yz\r", "", full, full + "\r\n"},
-      {"rubbing out makes room again", full + "\byz\r", "", full.substr(1) + "y",
-       full + "\b \by\r\n"},
+      {"rubbing out makes room again", full + "\byz\r", "", full.substr(1) + "y", full + "\b \by\r\n"},
       {"an empty line", "\r", "", "", "\r\n"},
   };
   for (const LineCase& c : cases) {

@@ -7,11 +7,11 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "kit/core/multitasker.h"
 #include "kit/core/program_end.h"
 #include "kit/input/key_input.h"
 #include "kit/run/kit_hooks_testing.h"
 #include "kit/term/link.h"
-#include "kit/core/multitasker.h"
 #include "platform/testing/test_platform.h"
 
 namespace {

@@ -48,10 +48,14 @@ std::size_t UpToBar(std::string_view text, std::size_t i) {
 std::size_t CtrlKCodeLength(std::string_view text, std::size_t i) {
   if (i + 1 >= text.size()) return text.size() - i;
   switch (text[i + 1]) {
-    case '[': return 4;  // two hexadecimal digits
-    case ']': return 5;  // three decimal digits
-    case '!': return 2 + UpToBar(text, i + 2);
-    default: return 2;
+    case '[':
+      return 4;  // two hexadecimal digits
+    case ']':
+      return 5;  // three decimal digits
+    case '!':
+      return 2 + UpToBar(text, i + 2);
+    default:
+      return 2;
   }
 }
 
@@ -67,9 +71,7 @@ struct StoredDate {
 StoredDate ReadStoredDate(std::string_view date) {
   date = date.substr(0, kStoredDateLength);
   if (date.size() < kStoredDateLength) return {};
-  const auto part = [&](std::size_t at) {
-    return static_cast<std::uint8_t>(TextToNumber(date.substr(at, 2)));
-  };
+  const auto part = [&](std::size_t at) { return static_cast<std::uint8_t>(TextToNumber(date.substr(at, 2))); };
   const std::uint8_t month = part(0);
   const std::uint8_t day = part(3);
   const std::uint8_t year = part(6);
@@ -137,9 +139,15 @@ Text<> FormatDate(std::string_view date, std::uint8_t format, std::uint8_t calle
     result += ' ';
   };
   switch (format) {
-    case date_format::kDayMonthYear: join(dd, mm, yy); break;
-    case date_format::kMonthDayYear: join(mm, dd, yy); break;
-    case date_format::kYearMonthDay: join(yy, mm, dd); break;
+    case date_format::kDayMonthYear:
+      join(dd, mm, yy);
+      break;
+    case date_format::kMonthDayYear:
+      join(mm, dd, yy);
+      break;
+    case date_format::kYearMonthDay:
+      join(yy, mm, dd);
+      break;
     default: {
       result += d.substr(3, 3);
       const std::uint16_t number = static_cast<std::uint16_t>(kMonthNamePromptBase + stored.month);

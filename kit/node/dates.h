@@ -18,10 +18,10 @@ inline constexpr std::string_view kInvalidDate = "Invalid  ";
 // The display formats a caller chooses from; 0 asks for the caller's own.
 namespace date_format {
 inline constexpr std::uint8_t kCallers = 0;
-inline constexpr std::uint8_t kDayMonthYear = 1;    // DD-MM-YY and a space
-inline constexpr std::uint8_t kMonthDayYear = 2;    // MM-DD-YY and a space
-inline constexpr std::uint8_t kYearMonthDay = 3;    // YY-MM-DD and a space
-inline constexpr std::uint8_t kDayMonthName = 4;    // DD-Mmm-YY
+inline constexpr std::uint8_t kDayMonthYear = 1;  // DD-MM-YY and a space
+inline constexpr std::uint8_t kMonthDayYear = 2;  // MM-DD-YY and a space
+inline constexpr std::uint8_t kYearMonthDay = 3;  // YY-MM-DD and a space
+inline constexpr std::uint8_t kDayMonthName = 4;  // DD-Mmm-YY
 }  // namespace date_format
 
 // The prompt before the first month name (January is this + 1) and before
@@ -47,8 +47,7 @@ Text<> DayName(DoorState& state, int day_of_week);
 // a format outside 1 to 4 is 4). Only the first 8 characters count; a date
 // shorter than that, or with a month, day or year out of range, gives
 // kInvalidDate. Format 4 names the month through `prompts`.
-Text<> FormatDate(std::string_view date, std::uint8_t format, std::uint8_t callers_format,
-                  const PromptSource& prompts);
+Text<> FormatDate(std::string_view date, std::uint8_t format, std::uint8_t callers_format, const PromptSource& prompts);
 // FormatDate with the caller's format from ExitInfo and the month names of
 // the caller's language.
 Text<> FormatDate(DoorState& state, std::string_view date, std::uint8_t format);

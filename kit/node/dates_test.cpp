@@ -52,16 +52,14 @@ TEST(FormatDateTest, EveryFormat) {
       {"12-25-94", 255, "25-Dec-94"},
   };
   for (const Case& c : kCases) {
-    EXPECT_EQ(FormatDate(c.date, c.format, 0, EnglishMonths), c.shown)
-        << c.date << " in format " << int(c.format);
+    EXPECT_EQ(FormatDate(c.date, c.format, 0, EnglishMonths), c.shown) << c.date << " in format " << int(c.format);
   }
 }
 
 TEST(FormatDateTest, MalformedDatesAreInvalid) {
   constexpr std::string_view kDates[] = {
-      "",          "1",        "12-25-9",  "2-25-94",  "13-01-95", "00-10-95", "12-00-94", "12-32-94",
-      "1a-25-94",  "12-3x-94", "-1-25-94", "12--1-94", "12-25--1", "  -25-94",
-      "++-25-94",
+      "",         "1",        "12-25-9",  "2-25-94",  "13-01-95", "00-10-95", "12-00-94", "12-32-94",
+      "1a-25-94", "12-3x-94", "-1-25-94", "12--1-94", "12-25--1", "  -25-94", "++-25-94",
   };
   for (const std::string_view date : kDates) {
     for (std::uint8_t format = 0; format <= 4; ++format) {
@@ -100,16 +98,11 @@ TEST(FormatDateTest, MonthNamesComeFromTheirPromptsWithoutCodes) {
     std::string_view shown;
   };
   constexpr Case kCases[] = {
-      {"Dez", "25-Dez-94"},
-      {"`A14:Dec", "25-Dec-94"},
-      {"Dec`A14:", "25-Dec-94"},
-      {"D`a7:ec", "25-Dec-94"},
-      {"`F14:`B1:Dec", "25-Dec-94"},
-      {"Dec\x07", "25-Dec-94"},
-      {"\006ADec", "25-Dec-94"},
-      {"\x0b[1FDec", "25-Dec-94"},
-      {"Sept", "25-Sept-94"},
-      {"", "25--94"},
+      {"Dez", "25-Dez-94"},          {"`A14:Dec", "25-Dec-94"},
+      {"Dec`A14:", "25-Dec-94"},     {"D`a7:ec", "25-Dec-94"},
+      {"`F14:`B1:Dec", "25-Dec-94"}, {"Dec\x07", "25-Dec-94"},
+      {"\006ADec", "25-Dec-94"},     {"\x0b[1FDec", "25-Dec-94"},
+      {"Sept", "25-Sept-94"},        {"", "25--94"},
   };
   for (const Case& c : kCases) {
     const PromptSource prompts = [&](std::uint16_t number) {
@@ -163,7 +156,7 @@ TEST(FlagTextTest, FlagOneFirst) {
     std::string_view text;
   };
   constexpr Case kCases[] = {
-      {0, "--------"}, {1, "X-------"}, {2, "-X------"}, {129, "X------X"},
+      {0, "--------"},   {1, "X-------"},   {2, "-X------"},    {129, "X------X"},
       {128, "-------X"}, {255, "XXXXXXXX"}, {0x55, "X-X-X-X-"}, {0x0F, "XXXX----"},
   };
   for (const Case& c : kCases) {

@@ -117,12 +117,9 @@ TEST_F(SystemLogTest, OnlyTheFirstNodeMarkIsReplaced) {
     std::string_view name;
   };
   constexpr Case kCases[] = {
-      {"C:\\RA\\NODE*N.LOG", 2, "C:\\RA\\NODE2.LOG"},
-      {"C:\\RA\\NODE*N.LOG", 12, "C:\\RA\\NODE12.LOG"},
-      {"C:\\RA\\N*N*N.LOG", 3, "C:\\RA\\N3*N.LOG"},
-      {"C:\\RA\\node*n.log", 4, "C:\\RA\\node4.log"},
-      {"C:\\RA\\RA.LOG*", 5, "C:\\RA\\RA.LOG*"},
-      {"C:\\RA\\**N.LOG", 6, "C:\\RA\\*6.LOG"},
+      {"C:\\RA\\NODE*N.LOG", 2, "C:\\RA\\NODE2.LOG"}, {"C:\\RA\\NODE*N.LOG", 12, "C:\\RA\\NODE12.LOG"},
+      {"C:\\RA\\N*N*N.LOG", 3, "C:\\RA\\N3*N.LOG"},   {"C:\\RA\\node*n.log", 4, "C:\\RA\\node4.log"},
+      {"C:\\RA\\RA.LOG*", 5, "C:\\RA\\RA.LOG*"},      {"C:\\RA\\**N.LOG", 6, "C:\\RA\\*6.LOG"},
   };
   for (const Case& c : kCases) {
     state.files.ConfigRa.SetLogFile(c.configured);

@@ -54,26 +54,16 @@ constexpr record_checks::NumberField<R> kNumbers[] = {
 
 // The open-ended texts store into the room up to the next field.
 constexpr record_checks::TextField<R> kTexts[] = {
-    TIVA_TEXT_FIELD(R, LastCaller, 6, 235, true),
-    TIVA_TEXT_FIELD(R, UserName, 241, 36, false),
-    TIVA_TEXT_FIELD(R, UserCity, 277, 26, false),
-    TIVA_TEXT_FIELD(R, UserText1, 354, 51, false),
-    TIVA_TEXT_FIELD(R, UserText2, 405, 51, false),
-    TIVA_TEXT_FIELD(R, UserText3, 456, 51, false),
-    TIVA_TEXT_FIELD(R, UserHandle, 507, 36, false),
-    TIVA_TEXT_FIELD(R, UserComment, 543, 85, true),
-    TIVA_TEXT_FIELD(R, DataPhone, 628, 16, false),
-    TIVA_TEXT_FIELD(R, VoicePhone, 644, 16, false),
-    TIVA_TEXT_FIELD(R, LastCallTime, 660, 6, false),
-    TIVA_TEXT_FIELD(R, LastCallDate, 666, 9, false),
-    TIVA_TEXT_FIELD(R, FirstCallDate, 1128, 9, false),
-    TIVA_TEXT_FIELD(R, BirthDate, 1137, 9, false),
-    TIVA_TEXT_FIELD(R, OtherDate, 1146, 9, false),
-    TIVA_TEXT_FIELD(R, OtherName, 1158, 36, false),
-    TIVA_TEXT_FIELD(R, EventTime, 1258, 6, false),
-    TIVA_TEXT_FIELD(R, DoorTime, 1307, 6, false),
-    TIVA_TEXT_FIELD(R, EmsiTextA, 2097, 41, false),
-    TIVA_TEXT_FIELD(R, EmsiTextB, 2138, 125, true),
+    TIVA_TEXT_FIELD(R, LastCaller, 6, 235, true),      TIVA_TEXT_FIELD(R, UserName, 241, 36, false),
+    TIVA_TEXT_FIELD(R, UserCity, 277, 26, false),      TIVA_TEXT_FIELD(R, UserText1, 354, 51, false),
+    TIVA_TEXT_FIELD(R, UserText2, 405, 51, false),     TIVA_TEXT_FIELD(R, UserText3, 456, 51, false),
+    TIVA_TEXT_FIELD(R, UserHandle, 507, 36, false),    TIVA_TEXT_FIELD(R, UserComment, 543, 85, true),
+    TIVA_TEXT_FIELD(R, DataPhone, 628, 16, false),     TIVA_TEXT_FIELD(R, VoicePhone, 644, 16, false),
+    TIVA_TEXT_FIELD(R, LastCallTime, 660, 6, false),   TIVA_TEXT_FIELD(R, LastCallDate, 666, 9, false),
+    TIVA_TEXT_FIELD(R, FirstCallDate, 1128, 9, false), TIVA_TEXT_FIELD(R, BirthDate, 1137, 9, false),
+    TIVA_TEXT_FIELD(R, OtherDate, 1146, 9, false),     TIVA_TEXT_FIELD(R, OtherName, 1158, 36, false),
+    TIVA_TEXT_FIELD(R, EventTime, 1258, 6, false),     TIVA_TEXT_FIELD(R, DoorTime, 1307, 6, false),
+    TIVA_TEXT_FIELD(R, EmsiTextA, 2097, 41, false),    TIVA_TEXT_FIELD(R, EmsiTextB, 2138, 125, true),
 };
 
 TEST(ExitInfoRecordTest, NumbersSitAtTheirOffsetsLittleEndian) { record_checks::CheckNumberFields<R>(kNumbers); }
@@ -83,11 +73,11 @@ TEST(ExitInfoRecordTest, TextsSitAtTheirOffsetsAndAreCut) { record_checks::Check
 TEST(ExitInfoRecordTest, HandBuiltBytesReadAsTheirFields) {
   ExitInfoRecord info;
   auto b = info.Bytes();
-  b[0] = 0x00, b[1] = 0x96;                          // 38400
+  b[0] = 0x00, b[1] = 0x96;  // 38400
   b[241] = 4, b[242] = 'J', b[243] = 'o', b[244] = 'e', b[245] = '!';
-  b[691] = 0xE8, b[692] = 0x03;                      // 1000
-  b[1293] = 0x2C, b[1294] = 0x01;                    // 300
-  b[1299] = 0xFE, b[1300] = 0xFF;                    // -2
+  b[691] = 0xE8, b[692] = 0x03;                        // 1000
+  b[1293] = 0x2C, b[1294] = 0x01;                      // 300
+  b[1299] = 0xFE, b[1300] = 0xFF;                      // -2
   b[2] = 0xFF, b[3] = 0xFF, b[4] = 0xFF, b[5] = 0x7F;  // the largest total of calls
   b[2263] = 7;
   EXPECT_EQ(info.Speed(), 38400);
@@ -115,7 +105,7 @@ TEST(ExitInfoRecordTest, OpenEndedTextsReadToTheRecordEndAtMost) {
   };
   for (const Case& c : kCases) {
     info.Bytes()[c.offset] = c.length;
-    const std::size_t got = c.offset == 2138 ? info.EmsiTextB().size()
+    const std::size_t got = c.offset == 2138  ? info.EmsiTextB().size()
                             : c.offset == 543 ? info.UserComment().size()
                                               : info.LastCaller().size();
     EXPECT_EQ(got, c.expected) << "offset " << c.offset << " length " << int(c.length);

@@ -30,8 +30,7 @@ static_assert(language_info_field::kName.offset == 0 && language_info_field::kNa
 static_assert(language_info_field::kRalFile.offset == 22 && language_info_field::kRalFile.size == 61);
 static_assert(language_info_field::kTextPath.offset == 144 && language_info_field::kTextPath.size == 61);
 // The record ends with 261 bytes the kit does not read.
-static_assert(kLanguageInfoSize - (language_info_field::kTextPath.offset + language_info_field::kTextPath.size) ==
-              261);
+static_assert(kLanguageInfoSize - (language_info_field::kTextPath.offset + language_info_field::kTextPath.size) == 261);
 
 // A language record as its exact bytes. Setters cut texts to their field.
 class LanguageInfoRecord : public RecordImage<kLanguageInfoSize> {

@@ -1,10 +1,10 @@
 #include "kit/run/run_program.h"
 
+#include "kit/core/multitasker.h"
+#include "kit/core/program_end.h"
 #include "kit/run/exit_handler.h"
 #include "kit/run/kit_init.h"
-#include "kit/core/program_end.h"
 #include "kit/term/local_console.h"
-#include "kit/core/multitasker.h"
 
 namespace tiva {
 

@@ -1,4 +1,3 @@
-#include "kit/run/default_hooks.h"
 #include "kit/run/start_door.h"
 
 #include "kit/bbsfiles/bbs_detect.h"
@@ -7,6 +6,7 @@
 #include "kit/call/call_monitor.h"
 #include "kit/call/status_line.h"
 #include "kit/input/key_input.h"
+#include "kit/run/default_hooks.h"
 #include "kit/term/door_device.h"
 #include "kit/term/link.h"
 #include "kit/term/remote_codes.h"
@@ -36,14 +36,13 @@ void WriteConfigDefaults(DoorState& state) {
   state.files.DefaultLogFile = state.files.ProgramDir + std::string(kDefaultLogName);
   // The record's field holds 60 characters; a longer default would name a
   // different file, so then the field stays empty and DefaultLogFile rules.
-  if (state.files.DefaultLogFile.size() <= kLogFileFieldMax) state.files.ConfigRa.SetLogFile(state.files.DefaultLogFile);
+  if (state.files.DefaultLogFile.size() <= kLogFileFieldMax)
+    state.files.ConfigRa.SetLogFile(state.files.DefaultLogFile);
   state.files.ConfigRa.SetStatusBack(7);
   state.files.ConfigRa.SetChatMarkFore(7);
 }
 
-void ClearLocalScreen(DoorState& state) {
-  state.platform.screen->ClearWindow(state.output.CurrentAttr);
-}
+void ClearLocalScreen(DoorState& state) { state.platform.screen->ClearWindow(state.output.CurrentAttr); }
 
 }  // namespace
 

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "kit/core/multitasker.h"
 #include "kit/run/exit_handler.h"
 #include "kit/run/kit_hooks_testing.h"
 #include "kit/run/kit_init.h"
 #include "kit/term/local_console.h"
-#include "kit/core/multitasker.h"
 #include "platform/testing/temp_dir.h"
 #include "platform/testing/test_platform.h"
 #include "tools/sample_system.h"

@@ -122,7 +122,9 @@ void CarryOut(DoorState& state, const AvatarCode& code) {
 
 // The last row the area operations may reach: the status line keeps
 // rows 24 and 25 unless page 10 has switched it off.
-int LastAreaRow(const DoorState& state) { return state.files.ExitInfo.StatusPage() == 10 ? kScreenRows : kScreenRows - 2; }
+int LastAreaRow(const DoorState& state) {
+  return state.files.ExitInfo.StatusPage() == 10 ? kScreenRows : kScreenRows - 2;
+}
 
 // Fills rows `rows` by `columns` from the cursor; `rows` and `columns`
 // arrive already cut and may be zero or negative.
@@ -236,9 +238,7 @@ void ScrollArea(DoorState& state, const AvatarCode& code, ScrollDirection direct
   screen.GotoXY(saved_x, saved_y);
 }
 
-void FillArea(DoorState& state, const AvatarCode& code) {
-  FillFromCursor(state, code[2], code[3], code[4], code[5]);
-}
+void FillArea(DoorState& state, const AvatarCode& code) { FillFromCursor(state, code[2], code[3], code[4], code[5]); }
 
 void ClearArea(DoorState& state, const AvatarCode& code) {
   FillFromCursor(state, code[2] & 0x7F, ' ', code[3], code[4]);

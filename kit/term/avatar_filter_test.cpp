@@ -67,12 +67,8 @@ TEST(AvatarFilterTest, PassesOrdinaryTextAndUnknownCtrlVPairs) {
     std::string input, passed;
   };
   const Case cases[] = {
-      {"abc", "abc"},
-      {"\x16\x0f", "\x16\x0f"},
-      {"\x16\x00x"s, "\x16\x00x"s},
-      {"\x16\x1a", "\x16\x1a"},
-      {"\x16\x01\036ab", "ab"},
-      {"\x19", ""},
+      {"abc", "abc"},           {"\x16\x0f", "\x16\x0f"}, {"\x16\x00x"s, "\x16\x00x"s},
+      {"\x16\x1a", "\x16\x1a"}, {"\x16\x01\036ab", "ab"}, {"\x19", ""},
       {"\x16\x19\002a", ""},
   };
   for (const Case& c : cases) {
@@ -113,10 +109,8 @@ TEST(AvatarFilterTest, LocalActions) {
     std::function<void(TermDoor&, const Outcome&)> check;
   };
   const Case cases[] = {
-      {"\x19x\x05",
-       [](TermDoor& d, const Outcome&) { EXPECT_EQ(d.Row(1).substr(0, 6), "xxxxx"s + '\0'); }},
-      {"\x16\x0f",
-       [](TermDoor& d, const Outcome&) { EXPECT_EQ(d.Row(1).substr(0, 2), "\x16\x0f"); }},
+      {"\x19x\x05", [](TermDoor& d, const Outcome&) { EXPECT_EQ(d.Row(1).substr(0, 6), "xxxxx"s + '\0'); }},
+      {"\x16\x0f", [](TermDoor& d, const Outcome&) { EXPECT_EQ(d.Row(1).substr(0, 2), "\x16\x0f"); }},
       {"ab\x0c",
        [](TermDoor& d, const Outcome& o) {
          EXPECT_EQ(d.Row(1), std::string(80, ' '));
@@ -162,14 +156,12 @@ TEST(AvatarFilterTest, LocalActions) {
          EXPECT_EQ(d.Row(1)[79], ' ');
          EXPECT_EQ(o.column, 2);
        }},
-      {"\x16\x09",
-       [](TermDoor&, const Outcome& o) { EXPECT_TRUE(o.insert_mode); }},
+      {"\x16\x09", [](TermDoor&, const Outcome& o) { EXPECT_TRUE(o.insert_mode); }},
       {"\x16\x09\x19x\x03",  // repeating a character keeps insert mode
        [](TermDoor&, const Outcome& o) { EXPECT_TRUE(o.insert_mode); }},
       {"\x16\x09\x16\x06",  // any other command ends it
        [](TermDoor&, const Outcome& o) { EXPECT_FALSE(o.insert_mode); }},
-      {"\x16\x19\003abc\x02",
-       [](TermDoor& d, const Outcome&) { EXPECT_EQ(d.Row(1).substr(0, 7), "abcabc"s + '\0'); }},
+      {"\x16\x19\003abc\x02", [](TermDoor& d, const Outcome&) { EXPECT_EQ(d.Row(1).substr(0, 7), "abcabc"s + '\0'); }},
   };
   for (const Case& c : cases) {
     TermDoor door;
@@ -306,8 +298,8 @@ TEST(AvatarFilterTest, FillAndClearArea) {
     EXPECT_EQ(outcome.row, c.row);
     for (int row = 1; row <= kScreenRows; ++row) {
       for (int column = 1; column <= kScreenColumns; ++column) {
-        const bool inside = c.first_row > 0 && row >= c.first_row && row <= c.last_row &&
-                            column >= c.first_column && column <= c.last_column;
+        const bool inside = c.first_row > 0 && row >= c.first_row && row <= c.last_row && column >= c.first_column &&
+                            column <= c.last_column;
         const std::uint8_t ch = door.test.screen.CharAt(column - 1, row - 1);
         const std::uint8_t attr = door.test.screen.AttrAt(column - 1, row - 1);
         if (inside) {

@@ -29,8 +29,8 @@ bool StartsWithCentreCode(std::string_view chunk) {
 // The characters a backtick code may consist of after its backtick.
 bool IsBacktickCodeChar(char ch) {
   const char u = UpCaseChar(ch);
-  return u == '+' || u == ',' || u == '-' || (u >= '0' && u <= '9') || (u >= 'A' && u <= 'H') || u == 'L' ||
-         u == 'S' || u == 'X' || u == 'Y';
+  return u == '+' || u == ',' || u == '-' || (u >= '0' && u <= '9') || (u >= 'A' && u <= 'H') || u == 'L' || u == 'S' ||
+         u == 'X' || u == 'Y';
 }
 
 Text<kDeviceBufferSize> WithoutBacktickCodes(std::string_view chunk) {

@@ -64,11 +64,11 @@ TEST(DoorDeviceTest, CentredLinesStartWhereTheirShownTextIsCentred) {
       {wide79, 2},
       {"`C:`A7:Hi`f14:!\r\n", 40},
       {"`C:Hel\nlo\r\n", 40},
-      {"`C:\006A!\r\n", 39},       // "Ann!"
-      {"`C:Hi\x0bO\r\n", 39},         // "Hi12"
-      {"`C:Hi\x06", 40},              // a code cut off by the end counts nothing
-      {"`C:\x06L\r\n", 39},           // its four characters, not searched again
-      {"`C:\x06Z\r\n", 41},           // a code that inserts nothing
+      {"`C:\006A!\r\n", 39},   // "Ann!"
+      {"`C:Hi\x0bO\r\n", 39},  // "Hi12"
+      {"`C:Hi\x06", 40},       // a code cut off by the end counts nothing
+      {"`C:\x06L\r\n", 39},    // its four characters, not searched again
+      {"`C:\x06Z\r\n", 41},    // a code that inserts nothing
       {"X", 1},
       {"`", 1},
       {"`C", 1},

@@ -1,8 +1,8 @@
 #include "kit/term/link.h"
 
+#include "kit/core/multitasker.h"
 #include "kit/core/program_end.h"
 #include "kit/core/std_output.h"
-#include "kit/core/multitasker.h"
 #include "platform/clock.h"
 
 namespace tiva {
@@ -15,9 +15,7 @@ constexpr std::uint32_t kDrainDeadlineTicks = 546;
 // A break and the quiet after it last 250 ms each, in whole ticks.
 constexpr std::uint32_t kBreakTicks = PauseTicks(250);
 
-SerialPort* PortOf(DoorState& state) {
-  return state.link.ComPort == kNoComPort ? nullptr : state.link.Port.get();
-}
+SerialPort* PortOf(DoorState& state) { return state.link.ComPort == kNoComPort ? nullptr : state.link.Port.get(); }
 
 }  // namespace
 

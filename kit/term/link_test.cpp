@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "kit/core/program_end.h"
 #include "kit/core/multitasker.h"
+#include "kit/core/program_end.h"
 #include "kit/run/kit_hooks_testing.h"
 #include "platform/serial_port_factory.h"
 #include "platform/testing/test_platform.h"
@@ -129,9 +129,9 @@ TEST_F(LinkTest, SendCharChecksInOrder) {
   };
   const Case cases[] = {
       {false, true, false, "x", "x"},
-      {true, true, false, "", ""},   // RemoteOff: not even the hook
+      {true, true, false, "", ""},     // RemoteOff: not even the hook
       {false, false, false, "x", ""},  // no carrier: the hook only
-      {false, true, true, "x", ""},  // local mode: the hook only
+      {false, true, true, "x", ""},    // local mode: the hook only
   };
   for (const Case& c : cases) {
     hooked.clear();

@@ -28,10 +28,8 @@ constexpr Transition kGround[] = {
     {0x00, 0xFF, AnsiState::kGround, Action::kPrint},
 };
 constexpr Transition kInSequence[] = {
-    {kEscape, kEscape, AnsiState::kEscape, Action::kEscape},
-    {'[', '[', AnsiState::kEscape, Action::kClearParams},
-    {'0', '9', AnsiState::kEscape, Action::kDigit},
-    {';', ';', AnsiState::kEscape, Action::kNextParam},
+    {kEscape, kEscape, AnsiState::kEscape, Action::kEscape}, {'[', '[', AnsiState::kEscape, Action::kClearParams},
+    {'0', '9', AnsiState::kEscape, Action::kDigit},          {';', ';', AnsiState::kEscape, Action::kNextParam},
     {0x00, 0xFF, AnsiState::kGround, Action::kDispatch},
 };
 
@@ -47,9 +45,7 @@ const Transition& Find(AnsiState from, std::uint8_t ch) {
 // Parameter n, 1-based; parameters past the last stored one read as 0.
 std::uint8_t& Param(LocalEmulationState& emulation, int n) { return emulation.AnsiParams[n - 1]; }
 
-int StoredParams(const LocalEmulationState& emulation) {
-  return std::min<int>(emulation.param_index, kAnsiParamCount);
-}
+int StoredParams(const LocalEmulationState& emulation) { return std::min<int>(emulation.param_index, kAnsiParamCount); }
 
 // "No parameter at all" means 1 for the moves and line operations.
 void DefaultFirstParamToOne(LocalEmulationState& emulation) {

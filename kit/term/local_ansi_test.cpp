@@ -54,21 +54,11 @@ TEST(LocalAnsiTest, Attributes) {
     std::uint8_t before, after;
   };
   const Case cases[] = {
-      {"\x1b[1;33;44m", 0x07, 0x1E},
-      {"\x1b[m", 0x9E, 0x07},
-      {"\x1b[0m", 0x9E, 0x07},
-      {"\x1b[1m\x1b[2m", 0x07, 0x07},
-      {"\x1b[22m", 0x0F, 0x07},
-      {"\x1b[4m", 0xCF, 0x41},  // underline shows as blue
-      {"\x1b[5m", 0x07, 0x87},
-      {"\x1b[7m", 0x1E, 0x70},
-      {"\x1b[8m", 0x1E, 0x00},  // concealed: black on black
-      {"\x1b[24m", 0xCE, 0x47},
-      {"\x1b[27m", 0x1E, 0x07},
-      {"\x1b[31m", 0x9F, 0x9C},
-      {"\x1b[37;40m", 0x9C, 0x8F},
-      {"\x1b[46m", 0x8F, 0xBF},
-      {"\x1b[38;49;99m", 0x1E, 0x1E},
+      {"\x1b[1;33;44m", 0x07, 0x1E},  {"\x1b[m", 0x9E, 0x07},   {"\x1b[0m", 0x9E, 0x07},
+      {"\x1b[1m\x1b[2m", 0x07, 0x07}, {"\x1b[22m", 0x0F, 0x07}, {"\x1b[4m", 0xCF, 0x41},  // underline shows as blue
+      {"\x1b[5m", 0x07, 0x87},        {"\x1b[7m", 0x1E, 0x70},  {"\x1b[8m", 0x1E, 0x00},  // concealed: black on black
+      {"\x1b[24m", 0xCE, 0x47},       {"\x1b[27m", 0x1E, 0x07}, {"\x1b[31m", 0x9F, 0x9C},
+      {"\x1b[37;40m", 0x9C, 0x8F},    {"\x1b[46m", 0x8F, 0xBF}, {"\x1b[38;49;99m", 0x1E, 0x1E},
       {"\x1b[5;;32m", 0x07, 0x02},  // an empty parameter is 0, a reset
   };
   for (const Case& c : cases) {
@@ -161,13 +151,11 @@ TEST(LocalAnsiTest, WhatIsPrinted) {
     std::string input, row1;
   };
   const Case cases[] = {
-      {"ab\x1b[6ncd", "abcd"},
-      {"a\x1b[?7hb", "a7hb"},   // "?" ends the sequence; the rest is text
-      {"a\x1b[300Ab", "aAb"},   // too big: abandoned at the third digit
-      {"a\x1b[255Cb", "ab"},    // 255 still fits (and does not move)
-      {"a\x1b[256Cb", "aCb"},
-      {"a\x1b\x1b[1mb", "ab"},  // a second Escape starts over
-      {"a\033xb", "ab"},     // an unknown final is swallowed
+      {"ab\x1b[6ncd", "abcd"}, {"a\x1b[?7hb", "a7hb"},   // "?" ends the sequence; the rest is text
+      {"a\x1b[300Ab", "aAb"},                            // too big: abandoned at the third digit
+      {"a\x1b[255Cb", "ab"},                             // 255 still fits (and does not move)
+      {"a\x1b[256Cb", "aCb"},  {"a\x1b\x1b[1mb", "ab"},  // a second Escape starts over
+      {"a\033xb", "ab"},                                 // an unknown final is swallowed
       {"a\r\nb", "a"},
   };
   for (const Case& c : cases) {

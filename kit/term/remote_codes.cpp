@@ -241,12 +241,8 @@ void RepeatOut(DoorState& state, char ch, std::uint8_t count) {
   WriteRepeated(state, std::string_view(&ch, 1), count);
 }
 
-std::uint8_t CursorColumn(const DoorState& state) {
-  return static_cast<std::uint8_t>(state.platform.screen->WhereX());
-}
+std::uint8_t CursorColumn(const DoorState& state) { return static_cast<std::uint8_t>(state.platform.screen->WhereX()); }
 
-std::uint8_t CursorRow(const DoorState& state) {
-  return static_cast<std::uint8_t>(state.platform.screen->WhereY());
-}
+std::uint8_t CursorRow(const DoorState& state) { return static_cast<std::uint8_t>(state.platform.screen->WhereY()); }
 
 }  // namespace tiva

@@ -19,7 +19,9 @@ constexpr std::int64_t kHighestCoordinate = 255;
 bool IsIn(std::string_view set, char ch) { return set.find(ch) != std::string_view::npos; }
 
 // Everything a code may hold after its backtick, upper-cased.
-bool MayContinueCode(char upper) { return upper == kBacktick || IsIn(kCodeLetters, upper) || IsIn(kArgumentChars, upper); }
+bool MayContinueCode(char upper) {
+  return upper == kBacktick || IsIn(kCodeLetters, upper) || IsIn(kArgumentChars, upper);
+}
 
 std::uint8_t LowByte(std::int32_t value) { return static_cast<std::uint8_t>(value & 0xFF); }
 

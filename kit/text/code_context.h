@@ -3,8 +3,8 @@
 // carries out its actions or only says what it would insert.
 #pragma once
 
-#include "kit/core/door_state.h"
 #include "kit/core/control_code_state.h"
+#include "kit/core/door_state.h"
 
 namespace tiva {
 

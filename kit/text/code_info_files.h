@@ -11,9 +11,9 @@
 #include <optional>
 #include <string_view>
 
+#include "kit/core/door_state.h"
 #include "kit/records/record_image.h"
 #include "kit/records/record_layout.h"
-#include "kit/core/door_state.h"
 #include "kit/util/text.h"
 
 namespace tiva {

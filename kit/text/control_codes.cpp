@@ -185,7 +185,9 @@ Text<> MeasureCodeChar(DoorState& state, std::uint8_t code, std::uint8_t ch) {
 
 void InstallControlCodes(DoorState& state) {
   state.output.ExpandCodeChar = [&state](std::uint8_t ch) { return ExpandCodeChar(state, ch); };
-  state.output.MeasureCodeChar = [&state](std::uint8_t code, std::uint8_t ch) { return MeasureCodeChar(state, code, ch); };
+  state.output.MeasureCodeChar = [&state](std::uint8_t code, std::uint8_t ch) {
+    return MeasureCodeChar(state, code, ch);
+  };
 }
 
 RestrictedCodes::RestrictedCodes(DoorState& state) : state_(state), saved_(state.text.Codes) {

@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "kit/core/door_state.h"
 #include "kit/core/control_code_state.h"
+#include "kit/core/door_state.h"
 #include "kit/util/text.h"
 
 namespace tiva {

@@ -7,14 +7,14 @@
 #include <string>
 #include <string_view>
 
+#include "kit/core/multitasker.h"
+#include "kit/input/key_input.h"
 #include "kit/run/kit_hooks_testing.h"
 #include "kit/run/kit_init.h"
 #include "kit/run/start_door.h"
-#include "kit/input/key_input.h"
 #include "kit/term/local_console.h"
 #include "kit/term/remote_codes.h"
 #include "kit/text/control_codes_testing.h"
-#include "kit/core/multitasker.h"
 #include "platform/testing/visible_bytes.h"
 
 namespace tiva {

@@ -45,26 +45,46 @@ Text<> CtrlKCode(CodeContext& context, std::uint8_t code) {
   ControlCodeState& codes = context.codes;
   const ExitInfoRecord& info = state.files.ExitInfo;
   switch (UpCaseChar(static_cast<char>(code))) {
-    case '1': return Number(info.NumberK1());
-    case '2': return Number(info.NumberK2());
-    case 'A': return Number(info.SystemCalls());
-    case 'B': return info.LastCaller();
-    case 'C': return MsgInfoNumber(state, &MsgInfoCounts::third);
-    case 'D': return MsgInfoNumber(state, &MsgInfoCounts::first);
-    case 'E': return MsgInfoNumber(state, &MsgInfoCounts::second);
-    case 'F': return Number(info.NumberKF());
-    case 'G': return Today(state);
-    case 'H': return UserCount(state);
-    case 'I': return TimeText(*state.platform.clock, false, false);
-    case 'J': return FormatDate(state, DateText(*state.platform.clock), date_format::kCallers);
-    case 'M': return NumberToText(static_cast<std::int16_t>(info.MinutesUsed()));
-    case 'N': return "00";
-    case 'O': return Number(info.MinutesLeft());
-    case 'P': return "00";
-    case 'R': return Number(info.Speed());
-    case 'S': return Today(state).view().substr(0, kShortDayName);
-    case 'V': return info.EventTime();
-    case 'W': return PadLeft(NumberToText(state.NodeNumber), 2, '0');
+    case '1':
+      return Number(info.NumberK1());
+    case '2':
+      return Number(info.NumberK2());
+    case 'A':
+      return Number(info.SystemCalls());
+    case 'B':
+      return info.LastCaller();
+    case 'C':
+      return MsgInfoNumber(state, &MsgInfoCounts::third);
+    case 'D':
+      return MsgInfoNumber(state, &MsgInfoCounts::first);
+    case 'E':
+      return MsgInfoNumber(state, &MsgInfoCounts::second);
+    case 'F':
+      return Number(info.NumberKF());
+    case 'G':
+      return Today(state);
+    case 'H':
+      return UserCount(state);
+    case 'I':
+      return TimeText(*state.platform.clock, false, false);
+    case 'J':
+      return FormatDate(state, DateText(*state.platform.clock), date_format::kCallers);
+    case 'M':
+      return NumberToText(static_cast<std::int16_t>(info.MinutesUsed()));
+    case 'N':
+      return "00";
+    case 'O':
+      return Number(info.MinutesLeft());
+    case 'P':
+      return "00";
+    case 'R':
+      return Number(info.Speed());
+    case 'S':
+      return Today(state).view().substr(0, kShortDayName);
+    case 'V':
+      return info.EventTime();
+    case 'W':
+      return PadLeft(NumberToText(state.NodeNumber), 2, '0');
     case 'X':
       if (context.MayTakeGuardedAction() && !state.LocalMode) SetDTR(state, false);
       return {};

@@ -23,29 +23,10 @@ struct DataCase {
 // The sample system on node 3 on Sunday 15 March 2026 at 14:05, with
 // MsgInfo.Bbs holding 500, 20 and 7 and Users.Bbs three whole records.
 constexpr DataCase kDataCases[] = {
-    {'1', "65535"},
-    {'2', "12"},
-    {'A', "1234"},
-    {'B', "Sysop"},
-    {'C', "7"},
-    {'D', "500"},
-    {'E', "20"},
-    {'F', "8"},
-    {'G', "Sunday"},
-    {'g', "Sunday"},
-    {'H', "3"},
-    {'I', "14:05"},
-    {'J', "15-03-26 "},
-    {'M', "0"},
-    {'N', "00"},
-    {'O', "1000"},
-    {'P', "00"},
-    {'R', "38400"},
-    {'S', "Sun"},
-    {'V', "23:45"},
-    {'W', "03"},
-    {'Q', ""},
-    {'Z', ""},
+    {'1', "65535"},     {'2', "12"},    {'A', "1234"},   {'B', "Sysop"},  {'C', "7"},  {'D', "500"},
+    {'E', "20"},        {'F', "8"},     {'G', "Sunday"}, {'g', "Sunday"}, {'H', "3"},  {'I', "14:05"},
+    {'J', "15-03-26 "}, {'M', "0"},     {'N', "00"},     {'O', "1000"},   {'P', "00"}, {'R', "38400"},
+    {'S', "Sun"},       {'V', "23:45"}, {'W', "03"},     {'Q', ""},       {'Z', ""},
 };
 
 std::string MsgInfo(std::uint16_t first, std::uint16_t second, std::uint16_t third) {

@@ -3,13 +3,13 @@
 #include <array>
 #include <string>
 
+#include "kit/core/multitasker.h"
 #include "kit/core/std_output.h"
 #include "kit/input/key_input.h"
 #include "kit/term/link.h"
 #include "kit/text/language.h"
 #include "kit/text/prompt_defaults.h"
 #include "kit/text/stop_keys.h"
-#include "kit/core/multitasker.h"
 #include "kit/util/text_utils.h"
 #include "platform/control_chars.h"
 #include "platform/files.h"
@@ -212,9 +212,7 @@ class FileSender {
     return i;
   }
 
-  bool IsAnswer(char key) const {
-    return key == prompt_.keys[0] || key == prompt_.keys[1] || key == prompt_.keys[2];
-  }
+  bool IsAnswer(char key) const { return key == prompt_.keys[0] || key == prompt_.keys[1] || key == prompt_.keys[2]; }
 
   SendEnd AskMore() {
     // A prompt nobody can see would wait for an answer nobody gives.

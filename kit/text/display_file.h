@@ -7,14 +7,14 @@
 #include <cstdint>
 #include <string_view>
 
-#include "kit/core/door_state.h"
 #include "kit/core/display_state.h"
+#include "kit/core/door_state.h"
 
 namespace tiva {
 
 // Results of DisplayFile besides the key that stopped a display.
-inline constexpr std::uint8_t kDisplayShown = 0;     // shown to its end; also a nested display stopped
-inline constexpr std::uint8_t kDisplayNotFound = 1;  // no candidate file opened; nothing written
+inline constexpr std::uint8_t kDisplayShown = 0;       // shown to its end; also a nested display stopped
+inline constexpr std::uint8_t kDisplayNotFound = 1;    // no candidate file opened; nothing written
 inline constexpr std::uint8_t kDisplayAnswerStop = 2;  // the stop answer at a More prompt
 
 // The More prompt's number in the language file; its first three

@@ -229,10 +229,19 @@ TEST_F(DisplayFileTest, TheVersionShownDependsOnTheCallersTerminalAndTheDirector
 TEST_F(DisplayFileTest, AnAnsiCallerTriesThreeNamesInEachDirectoryThenTheBareName) {
   SetCaller(kAnsi);
   EXPECT_EQ(kDisplayNotFound, Show());
-  const std::vector<std::string> expected = {
-      "LANG\\quibo.TVA", "LANG\\quibo.ANS", "LANG\\quibo.ASC", "PROG/quibo.TVA", "PROG/quibo.ANS",
-      "PROG/quibo.ASC",   "quibo.TVA",        "quibo.ANS",        "quibo.ASC",      "BBS\\quibo.TVA",
-      "BBS\\quibo.ANS",   "BBS\\quibo.ASC",   "quibo"};
+  const std::vector<std::string> expected = {"LANG\\quibo.TVA",
+                                             "LANG\\quibo.ANS",
+                                             "LANG\\quibo.ASC",
+                                             "PROG/quibo.TVA",
+                                             "PROG/quibo.ANS",
+                                             "PROG/quibo.ASC",
+                                             "quibo.TVA",
+                                             "quibo.ANS",
+                                             "quibo.ASC",
+                                             "BBS\\quibo.TVA",
+                                             "BBS\\quibo.ANS",
+                                             "BBS\\quibo.ASC",
+                                             "quibo"};
   EXPECT_EQ(expected, Attempts());
   for (const std::uint8_t mode : files.modes) EXPECT_EQ(0x20, mode) << "read, others denied writing";
   EXPECT_EQ("", door.TakeSent());
@@ -244,7 +253,7 @@ TEST_F(DisplayFileTest, TheSearchStopsAtTheFirstFileOutsideTheLanguageDirectory)
   dir.Write("PROG/quibo.ASC", "x");
   EXPECT_EQ(kDisplayShown, Show());
   const std::vector<std::string> expected = {"LANG\\quibo.TVA", "LANG\\quibo.ANS", "LANG\\quibo.ASC",
-                                             "PROG/quibo.TVA", "PROG/quibo.ANS", "PROG/quibo.ASC"};
+                                             "PROG/quibo.TVA",  "PROG/quibo.ANS",  "PROG/quibo.ASC"};
   EXPECT_EQ(expected, Attempts());
 }
 
@@ -299,8 +308,7 @@ TEST_F(DisplayFileTest, ASpaceEndsADisplayWithoutPagingAndIsItsResult) {
   const std::string sent = door.TakeSent();
   EXPECT_LT(sent.size(), bytes.size() / 2);
   EXPECT_EQ(bytes.substr(0, sent.size()), sent);
-  EXPECT_NE(std::find(door.t.serial.calls.begin(), door.t.serial.calls.end(), "PurgeOutput"),
-            door.t.serial.calls.end())
+  EXPECT_NE(std::find(door.t.serial.calls.begin(), door.t.serial.calls.end(), "PurgeOutput"), door.t.serial.calls.end())
       << "the modem's buffer is purged";
   EXPECT_TRUE(door.state.text.StopKeys.empty());
   EXPECT_TRUE(door.state.keys.RemoteKeys.empty());
@@ -391,8 +399,8 @@ TEST_F(DisplayFileTest, EnterAndYContinueForAScreenfulAndNStopsWithResultTwo) {
     dir.Write("PROG/quibo.ANS", Lines(1, 60));
     AnswerPrompts({std::string(key), "n"});
     EXPECT_EQ(kDisplayAnswerStop, Show("sS", Paging::kOn)) << VisibleBytes(key);
-    const std::string expected = Lines(1, 23) + PromptShown() + PromptErased() + Lines(24, 46) + PromptShown() +
-                                 PromptErased();
+    const std::string expected =
+        Lines(1, 23) + PromptShown() + PromptErased() + Lines(24, 46) + PromptShown() + PromptErased();
     EXPECT_EQ(expected, door.TakeSent()) << VisibleBytes(key);
     EXPECT_EQ(0, files.open_now);
   }
@@ -445,8 +453,7 @@ TEST_F(DisplayFileTest, LinesAreCountedAsTheTerminalWrapsThem) {
   const Case cases[] = {
       {"78 characters are one line", wide78 + "\r\nA\r\nB\r\n", 3, wide78 + "\r\nA\r\n"},
       {"79 characters are two", wide79 + "\r\nA\r\nB\r\n", 3, wide79 + "\r\n"},
-      {"bell and backspace take no room", wide78 + "\a\a\b\bww\r\nA\r\nB\r\n", 3,
-       wide78 + "\a\a\b\bww\r\nA\r\n"},
+      {"bell and backspace take no room", wide78 + "\a\a\b\bww\r\nA\r\nB\r\n", 3, wide78 + "\a\a\b\bww\r\nA\r\n"},
       {"a line feed alone is a line", "a\nb\nc\nd\n", 3, "a\nb\n"},
       {"a screen of 0 lines never pauses", Lines(1, 30), 0, ""},
       {"a screen of 1 line never pauses", Lines(1, 30), 1, ""},

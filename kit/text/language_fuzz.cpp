@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "kit/text/language.h"
 #include "kit/run/kit_hooks_testing.h"
+#include "kit/text/language.h"
 #include "kit/text/prompt_defaults.h"
 #include "kit/util/byte_order.h"
 #include "platform/testing/temp_dir.h"

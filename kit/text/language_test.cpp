@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kit/bbsfiles/bbsfiles_testing.h"
+#include "kit/core/multitasker.h"
 #include "kit/run/exit_handler.h"
 #include "kit/run/kit_hooks_testing.h"
 #include "kit/run/kit_init.h"
@@ -14,7 +15,6 @@
 #include "kit/term/local_console.h"
 #include "kit/text/prompt_defaults.h"
 #include "kit/text/ral_format.h"
-#include "kit/core/multitasker.h"
 #include "kit/util/byte_order.h"
 #include "platform/testing/temp_dir.h"
 #include "platform/testing/test_platform.h"
@@ -369,7 +369,12 @@ TEST_F(LanguageTest, APromptTheFileCannotDeliverIsEmptyAndTheNextIsFine) {
     std::string_view text;
   };
   constexpr Case kCases[] = {
-      {40, ""},  {1, "One"}, {39, ""}, {41, "Forty-one"}, {68, ""}, {67, ""},
+      {40, ""},
+      {1, "One"},
+      {39, ""},
+      {41, "Forty-one"},
+      {68, ""},
+      {67, ""},
       {37, "Sorry, but your access to this system has been suspended by the sysop."},
   };
   for (const Case& c : kCases) EXPECT_EQ(GetPrompt(state, c.number).view(), c.text) << "prompt " << c.number;

@@ -109,9 +109,9 @@ static_assert(NumbersRise(), "the lookup needs the table sorted and without repe
 }  // namespace
 
 std::string_view DefaultPrompt(std::uint16_t number) {
-  const auto* found = std::lower_bound(
-      kDefaultPrompts.begin(), kDefaultPrompts.end(), number,
-      [](const DefaultPromptEntry& entry, std::uint16_t wanted) { return entry.number < wanted; });
+  const auto* found =
+      std::lower_bound(kDefaultPrompts.begin(), kDefaultPrompts.end(), number,
+                       [](const DefaultPromptEntry& entry, std::uint16_t wanted) { return entry.number < wanted; });
   if (found == kDefaultPrompts.end() || found->number != number) return {};
   return found->text;
 }

@@ -12,8 +12,8 @@ TEST(RalFormatTest, IndexWordsDropOneFromEveryTwoHundredFiftySix) {
   struct Case {
     std::uint16_t word, start;
   };
-  constexpr Case kCases[] = {{0, 0},       {255, 255},     {256, 255},     {257, 256},
-                             {512, 510},   {0x1234, 0x1222}, {0xFFFF, 0xFF00}};
+  constexpr Case kCases[] = {{0, 0},     {255, 255},       {256, 255},      {257, 256},
+                             {512, 510}, {0x1234, 0x1222}, {0xFFFF, 0xFF00}};
   for (const Case& c : kCases) EXPECT_EQ(RalStart(c.word), c.start) << "word " << c.word;
 }
 

@@ -1,8 +1,8 @@
 #include "kit/text/stop_keys.h"
 
+#include "kit/core/multitasker.h"
 #include "kit/input/key_input.h"
 #include "kit/term/link.h"
-#include "kit/core/multitasker.h"
 
 namespace tiva {
 

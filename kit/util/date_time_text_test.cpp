@@ -24,10 +24,8 @@ TEST(DateTimeTextTest, DateText) {
     int year, month, day;
     std::string_view text;
   };
-  const Case cases[] = {{2026, 12, 21, "12-21-26"},
-                        {2000, 1, 1, "01-01-00"},
-                        {1999, 7, 4, "07-04-99"},
-                        {2105, 10, 9, "10-09-05"}};
+  const Case cases[] = {
+      {2026, 12, 21, "12-21-26"}, {2000, 1, 1, "01-01-00"}, {1999, 7, 4, "07-04-99"}, {2105, 10, 9, "10-09-05"}};
   for (const Case& c : cases) {
     FakeClock clock(At(c.year, c.month, c.day, 13, 0, 0, 0));
     EXPECT_EQ(DateText(clock).view(), c.text) << c.year << "-" << c.month << "-" << c.day;
@@ -40,10 +38,8 @@ TEST(DateTimeTextTest, TimeTextForms) {
     bool seconds, hundredths;
     std::string_view text;
   };
-  const Case cases[] = {{false, false, "09:05"},
-                        {true, false, "09:05:07"},
-                        {false, true, "09:05.33"},
-                        {true, true, "09:05:07.33"}};
+  const Case cases[] = {
+      {false, false, "09:05"}, {true, false, "09:05:07"}, {false, true, "09:05.33"}, {true, true, "09:05:07.33"}};
   for (const Case& c : cases) {
     EXPECT_EQ(TimeText(clock, c.seconds, c.hundredths).view(), c.text) << c.seconds << c.hundredths;
   }

@@ -51,9 +51,7 @@ class MemoryFiles : public Files {
   }
 
   IoValue<FileHandle> Create(std::string_view, std::uint8_t) override { return IoValue<FileHandle>::Fail(5); }
-  IoValue<FileHandle> CreateNew(std::string_view, std::uint8_t) override {
-    return IoValue<FileHandle>::Fail(5);
-  }
+  IoValue<FileHandle> CreateNew(std::string_view, std::uint8_t) override { return IoValue<FileHandle>::Fail(5); }
   IoResult Write(FileHandle, std::span<const std::uint8_t>) override { return {5}; }
   IoResult Seek(FileHandle, std::uint64_t) override { return {5}; }
   IoResult SeekEnd(FileHandle) override { return {5}; }
@@ -110,9 +108,7 @@ std::vector<Case> ReaderCases() {
       {"CR alone ends a line", "a\rb\r", {Line("a"), Line("b"), AtEnd(true)}},
       {"CR CR LF is an empty line", "a\r\r\nb", {Line("a"), Line(""), Line("b")}},
       {"LF CR is not a line end pair", "a\n\rb", {Line("a\n"), Line("b")}},
-      {"Ctrl-Z mid-file",
-       "one\r\ntw\x1Ao\r\nthree\r\n",
-       {Line("one"), Line("tw"), AtEnd(true), Line(""), Number(0)}},
+      {"Ctrl-Z mid-file", "one\r\ntw\x1Ao\r\nthree\r\n", {Line("one"), Line("tw"), AtEnd(true), Line(""), Number(0)}},
       {"Ctrl-Z at a line start", "a\r\n\x1A\r\nb", {Line("a"), AtEnd(true), Line("")}},
       {"empty lines before a number", "\r\n\r\n  \t 42\r\nnext\r\n", {Number(42), Line("next")}},
       {"number at end of file", "", {AtEnd(true), Number(0), Line("")}},
@@ -130,13 +126,9 @@ std::vector<Case> ReaderCases() {
        {Number(5), AtEnd(true), Number(0)}},
       {"number too large", "99999999999\r\n", {Number(0, dos_error::kInvalidNumericFormat)}},
       {"lone sign", "-\r\n", {Number(0, dos_error::kInvalidNumericFormat)}},
-      {"number of 301 characters",
-       std::string(300, '0') + "1\r\n",
-       {Number(0, dos_error::kInvalidNumericFormat)}},
+      {"number of 301 characters", std::string(300, '0') + "1\r\n", {Number(0, dos_error::kInvalidNumericFormat)}},
       {"number of 255 characters", std::string(254, '0') + "1\r\n", {Number(1)}},
-      {"line of 300 cut and rest skipped",
-       long_line + "\r\nnext\r\n",
-       {Line(std::string(255, 'x')), Line("next")}},
+      {"line of 300 cut and rest skipped", long_line + "\r\nnext\r\n", {Line(std::string(255, 'x')), Line("next")}},
       {"line of exactly 255", std::string(255, 'y') + "\r\nz", {Line(std::string(255, 'y')), Line("z")}},
       {"code page bytes and NUL kept", "\xE9t\xE9\0!\r\n"s, {Line("\xE9t\xE9\0!"s), AtEnd(true)}},
       {"16-bit range",
@@ -146,8 +138,7 @@ std::vector<Case> ReaderCases() {
       {"32-bit reader takes 40000", "40000\r\n", {Number(40000)}},
       {"control file layout",
        "Is he in?\r\n100\r\n\r\n2\r\nYes\r\n\r\n1\r\nNo\r\n",
-       {Line("Is he in?"), Number(100), Number(2), Line("Yes"), Line(""), Number(1), Line("No"),
-        AtEnd(true)}},
+       {Line("Is he in?"), Number(100), Number(2), Line("Yes"), Line(""), Number(1), Line("No"), AtEnd(true)}},
   };
 }
 

@@ -10,9 +10,15 @@ TEST(PathTextTest, PathWithBackslash) {
     std::string_view in, out;
   };
   const Case cases[] = {
-      {"C:\\BBS", "C:\\BBS\\"},  {" C:\\BBS ", "C:\\BBS\\"}, {"D:", "D:"},
-      {"", ""},                  {"  ", ""},                   {"C:\\DOORS\\", "C:\\DOORS\\"},
-      {"/srv/bbs", "/srv/bbs\\"}, {"/srv/bbs/", "/srv/bbs/"},   {"/", "/"},
+      {"C:\\BBS", "C:\\BBS\\"},
+      {" C:\\BBS ", "C:\\BBS\\"},
+      {"D:", "D:"},
+      {"", ""},
+      {"  ", ""},
+      {"C:\\DOORS\\", "C:\\DOORS\\"},
+      {"/srv/bbs", "/srv/bbs\\"},
+      {"/srv/bbs/", "/srv/bbs/"},
+      {"/", "/"},
   };
   for (const Case& c : cases) EXPECT_EQ(PathWithBackslash(c.in), c.out) << c.in;
 }

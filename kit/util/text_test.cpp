@@ -1,8 +1,8 @@
 #include "kit/util/text.h"
 
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace tiva {
 namespace {

@@ -15,8 +15,7 @@ TEST(TextUtilsTest, NumberToText) {
     std::string_view text;
   };
   const Case cases[] = {
-      {0, "0"},       {-5, "0"},  {-2147483647 - 1, "0"},     {7, "7"},
-      {1000, "1000"}, {10, "10"}, {2147483647, "2147483647"},
+      {0, "0"}, {-5, "0"}, {-2147483647 - 1, "0"}, {7, "7"}, {1000, "1000"}, {10, "10"}, {2147483647, "2147483647"},
   };
   for (const Case& c : cases) EXPECT_EQ(NumberToText(c.value).view(), c.text) << c.value;
 }

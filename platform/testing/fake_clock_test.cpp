@@ -7,8 +7,7 @@
 namespace tiva {
 namespace {
 
-DateTime At(int year, int month, int day, int day_of_week, int hour, int minute, int second,
-            int hundredths) {
+DateTime At(int year, int month, int day, int day_of_week, int hour, int minute, int second, int hundredths) {
   return DateTime{year, month, day, day_of_week, hour, minute, second, hundredths};
 }
 
@@ -54,8 +53,8 @@ TEST(FakeClockTest, AdvanceCrossesMidnightIntoTheNextDay) {
     FakeClock clock(c.start);
     clock.Advance(c.ticks);
     const DateTime now = clock.Now();
-    const std::string label = std::to_string(c.start.year) + "-" + std::to_string(c.start.month) +
-                              "-" + std::to_string(c.start.day) + " +" + std::to_string(c.ticks);
+    const std::string label = std::to_string(c.start.year) + "-" + std::to_string(c.start.month) + "-" +
+                              std::to_string(c.start.day) + " +" + std::to_string(c.ticks);
     EXPECT_EQ(c.year, now.year) << label;
     EXPECT_EQ(c.month, now.month) << label;
     EXPECT_EQ(c.day, now.day) << label;

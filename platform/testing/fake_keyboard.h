@@ -28,9 +28,7 @@ class FakeKeyboard : public Keyboard {
     return key;
   }
   std::uint8_t ShiftFlags() override { return shift_flags; }
-  void AddWakeDescriptors(std::vector<int>& fds) override {
-    fds.insert(fds.end(), wake_fds.begin(), wake_fds.end());
-  }
+  void AddWakeDescriptors(std::vector<int>& fds) override { fds.insert(fds.end(), wake_fds.begin(), wake_fds.end()); }
 
   std::deque<Key> keys;
   std::uint8_t shift_flags = 0;  // kScrollLockFlag for Scroll Lock on

@@ -33,9 +33,7 @@ class FakeSerialPort : public SerialPort {
   void SetDtr(bool raise) override;
   void PurgeOutput() override;
   void SetBreak(bool on) override;
-  void AddWakeDescriptors(std::vector<int>& fds) override {
-    fds.insert(fds.end(), wake_fds.begin(), wake_fds.end());
-  }
+  void AddWakeDescriptors(std::vector<int>& fds) override { fds.insert(fds.end(), wake_fds.begin(), wake_fds.end()); }
 
   std::string sent;      // what the caller received (pushed or only sent)
   std::string unpushed;  // what was sent since the last Push

@@ -47,8 +47,6 @@ bool TempDir::Exists(std::string_view name) const {
   return std::filesystem::exists(Path(name), ignored);
 }
 
-void TempDir::MakeDir(std::string_view name) const {
-  std::filesystem::create_directories(Path(name));
-}
+void TempDir::MakeDir(std::string_view name) const { std::filesystem::create_directories(Path(name)); }
 
 }  // namespace tiva

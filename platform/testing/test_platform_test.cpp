@@ -1,8 +1,8 @@
 #include "platform/testing/test_platform.h"
 
-#include <filesystem>
-
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "platform/testing/temp_dir.h"
 
