@@ -48,7 +48,7 @@ TEST_F(HostPathTest, MapsDrivesAndMatchesEveryComponentInAnyCase) {
       {"C:/Ra\\MsgBase/X.Dat", kMust, 0, "cdrive/RA/MsgBase/x.dat"},
       {"C:\\\\RA\\.\\MSGBASE\\\\X.DAT", kMust, 0, "cdrive/RA/MsgBase/x.dat"},
       {"C:RA\\MSGBASE\\X.DAT", kMust, 0, "cdrive/RA/MsgBase/x.dat"},
-      {std::string("C:\\RA\\MSGBASE\\X.DAT\0junk", 25), kMust, 0, "cdrive/RA/MsgBase/x.dat"},
+      {std::string("C:\\RA\\MSGBASE\\X.DAT\0junk", 24), kMust, 0, "cdrive/RA/MsgBase/x.dat"},
       {"C:\\", kMust, 0, "cdrive"},
       {"C:", kMust, 0, "cdrive"},
       {"C:\\NODE1\\", kMust, 0, "cdrive/Node1"},

@@ -24,7 +24,7 @@ struct LocalKeysTest : ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(dir); }
   std::string WriteFile(const std::string& name, std::string_view bytes) {
-    const std::string path = dir + "/" + name;
+    std::string path = dir + "/" + name;
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     EXPECT_EQ(static_cast<ssize_t>(bytes.size()), write(fd, bytes.data(), bytes.size()));
     close(fd);

@@ -123,17 +123,17 @@ void CheckTextFields(std::span<const TextField<R>> fields) {
 // Table entries: the accessor pair by name, with the documented place.
 // The formatter cannot lay out lambdas inside a macro.
 // clang-format off
-#define TIVA_NUMBER_FIELD(R, Name, offset, width, is_signed)                                                           \
-  ::tiva::record_checks::NumberField<R> {                                                                              \
-#Name, offset, width, is_signed,                                                                                   \
-        [](const R& r) { return std::int64_t(r.Name()); },                                                             \
-                                                        [](R & r,                                                      \
-                                                           std::int64_t                                                \
-                                                               v) { r.Set##Name(static_cast<decltype(r.Name())>(v)); } \
+// R names a type: it cannot stand in parentheses.
+// NOLINTBEGIN(bugprone-macro-parentheses)
+#define TIVA_NUMBER_FIELD(R, Name, offset, width, is_signed)                          \
+  ::tiva::record_checks::NumberField<R> {                                             \
+    #Name, offset, width, is_signed, [](const R& r) { return std::int64_t(r.Name()); }, \
+        [](R& r, std::int64_t v) { r.Set##Name(static_cast<decltype(r.Name())>(v)); }   \
   }
-#define TIVA_TEXT_FIELD(R, Name, offset, size, open_ended)                                     \
-  ::tiva::record_checks::TextField<R> {                                                        \
-#Name, offset, size, open_ended,                                                           \
-        [](const R& r) { return r.Name(); }, [](R & r, std::string_view v) { r.Set##Name(v); } \
+#define TIVA_TEXT_FIELD(R, Name, offset, size, open_ended)               \
+  ::tiva::record_checks::TextField<R> {                                  \
+    #Name, offset, size, open_ended, [](const R& r) { return r.Name(); }, \
+        [](R& r, std::string_view v) { r.Set##Name(v); }                  \
   }
+// NOLINTEND(bugprone-macro-parentheses)
 // clang-format on

@@ -12,7 +12,7 @@ namespace tiva {
 inline constexpr std::array<std::uint8_t, 8> AnsiColourMap = {0, 4, 2, 6, 1, 5, 3, 7};
 
 static_assert([] {
-  for (std::uint8_t n = 0; n < AnsiColourMap.size(); ++n) {
+  for (std::size_t n = 0; n < AnsiColourMap.size(); ++n) {
     if (AnsiColourMap[AnsiColourMap[n]] != n) return false;
   }
   return true;

@@ -57,7 +57,7 @@ Outcome Run(const DoorSetup& setup, std::string_view input, bool byte_by_byte, T
 Outcome RunBoth(const DoorSetup& setup, std::string_view input, TermDoor& door) {
   TermDoor bytewise;
   const Outcome split = Run(setup, input, true, bytewise);
-  const Outcome whole = Run(setup, input, false, door);
+  Outcome whole = Run(setup, input, false, door);
   EXPECT_TRUE(whole == split) << VisibleBytes(input);
   return whole;
 }

@@ -127,7 +127,7 @@ class DisplayFileTest : public ::testing::Test {
   // The caller answers each More prompt, once it is shown in full, with
   // the next of `answers` (keys typed earlier would be lost to the stop
   // check of the output).
-  void AnswerPrompts(std::vector<std::string> answers, std::string question = std::string(kQuestion)) {
+  void AnswerPrompts(std::vector<std::string> answers, const std::string& question = std::string(kQuestion)) {
     answers_ = std::move(answers);
     door.on_poll = [this, question](int polls) {
       const std::string& sent = door.t.serial.sent;
@@ -298,7 +298,7 @@ TEST_F(DisplayFileTest, TheFileGoesOutByteForByteInChunksOf128) {
 
 TEST_F(DisplayFileTest, ASpaceEndsADisplayWithoutPagingAndIsItsResult) {
   std::string bytes;
-  for (int i = 0; i < 100; ++i) bytes += std::string(126, 'a' + i % 26) + "\r\n";
+  for (int i = 0; i < 100; ++i) bytes += std::string(126, static_cast<char>('a' + i % 26)) + "\r\n";
   dir.Write("PROG/quibo.ANS", bytes);
   door.t.serial.calls.clear();
   door.on_poll = [this](int polls) {
