@@ -94,18 +94,15 @@ IoValue<std::string> ResolveHostPath(std::string_view path, const Environment& e
   const std::vector<std::string_view> components = SplitComponents(path);
   for (std::size_t i = 0; i < components.size(); ++i) {
     const bool last = i + 1 == components.size();
-    const IoValue<std::string> found = FindEntry(current, components[i]);
+    IoValue<std::string> found = FindEntry(current, components[i]);
     if (found.ok()) {
       current = JoinHostPath(current, found.value);
-    } else if (found.error != dos_error::kFileNotFound) {
-      return found;
-    } else if (!last) {
-      return IoValue<std::string>::Fail(dos_error::kPathNotFound);
-    } else if (final_component == FinalComponent::kMayBeNew) {
-      current = JoinHostPath(current, components[i]);
-    } else {
-      return found;
+      continue;
     }
+    const bool missing = found.error == dos_error::kFileNotFound;
+    if (missing && !last) return IoValue<std::string>::Fail(dos_error::kPathNotFound);
+    if (!missing || final_component != FinalComponent::kMayBeNew) return found;
+    current = JoinHostPath(current, components[i]);
   }
   // A path that names no component is the current directory. A new string
   // rather than `current = "."`: g++ 12 at -O3 warns falsely (-Wrestrict)

@@ -226,7 +226,7 @@ std::string PosixFiles::FullPath(std::string_view path) {
 IoValue<std::string> PosixFiles::HostPath(std::string_view path) {
   IoValue<std::string> host = ResolveHostPath(path, environment_, FinalComponent::kMayBeNew);
   if (!host.ok() || host.value.front() == '/') return host;
-  const IoValue<std::string> current = CurrentDirectory();
+  IoValue<std::string> current = CurrentDirectory();
   if (!current.ok()) return current;
   return {host.value == "." ? current.value : JoinHostPath(current.value, host.value)};
 }

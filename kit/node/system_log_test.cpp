@@ -220,10 +220,12 @@ TEST_F(SystemLogTest, NodesLoggingAtOnceLoseNoLine) {
   constexpr int kNodes = 4;
   constexpr int kLines = 60;
   std::vector<std::unique_ptr<Node>> nodes;
+  nodes.reserve(kNodes);
   for (int n = 0; n < kNodes; ++n) nodes.push_back(std::make_unique<Node>(dir.path(), n + 1));
 
   // The log does not exist yet: the first lines race to create it.
   std::vector<std::thread> writers;
+  writers.reserve(kNodes);
   for (int n = 0; n < kNodes; ++n) {
     writers.emplace_back([&node = *nodes[n], n] {
       for (int i = 0; i < kLines; ++i) {
