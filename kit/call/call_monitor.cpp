@@ -3,6 +3,7 @@
 #include <string>
 
 #include "kit/call/status_line.h"
+#include "kit/call/status_pages.h"
 #include "kit/core/program_end.h"
 #include "kit/core/std_output.h"
 #include "kit/node/system_log.h"
@@ -18,7 +19,6 @@ namespace {
 constexpr std::string_view kCarrierLostLog = "Carrier lost.";
 
 // Where page 1 shows the minutes left and page 4 its clock.
-constexpr std::uint8_t kTimeLeftColumn = 22;
 constexpr std::uint8_t kTimeLeftWidth = 10;
 constexpr std::uint8_t kClockColumn = 67;
 

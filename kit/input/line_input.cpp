@@ -5,15 +5,12 @@
 
 #include "kit/core/std_output.h"
 #include "kit/input/key_input.h"
+#include "kit/util/code_chars.h"
 #include "platform/control_chars.h"
 
 namespace tiva {
 
-namespace {
-
-constexpr char kBacktick = '`';
-
-}  // namespace
+namespace {}  // namespace
 
 Text<> ReadInputLine(DoorState& state) {
   Text<> line;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "kit/util/code_chars.h"
 #include "kit/util/text_utils.h"
 #include "platform/control_chars.h"
 
@@ -9,7 +10,6 @@ namespace tiva {
 
 namespace {
 
-constexpr char kBacktick = '`';
 constexpr std::size_t kMaxBacktickCode = 10;  // backtick and colon included
 constexpr std::string_view kCodeLetters = "ABCDEFGHLSXY";
 constexpr std::string_view kCodeArgumentChars = "+,-0123456789";

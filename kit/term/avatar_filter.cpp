@@ -6,6 +6,7 @@
 #include "kit/core/std_output.h"
 #include "kit/term/link.h"
 #include "kit/term/local_ansi.h"
+#include "kit/term/remote_codes.h"
 #include "kit/util/text_utils.h"
 #include "platform/control_chars.h"
 
@@ -14,7 +15,6 @@ namespace tiva {
 namespace {
 
 constexpr std::uint8_t kRepeatPatternCommand = 25;
-constexpr std::uint8_t kClearedAttr = 3;
 
 enum class CodeStatus : std::uint8_t { kIncomplete, kComplete, kNotACode };
 

@@ -7,6 +7,7 @@
 #include "kit/term/link.h"
 #include "kit/term/local_ansi.h"
 #include "kit/term/remote_codes.h"
+#include "kit/util/code_chars.h"
 #include "kit/util/text_utils.h"
 #include "platform/control_chars.h"
 #include "platform/screen.h"
@@ -15,7 +16,6 @@ namespace tiva {
 
 namespace {
 
-constexpr char kBacktick = '`';
 constexpr std::size_t kScreenMiddle = kScreenColumns / 2 + 1;
 
 std::uint8_t Byte(char ch) { return static_cast<std::uint8_t>(ch); }

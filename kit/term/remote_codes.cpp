@@ -19,7 +19,6 @@ constexpr std::uint8_t kBlink = 0x80;
 constexpr std::uint8_t kIntensity = 0x08;
 constexpr std::uint8_t kForeground = 0x07;
 constexpr std::uint8_t kBackground = 0x70;
-constexpr std::uint8_t kClearedAttr = 3;  // cyan on black
 // Clear the caller's screen even when the caller's own clear-screen flag
 // is off. A kit setting; nothing in the program turns it off.
 constexpr bool kAlwaysClear = true;

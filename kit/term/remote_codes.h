@@ -9,6 +9,9 @@
 
 namespace tiva {
 
+// The colour a cleared screen takes on both sides: cyan on black.
+inline constexpr std::uint8_t kClearedAttr = 3;
+
 // Sends CurrentAttr to the caller when it differs from RemoteAttr, then
 // records it as RemoteAttr (a plain terminal gets nothing and keeps it).
 void SendColour(DoorState& state);

@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "kit/term/remote_codes.h"
+#include "kit/util/code_chars.h"
 #include "kit/util/text_utils.h"
 
 namespace tiva {
 
 namespace {
 
-constexpr char kBacktick = '`';
 constexpr char kColon = ':';
 constexpr std::string_view kCodeLetters = "ABCDEFGHLSXY";
 constexpr std::string_view kArgumentChars = "+,-0123456789:";
