@@ -31,18 +31,25 @@ std::vector<std::string_view> SplitComponents(std::string_view rest) {
 
 // Where lookups begin: the drive's host directory, the root, or the
 // current directory (empty).
-IoValue<std::string> BaseDirectory(std::string_view& path, const Environment& environment) {
+struct Start {
+  std::string directory;
+  // On a mapped drive ".." stops at the drive's root, as on DOS; a host
+  // path keeps its ".." for the host to follow.
+  bool clamps_parent = false;
+};
+
+IoValue<Start> BaseDirectory(std::string_view& path, const Environment& environment) {
   if (HasDriveLetter(path)) {
     const std::string name = std::string("TIVA_DRIVE_") + AsciiUpper(path[0]);
     const std::optional<std::string> directory = environment.Get(name);
-    if (!directory || directory->empty()) return IoValue<std::string>::Fail(dos_error::kPathNotFound);
+    if (!directory || directory->empty()) return IoValue<Start>::Fail(dos_error::kPathNotFound);
     // "C:NAME" would be relative to drive C's current directory; a drive
     // here has only its root, so both forms start there.
     path.remove_prefix(2);
-    return {*directory};
+    return {{*directory, true}};
   }
-  if (IsSeparator(path.front())) return {"/"};
-  return {""};
+  if (IsSeparator(path.front())) return {{"/", false}};
+  return {{"", false}};
 }
 
 int LookupError(int host_error) {
@@ -68,6 +75,27 @@ IoValue<std::string> FindEntry(const std::string& directory, std::string_view na
   return {*best};
 }
 
+// The names found so far under where the lookup began.
+struct Walk {
+  std::string base;
+  std::vector<std::string> names;
+
+  std::string Path() const {
+    std::string path = base;
+    for (const std::string& name : names) path = JoinHostPath(path, name);
+    return path;
+  }
+  // Goes back to the directory that holds the last name; at the start it
+  // stays there. False when the last name is not a directory.
+  bool StepUp() {
+    if (names.empty()) return true;
+    struct stat info {};
+    if (stat(Path().c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+    names.pop_back();
+    return true;
+  }
+};
+
 }  // namespace
 
 bool HasDriveLetter(std::string_view path) {
@@ -90,28 +118,33 @@ IoValue<std::string> ResolveHostPath(std::string_view path, const Environment& e
   if (const auto nul = path.find('\0'); nul != std::string_view::npos) path = path.substr(0, nul);
   if (path.empty()) return IoValue<std::string>::Fail(dos_error::kPathNotFound);
 
-  IoValue<std::string> base = BaseDirectory(path, environment);
-  if (!base.ok()) return base;
-  std::string current = std::move(base.value);
+  const IoValue<Start> start = BaseDirectory(path, environment);
+  if (!start.ok()) return IoValue<std::string>::Fail(start.error);
+  Walk walk{start.value.directory, {}};
 
   const std::vector<std::string_view> components = SplitComponents(path);
   for (std::size_t i = 0; i < components.size(); ++i) {
     const bool last = i + 1 == components.size();
-    const IoValue<std::string> found = FindEntry(current, components[i]);
+    if (start.value.clamps_parent && components[i] == "..") {
+      if (!walk.StepUp()) return IoValue<std::string>::Fail(dos_error::kPathNotFound);
+      continue;
+    }
+    const IoValue<std::string> found = FindEntry(walk.Path(), components[i]);
     if (found.ok()) {
-      current = JoinHostPath(current, found.value);
+      walk.names.push_back(found.value);
     } else if (found.error != dos_error::kFileNotFound) {
       return found;
     } else if (!last) {
       return IoValue<std::string>::Fail(dos_error::kPathNotFound);
     } else if (final_component == FinalComponent::kMayBeNew) {
-      current = JoinHostPath(current, components[i]);
+      walk.names.emplace_back(components[i]);
     } else {
       return found;
     }
   }
-  if (current.empty()) current = ".";
-  return {current};
+  std::string host = walk.Path();
+  if (host.empty()) host = ".";
+  return {host};
 }
 
 }  // namespace tiva

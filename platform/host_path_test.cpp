@@ -84,6 +84,57 @@ TEST_F(HostPathTest, MapsDrivesAndMatchesEveryComponentInAnyCase) {
   }
 }
 
+TEST_F(HostPathTest, ParentDirectoriesStopAtTheDrivesRoot) {
+  dir_.Write("outside.txt", "not on drive C");
+  dir_.Write("elsewhere/Inner.txt", "behind a link");
+  ASSERT_EQ(0, symlink(dir_.Path("elsewhere").c_str(), dir_.Path("cdrive/Link").c_str()));
+  struct Case {
+    std::string path;
+    FinalComponent final_component;
+    int error;
+    std::string host;  // under the temp dir
+  };
+  const Case kCases[] = {
+      {"C:\\..", kMust, 0, "cdrive"},
+      {"C:\\RA\\..", kMust, 0, "cdrive"},
+      {"C:..", kMust, 0, "cdrive"},
+      {"C:..\\NODE1", kMust, 0, "cdrive/Node1"},
+      {"C:\\RA\\..\\..\\New.Dat", kNew, 0, "cdrive/New.Dat"},
+      {"C:\\..\\..\\..\\..\\ESCAPE1.LOG", kNew, 0, "cdrive/ESCAPE1.LOG"},
+      {"C:\\RA\\MsgBase\\..\\..\\..\\outside.txt", kNew, 0, "cdrive/outside.txt"},
+      {"C:\\..\\outside.txt", kMust, dos_error::kFileNotFound, ""},
+      {"C:\\..\\cdrive\\RA\\Same.txt", kMust, dos_error::kPathNotFound, ""},
+      // Mixed separators and "." components, names matched in any case.
+      {"c:/ra\\msgbase/..\\./SAME.TXT", kMust, 0, "cdrive/RA/SAME.TXT"},
+      {"C:\\ra\\.\\MSGBASE\\..\\..\\RA\\same.txt", kMust, 0, "cdrive/RA/SAME.TXT"},
+      {"C:\\RA\\MSGBASE\\..\\MsgBase\\X.DAT", kMust, 0, "cdrive/RA/MsgBase/x.dat"},
+      // ".." after a file or a missing directory is as wrong as on DOS.
+      {"C:\\RA\\MSGBASE\\X.DAT\\..\\X.DAT", kMust, dos_error::kPathNotFound, ""},
+      {"C:\\RA\\NONE\\..\\Same.txt", kMust, dos_error::kPathNotFound, ""},
+      // A link set up inside the drive is followed; ".." after it goes
+      // back to where the link stands, not to the link's target's parent.
+      {"C:\\LINK\\INNER.TXT", kMust, 0, "cdrive/Link/Inner.txt"},
+      {"C:\\Link\\..\\RA\\Same.txt", kMust, 0, "cdrive/RA/Same.txt"},
+      {"C:\\Link\\..\\..\\outside.txt", kMust, dos_error::kFileNotFound, ""},
+  };
+  for (const Case& c : kCases) {
+    const IoValue<std::string> host = Resolve(c.path, c.final_component);
+    EXPECT_EQ(c.error, host.error) << c.path;
+    if (c.error == 0) {
+      EXPECT_EQ(dir_.path() + "/" + c.host, host.value) << c.path;
+    }
+  }
+}
+
+TEST_F(HostPathTest, HostPathsKeepTheirParentDirectories) {
+  dir_.Write("outside.txt", "not on drive C");
+  const std::string root = dir_.path();
+  const IoValue<std::string> host = Resolve(root + "/cdrive/RA/../../outside.txt", kMust);
+  EXPECT_EQ(root + "/cdrive/RA/../../outside.txt", host.value);
+  const IoValue<std::string> backslashed = Resolve(root + "/cdrive\\..\\outside.txt", kMust);
+  EXPECT_EQ(root + "/cdrive/../outside.txt", backslashed.value);
+}
+
 TEST_F(HostPathTest, RelativePathsStartInTheCurrentDirectory) {
   const std::string saved = std::filesystem::current_path();
   ASSERT_EQ(0, chdir(dir_.Path("cdrive").c_str()));
