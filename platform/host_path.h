@@ -35,6 +35,12 @@ enum class FinalComponent {
 IoValue<std::string> ResolveHostPath(std::string_view path, const Environment& environment,
                                      FinalComponent final_component);
 
+// A relative `path` with its ".." taken the way lookups take them when the
+// current directory lies on a mapped drive: each takes back the name before
+// it, and no more of them are kept than climb to the drive's root. Without
+// "..", or off the mapped drives, the path comes back as written.
+std::string ClampRelativeParents(std::string_view path, const Environment& environment);
+
 // True when the path starts with a drive letter and a colon ("c:", "C:\x").
 bool HasDriveLetter(std::string_view path);
 

@@ -223,7 +223,9 @@ std::string PosixFiles::FullPath(std::string_view path) {
   if (IsRootedPath(path)) return std::string(path);
   const IoValue<std::string> current = CurrentDirectory();
   if (!current.ok()) return std::string(path);
-  return path.empty() ? current.value : JoinHostPath(current.value, path);
+  // The current directory is spelt out here, so a ".." that the path
+  // would no longer be allowed to climb later must go now.
+  return path.empty() ? current.value : JoinHostPath(current.value, ClampRelativeParents(path, environment_));
 }
 
 IoValue<std::string> PosixFiles::HostPath(std::string_view path) {

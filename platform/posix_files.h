@@ -49,7 +49,8 @@ class PosixFiles : public Files {
 
   IoValue<std::string> CurrentDirectory() override;
   IoResult ChangeDirectory(std::string_view path) override;
-  // Only makes a relative path absolute; "." and ".." stay as written.
+  // Only makes a relative path absolute; "." and ".." stay as written,
+  // except the ".." that would climb above a mapped drive's root.
   std::string FullPath(std::string_view path) override;
   // The path with every existing component matched; a missing last
   // component is kept as given. Relative paths come back absolute.

@@ -318,6 +318,21 @@ TEST_F(PosixFilesTest, DirectoriesAndFullPaths) {
   }
 }
 
+TEST_F(PosixFilesTest, AFullPathKeepsItsParentsOnTheDrive) {
+  dir_.Write("outside.txt", "not on drive C");
+  const std::string saved = std::filesystem::current_path();
+  ASSERT_TRUE(files_.ChangeDirectory("C:\\RA\\NODE1").ok());
+  const std::string full = files_.FullPath("..\\..\\..\\..\\outside.txt");
+  const std::string within = files_.FullPath("..\\EXITINFO.BBS");
+  std::filesystem::current_path(saved);
+
+  const std::string node = std::filesystem::canonical(dir_.Path("c/RA/Node1"));
+  EXPECT_EQ(node + "/..\\..\\outside.txt", full);
+  EXPECT_EQ(dos_error::kFileNotFound, files_.Open(full, 0x20).error);
+  EXPECT_EQ(node + "/..\\EXITINFO.BBS", within);
+  EXPECT_EQ(0, OpenError(within, 0x20));
+}
+
 TEST_F(PosixFilesTest, ProgramPathIsTheRunningBinary) {
   const IoValue<std::string> program = files_.ProgramPath();
   ASSERT_TRUE(program.ok());
