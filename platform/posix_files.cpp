@@ -9,6 +9,7 @@
 
 #include "platform/errno_to_dos.h"
 #include "platform/host_path.h"
+#include "platform/whole_transfer.h"
 
 namespace tiva {
 
@@ -112,29 +113,20 @@ IoValue<std::size_t> PosixFiles::Read(FileHandle file, std::span<std::uint8_t> b
   const OpenFile* open_file = Find(file);
   if (open_file == nullptr) return IoValue<std::size_t>::Fail(dos_error::kInvalidHandle);
   if (!open_file->mode.reads) return IoValue<std::size_t>::Fail(dos_error::kAccessDenied);
-  std::size_t total = 0;
-  while (total < buffer.size()) {
-    const ssize_t n = read(file, buffer.data() + total, buffer.size() - total);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return IoValue<std::size_t>::Fail(DosErrorFromErrno(errno, dos_error::kAccessDenied));
-    if (n == 0) break;
-    total += static_cast<std::size_t>(n);
+  const Transfer transfer = ReadWhole(file, buffer);
+  if (transfer.host_error != 0) {
+    return IoValue<std::size_t>::Fail(DosErrorFromErrno(transfer.host_error, dos_error::kAccessDenied));
   }
-  return {total};
+  return {transfer.bytes};
 }
 
 IoResult PosixFiles::Write(FileHandle file, std::span<const std::uint8_t> bytes) {
   const OpenFile* open_file = Find(file);
   if (open_file == nullptr) return {dos_error::kInvalidHandle};
   if (!open_file->mode.writes) return {dos_error::kAccessDenied};
-  std::size_t total = 0;
-  while (total < bytes.size()) {
-    const ssize_t n = write(file, bytes.data() + total, bytes.size() - total);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return {DosErrorFromErrno(errno, dos_error::kDiskWriteError)};
-    if (n == 0) return {dos_error::kDiskWriteError};
-    total += static_cast<std::size_t>(n);
-  }
+  const Transfer transfer = WriteWhole(file, bytes);
+  if (transfer.host_error != 0) return {DosErrorFromErrno(transfer.host_error, dos_error::kDiskWriteError)};
+  if (transfer.bytes < bytes.size()) return {dos_error::kDiskWriteError};
   return {};
 }
 
