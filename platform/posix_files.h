@@ -18,6 +18,10 @@ namespace tiva {
 // A sharing conflict on open or create gives error 5 (access denied), as
 // DOS reports it with file sharing loaded; Read on a handle opened for
 // writing only, and Write on one opened for reading only, give 5 as well.
+// Only regular files open; anything else in a file's place gives 5 before
+// anything of it is read. A handle opened for reading only has a host
+// descriptor that cannot write, so its record locks are shared ones: they
+// keep out the locks of handles that write, not those of other readers.
 // Handles are host descriptors (close-on-exec), valid until Close or the
 // object's end, which closes whatever is still open.
 class PosixFiles : public Files {
