@@ -26,6 +26,9 @@ constexpr Translation kTranslations[] = {
     {ETXTBSY, dos_error::kAccessDenied},
     {EEXIST, dos_error::kAccessDenied},
     {EBUSY, dos_error::kAccessDenied},
+    // A socket, or a device that is not there, where a file was expected.
+    {ENXIO, dos_error::kAccessDenied},
+    {ENODEV, dos_error::kAccessDenied},
     {ENOTEMPTY, dos_error::kAccessDenied},
     {EBADF, dos_error::kInvalidHandle},
     {ENOSPC, dos_error::kDiskWriteError},
