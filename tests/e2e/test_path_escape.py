@@ -143,8 +143,14 @@ class PathEscapeTest(E2ETest):
                 trace = os.path.join(tempfile.mkdtemp(prefix="quibo-trace-"), "opens")
                 self.addCleanup(shutil.rmtree, os.path.dirname(trace), ignore_errors=True)
                 prefix = (STRACE, "-f", "-qq", "-e", "trace=open,openat,creat", "-o", trace) if STRACE else ()
+                settings = {}
+                if STRACE:
+                    # A sanitizer build cannot check for leaks under a tracer;
+                    # the other tests do that.
+                    asan = os.environ.get("ASAN_OPTIONS", "")
+                    settings["ASAN_OPTIONS"] = (asan + ":" if asan else "") + "detect_leaks=0"
 
-                run = DoorRun(system, prefix=prefix)
+                run = DoorRun(system, prefix=prefix, **settings)
                 self.addCleanup(lambda r=run: r.process.poll() is None and r.process.kill())
                 screen = run.wait_for_screen(lambda s: SLAM in s.dump().encode("cp437"), timeout=10)
                 run.press(b"x")
