@@ -13,15 +13,27 @@ struct Translation {
 };
 
 constexpr Translation kTranslations[] = {
-    {ENOENT, dos_error::kFileNotFound},       {ENOTDIR, dos_error::kPathNotFound},
-    {ENAMETOOLONG, dos_error::kPathNotFound}, {ELOOP, dos_error::kPathNotFound},
-    {EMFILE, dos_error::kTooManyOpenFiles},   {ENFILE, dos_error::kTooManyOpenFiles},
-    {EACCES, dos_error::kAccessDenied},       {EPERM, dos_error::kAccessDenied},
-    {EROFS, dos_error::kAccessDenied},        {EISDIR, dos_error::kAccessDenied},
-    {ETXTBSY, dos_error::kAccessDenied},      {EEXIST, dos_error::kAccessDenied},
-    {EBUSY, dos_error::kAccessDenied},        {ENOTEMPTY, dos_error::kAccessDenied},
-    {EBADF, dos_error::kInvalidHandle},       {ENOSPC, dos_error::kDiskWriteError},
-    {EDQUOT, dos_error::kDiskWriteError},     {EFBIG, dos_error::kDiskWriteError},
+    {ENOENT, dos_error::kFileNotFound},
+    {ENOTDIR, dos_error::kPathNotFound},
+    {ENAMETOOLONG, dos_error::kPathNotFound},
+    {ELOOP, dos_error::kPathNotFound},
+    {EMFILE, dos_error::kTooManyOpenFiles},
+    {ENFILE, dos_error::kTooManyOpenFiles},
+    {EACCES, dos_error::kAccessDenied},
+    {EPERM, dos_error::kAccessDenied},
+    {EROFS, dos_error::kAccessDenied},
+    {EISDIR, dos_error::kAccessDenied},
+    {ETXTBSY, dos_error::kAccessDenied},
+    {EEXIST, dos_error::kAccessDenied},
+    {EBUSY, dos_error::kAccessDenied},
+    // A socket, or a device that is not there, where a file was expected.
+    {ENXIO, dos_error::kAccessDenied},
+    {ENODEV, dos_error::kAccessDenied},
+    {ENOTEMPTY, dos_error::kAccessDenied},
+    {EBADF, dos_error::kInvalidHandle},
+    {ENOSPC, dos_error::kDiskWriteError},
+    {EDQUOT, dos_error::kDiskWriteError},
+    {EFBIG, dos_error::kDiskWriteError},
 };
 }  // namespace
 

@@ -20,6 +20,12 @@ TEST(ErrnoToDosTest, TranslatesTheCommonErrors) {
       {EPERM, 101, dos_error::kAccessDenied},
       {EMFILE, 5, dos_error::kTooManyOpenFiles},
       {EBADF, 5, dos_error::kInvalidHandle},
+      {ELOOP, 5, dos_error::kPathNotFound},  // links that lead nowhere
+      {ENXIO, 101, dos_error::kAccessDenied},
+      {ENODEV, 101, dos_error::kAccessDenied},
+      // A transfer a hang-up cut short fails the way its operation fails.
+      {EINTR, dos_error::kDiskWriteError, dos_error::kDiskWriteError},
+      {EINTR, dos_error::kAccessDenied, dos_error::kAccessDenied},
       {ENOSPC, 5, dos_error::kDiskWriteError},
       {EIO, dos_error::kDiskWriteError, dos_error::kDiskWriteError},  // no DOS twin
       {EIO, dos_error::kAccessDenied, dos_error::kAccessDenied},

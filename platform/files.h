@@ -32,10 +32,12 @@ class Files {
   virtual ~Files() = default;
 
   // Opens an existing file with a DOS open mode. Errors: 2 no such file,
-  // 3 no such directory or unmapped drive, 5 access denied or refused by
-  // another open's sharing mode.
+  // 3 no such directory, unmapped drive or a path that leads nowhere (a
+  // loop of links), 5 access denied, refused by another open's sharing
+  // mode, or not a regular file (a directory, FIFO, socket or device).
   virtual IoValue<FileHandle> Open(std::string_view path, std::uint8_t mode) = 0;
-  // Creates the file, or empties an existing one, and opens it.
+  // Creates the file, or empties an existing one, and opens it (the
+  // errors of Open).
   virtual IoValue<FileHandle> Create(std::string_view path, std::uint8_t mode) = 0;
   // Creates the file only if it does not exist yet (error 5 when it does).
   virtual IoValue<FileHandle> CreateNew(std::string_view path, std::uint8_t mode) = 0;

@@ -3,7 +3,9 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -30,20 +32,68 @@ std::vector<std::string_view> SplitComponents(std::string_view rest) {
   return components;
 }
 
+bool IsParent(std::string_view component) { return component == ".."; }
+
+std::string DriveSetting(char letter) { return std::string("TIVA_DRIVE_") + AsciiUpper(letter); }
+
+std::optional<std::string> CanonicalPath(const std::string& path) {
+  char* resolved = realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return std::nullopt;
+  std::string canonical(resolved);
+  std::free(resolved);
+  return canonical;
+}
+
+std::size_t ComponentCount(std::string_view host_path) { return SplitComponents(host_path).size(); }
+
+bool IsWithin(const std::string& path, const std::string& root) {
+  if (root == "/" || path == root) return true;
+  return path.size() > root.size() && path.compare(0, root.size(), root) == 0 && path[root.size()] == '/';
+}
+
+// How many directories the current directory lies below the root of the
+// mapped drive that holds it (the nearest root, when drives nest);
+// nothing when it lies on no mapped drive.
+std::optional<std::size_t> DepthOnMappedDrive(const Environment& environment) {
+  const std::optional<std::string> current = CanonicalPath(".");
+  if (!current) return std::nullopt;
+  std::optional<std::size_t> depth;
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    const std::optional<std::string> directory = environment.Get(DriveSetting(letter));
+    if (!directory || directory->empty()) continue;
+    const std::optional<std::string> root = CanonicalPath(*directory);
+    if (!root || !IsWithin(*current, *root)) continue;
+    const std::size_t below = ComponentCount(*current) - ComponentCount(*root);
+    if (!depth || below < *depth) depth = below;
+  }
+  return depth;
+}
+
 // Where lookups begin: the drive's host directory, the root, or the
 // current directory (empty).
-IoValue<std::string> BaseDirectory(std::string_view& path, const Environment& environment) {
+struct Start {
+  std::string directory;
+  // On a mapped drive ".." stops at the drive's root, as on DOS: a
+  // relative path there may climb as far as the current directory lies
+  // below that root. A host path keeps its ".." for the host to follow.
+  bool clamps_parents = false;
+  std::size_t room_above = 0;
+};
+
+IoValue<Start> BaseDirectory(std::string_view& path, const Environment& environment) {
   if (HasDriveLetter(path)) {
-    const std::string name = std::string("TIVA_DRIVE_") + AsciiUpper(path[0]);
-    const std::optional<std::string> directory = environment.Get(name);
-    if (!directory || directory->empty()) return IoValue<std::string>::Fail(dos_error::kPathNotFound);
+    const std::optional<std::string> directory = environment.Get(DriveSetting(path[0]));
+    if (!directory || directory->empty()) return IoValue<Start>::Fail(dos_error::kPathNotFound);
     // "C:NAME" would be relative to drive C's current directory; a drive
     // here has only its root, so both forms start there.
     path.remove_prefix(2);
-    return {*directory};
+    return {{*directory, true, 0}};
   }
-  if (IsSeparator(path.front())) return {"/"};
-  return {""};
+  if (IsSeparator(path.front())) return {{"/", false, 0}};
+  const std::vector<std::string_view> components = SplitComponents(path);
+  if (std::none_of(components.begin(), components.end(), IsParent)) return {{"", false, 0}};
+  const std::optional<std::size_t> depth = DepthOnMappedDrive(environment);
+  return {{"", depth.has_value(), depth.value_or(0)}};
 }
 
 int LookupError(int host_error) { return host_error == EACCES ? dos_error::kAccessDenied : dos_error::kPathNotFound; }
@@ -67,6 +117,34 @@ IoValue<std::string> FindEntry(const std::string& directory, std::string_view na
   return {*best};
 }
 
+// The names found so far under where the lookup began.
+struct Walk {
+  std::string base;
+  // A relative walk may begin with ".." names, up to its room above.
+  std::vector<std::string> names;
+  std::size_t room_above = 0;
+
+  std::string Path() const {
+    std::string path = base;
+    for (const std::string& name : names) path = JoinHostPath(path, name);
+    return path;
+  }
+  // Goes back to the directory that holds the last name, or climbs above
+  // the start while there is room; else stays. False when the last name is
+  // not a directory.
+  bool StepUp() {
+    if (!names.empty() && !IsParent(names.back())) {
+      struct stat info {};
+      if (stat(Path().c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+      names.pop_back();
+    } else if (room_above > 0) {
+      names.emplace_back("..");
+      --room_above;
+    }
+    return true;
+  }
+};
+
 }  // namespace
 
 bool HasDriveLetter(std::string_view path) { return path.size() >= 2 && path[1] == ':' && IsAsciiLetter(path[0]); }
@@ -82,33 +160,63 @@ std::string JoinHostPath(std::string_view directory, std::string_view name) {
   return joined;
 }
 
+std::string ClampRelativeParents(std::string_view path, const Environment& environment) {
+  const std::vector<std::string_view> components = SplitComponents(path);
+  if (std::none_of(components.begin(), components.end(), IsParent)) return std::string(path);
+  const std::optional<std::size_t> depth = DepthOnMappedDrive(environment);
+  if (!depth) return std::string(path);
+  std::vector<std::string_view> kept;
+  std::size_t room_above = *depth;
+  for (const std::string_view component : components) {
+    if (!IsParent(component)) {
+      kept.push_back(component);
+    } else if (!kept.empty() && !IsParent(kept.back())) {
+      kept.pop_back();
+    } else if (room_above > 0) {
+      kept.push_back(component);
+      --room_above;
+    }
+  }
+  std::string clamped;
+  for (const std::string_view component : kept) {
+    if (!clamped.empty()) clamped += '\\';
+    clamped += component;
+  }
+  return clamped.empty() ? std::string(".") : clamped;
+}
+
 IoValue<std::string> ResolveHostPath(std::string_view path, const Environment& environment,
                                      FinalComponent final_component) {
   if (const auto nul = path.find('\0'); nul != std::string_view::npos) path = path.substr(0, nul);
   if (path.empty()) return IoValue<std::string>::Fail(dos_error::kPathNotFound);
 
-  IoValue<std::string> base = BaseDirectory(path, environment);
-  if (!base.ok()) return base;
-  std::string current = std::move(base.value);
+  const IoValue<Start> start = BaseDirectory(path, environment);
+  if (!start.ok()) return IoValue<std::string>::Fail(start.error);
+  Walk walk{start.value.directory, {}, start.value.room_above};
 
   const std::vector<std::string_view> components = SplitComponents(path);
   for (std::size_t i = 0; i < components.size(); ++i) {
     const bool last = i + 1 == components.size();
-    IoValue<std::string> found = FindEntry(current, components[i]);
+    if (start.value.clamps_parents && IsParent(components[i])) {
+      if (!walk.StepUp()) return IoValue<std::string>::Fail(dos_error::kPathNotFound);
+      continue;
+    }
+    IoValue<std::string> found = FindEntry(walk.Path(), components[i]);
     if (found.ok()) {
-      current = JoinHostPath(current, found.value);
+      walk.names.push_back(found.value);
       continue;
     }
     const bool missing = found.error == dos_error::kFileNotFound;
     if (missing && !last) return IoValue<std::string>::Fail(dos_error::kPathNotFound);
     if (!missing || final_component != FinalComponent::kMayBeNew) return found;
-    current = JoinHostPath(current, components[i]);
+    walk.names.emplace_back(components[i]);
   }
+  std::string host = walk.Path();
   // A path that names no component is the current directory. A new string
-  // rather than `current = "."`: g++ 12 at -O3 warns falsely (-Wrestrict)
+  // rather than `host = "."`: g++ 12 at -O3 warns falsely (-Wrestrict)
   // about that assignment.
-  if (current.empty()) return {std::string(".")};
-  return {std::move(current)};
+  if (host.empty()) return {std::string(".")};
+  return {std::move(host)};
 }
 
 }  // namespace tiva

@@ -25,11 +25,21 @@ enum class FinalComponent {
 // when that exists, else by the entry that differs only in case (the
 // lowest in byte order when several do). A relative path stays relative
 // to the current directory ("" becomes "."). Bytes after a NUL are
-// ignored, as DOS ends a name there.
+// ignored, as DOS ends a name there. "." components are dropped. On a
+// mapped drive ".." takes back the name before it and never climbs above
+// the drive's root ("C:\.." is "C:\"), whatever symbolic links the names
+// passed through; in a host path it is left for the host to follow.
 // Errors: 3 unmapped drive, empty path, missing or non-directory
-// component; 2 missing last component (kMustExist); 5 no permission to look.
+// component (also before ".."); 2 missing last component (kMustExist);
+// 5 no permission to look.
 IoValue<std::string> ResolveHostPath(std::string_view path, const Environment& environment,
                                      FinalComponent final_component);
+
+// A relative `path` with its ".." taken the way lookups take them when the
+// current directory lies on a mapped drive: each takes back the name before
+// it, and no more of them are kept than climb to the drive's root. Without
+// "..", or off the mapped drives, the path comes back as written.
+std::string ClampRelativeParents(std::string_view path, const Environment& environment);
 
 // True when the path starts with a drive letter and a colon ("c:", "C:\x").
 bool HasDriveLetter(std::string_view path);

@@ -84,6 +84,57 @@ TEST_F(HostPathTest, MapsDrivesAndMatchesEveryComponentInAnyCase) {
   }
 }
 
+TEST_F(HostPathTest, ParentDirectoriesStopAtTheDrivesRoot) {
+  dir_.Write("outside.txt", "not on drive C");
+  dir_.Write("elsewhere/Inner.txt", "behind a link");
+  ASSERT_EQ(0, symlink(dir_.Path("elsewhere").c_str(), dir_.Path("cdrive/Link").c_str()));
+  struct Case {
+    std::string path;
+    FinalComponent final_component;
+    int error;
+    std::string host;  // under the temp dir
+  };
+  const Case kCases[] = {
+      {"C:\\..", kMust, 0, "cdrive"},
+      {"C:\\RA\\..", kMust, 0, "cdrive"},
+      {"C:..", kMust, 0, "cdrive"},
+      {"C:..\\NODE1", kMust, 0, "cdrive/Node1"},
+      {"C:\\RA\\..\\..\\New.Dat", kNew, 0, "cdrive/New.Dat"},
+      {"C:\\..\\..\\..\\..\\ESCAPE1.LOG", kNew, 0, "cdrive/ESCAPE1.LOG"},
+      {"C:\\RA\\MsgBase\\..\\..\\..\\outside.txt", kNew, 0, "cdrive/outside.txt"},
+      {"C:\\..\\outside.txt", kMust, dos_error::kFileNotFound, ""},
+      {"C:\\..\\cdrive\\RA\\Same.txt", kMust, dos_error::kPathNotFound, ""},
+      // Mixed separators and "." components, names matched in any case.
+      {"c:/ra\\msgbase/..\\./SAME.TXT", kMust, 0, "cdrive/RA/SAME.TXT"},
+      {"C:\\ra\\.\\MSGBASE\\..\\..\\RA\\same.txt", kMust, 0, "cdrive/RA/SAME.TXT"},
+      {"C:\\RA\\MSGBASE\\..\\MsgBase\\X.DAT", kMust, 0, "cdrive/RA/MsgBase/x.dat"},
+      // ".." after a file or a missing directory is as wrong as on DOS.
+      {"C:\\RA\\MSGBASE\\X.DAT\\..\\X.DAT", kMust, dos_error::kPathNotFound, ""},
+      {"C:\\RA\\NONE\\..\\Same.txt", kMust, dos_error::kPathNotFound, ""},
+      // A link set up inside the drive is followed; ".." after it goes
+      // back to where the link stands, not to the link's target's parent.
+      {"C:\\LINK\\INNER.TXT", kMust, 0, "cdrive/Link/Inner.txt"},
+      {"C:\\Link\\..\\RA\\Same.txt", kMust, 0, "cdrive/RA/Same.txt"},
+      {"C:\\Link\\..\\..\\outside.txt", kMust, dos_error::kFileNotFound, ""},
+  };
+  for (const Case& c : kCases) {
+    const IoValue<std::string> host = Resolve(c.path, c.final_component);
+    EXPECT_EQ(c.error, host.error) << c.path;
+    if (c.error == 0) {
+      EXPECT_EQ(dir_.path() + "/" + c.host, host.value) << c.path;
+    }
+  }
+}
+
+TEST_F(HostPathTest, HostPathsKeepTheirParentDirectories) {
+  dir_.Write("outside.txt", "not on drive C");
+  const std::string root = dir_.path();
+  const IoValue<std::string> host = Resolve(root + "/cdrive/RA/../../outside.txt", kMust);
+  EXPECT_EQ(root + "/cdrive/RA/../../outside.txt", host.value);
+  const IoValue<std::string> backslashed = Resolve(root + "/cdrive\\..\\outside.txt", kMust);
+  EXPECT_EQ(root + "/cdrive/../outside.txt", backslashed.value);
+}
+
 TEST_F(HostPathTest, RelativePathsStartInTheCurrentDirectory) {
   const std::string saved = std::filesystem::current_path();
   ASSERT_EQ(0, chdir(dir_.Path("cdrive").c_str()));
@@ -94,6 +145,59 @@ TEST_F(HostPathTest, RelativePathsStartInTheCurrentDirectory) {
   EXPECT_EQ("RA/MsgBase/x.dat", file.value);
   EXPECT_EQ(".", here.value);
   EXPECT_EQ(dos_error::kFileNotFound, missing.error);
+}
+
+// A relative path is a path on the drive that holds the current directory.
+TEST_F(HostPathTest, RelativeParentsStopAtTheRootOfTheCurrentDrive) {
+  dir_.Write("outside.txt", "not on drive C");
+  const std::string saved = std::filesystem::current_path();
+  struct Case {
+    std::string current;  // under the temp dir
+    std::string path;
+    FinalComponent final_component;
+    int error;
+    std::string host;  // relative, as looked up
+    std::string clamped;
+  };
+  const Case kCases[] = {
+      {"cdrive/RA/MsgBase", "..\\Same.txt", kMust, 0, "../Same.txt", "..\\Same.txt"},
+      {"cdrive/RA/MsgBase", "..\\..\\..\\..\\outside.txt", kNew, 0, "../../outside.txt", "..\\..\\outside.txt"},
+      {"cdrive/RA/MsgBase", "..\\..\\..\\outside.txt", kMust, dos_error::kFileNotFound, "", "..\\..\\outside.txt"},
+      {"cdrive/RA/MsgBase", "x.dat\\..\\..\\..\\..\\Node1", kMust, dos_error::kPathNotFound, "", "..\\..\\Node1"},
+      {"cdrive/RA/MsgBase", "..\\..\\..\\NODE1\\.\\..\\RA\\same.txt", kMust, 0, "../../RA/SAME.TXT",
+       "..\\..\\RA\\same.txt"},
+      {"cdrive", "..\\RA\\Same.txt", kMust, 0, "RA/Same.txt", "RA\\Same.txt"},
+      {"cdrive", "..", kMust, 0, ".", "."},
+      // Without "..", nothing changes.
+      {"cdrive/RA", "MsgBase\\X.DAT", kMust, 0, "MsgBase/x.dat", "MsgBase\\X.DAT"},
+      // Off every mapped drive, the host follows ".." as it likes.
+      {"", "cdrive\\..\\outside.txt", kMust, 0, "cdrive/../outside.txt", "cdrive\\..\\outside.txt"},
+  };
+  for (const Case& c : kCases) {
+    ASSERT_EQ(0, chdir(dir_.Path(c.current).c_str())) << c.current;
+    const IoValue<std::string> host = Resolve(c.path, c.final_component);
+    const std::string clamped = ClampRelativeParents(c.path, environment_);
+    ASSERT_EQ(0, chdir(saved.c_str()));
+    EXPECT_EQ(c.error, host.error) << c.current << " " << c.path;
+    if (c.error == 0) {
+      EXPECT_EQ(c.host, host.value) << c.current << " " << c.path;
+    }
+    EXPECT_EQ(c.clamped, clamped) << c.current << " " << c.path;
+  }
+}
+
+TEST_F(HostPathTest, TheCurrentDrivesRootIsFoundThroughLinksAndNesting) {
+  ASSERT_EQ(0, symlink(dir_.Path("cdrive").c_str(), dir_.Path("linked").c_str()));
+  environment_.Set("TIVA_DRIVE_C", dir_.Path("linked"));
+  const std::string saved = std::filesystem::current_path();
+  ASSERT_EQ(0, chdir(dir_.Path("cdrive/RA/MsgBase").c_str()));
+  const IoValue<std::string> linked = Resolve("..\\..\\..\\RA\\Same.txt", kMust);
+  // Drive R lies inside drive C: its root is the nearer one.
+  environment_.Set("TIVA_DRIVE_R", dir_.Path("cdrive/RA"));
+  const IoValue<std::string> nested = Resolve("..\\..\\Same.txt", kMust);
+  ASSERT_EQ(0, chdir(saved.c_str()));
+  EXPECT_EQ("../../RA/Same.txt", linked.value);
+  EXPECT_EQ("../Same.txt", nested.value);
 }
 
 TEST(HostPathFormTest, RootedPathsAndJoins) {

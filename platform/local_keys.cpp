@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <span>
+
+#include "platform/whole_transfer.h"
 
 namespace tiva {
 
@@ -29,12 +32,11 @@ LocalKeysKeyboard::Opened LocalKeysKeyboard::Open(const std::string& path, Milli
     std::uint8_t buffer[4096];
     std::size_t total = 0;
     while (total < kMaxFileBytes) {
-      ssize_t got = read(fd, buffer, sizeof buffer);
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) break;
-      const std::size_t usable = std::min<std::size_t>(static_cast<std::size_t>(got), kMaxFileBytes - total);
-      for (std::size_t i = 0; i < usable; ++i) decoder.Feed(buffer[i], keys);
-      total += usable;
+      const std::size_t wanted = std::min<std::size_t>(sizeof buffer, kMaxFileBytes - total);
+      const Transfer got = ReadWhole(fd, std::span(buffer, wanted));
+      for (std::size_t i = 0; i < got.bytes; ++i) decoder.Feed(buffer[i], keys);
+      total += got.bytes;
+      if (got.bytes < wanted) break;  // the end, or an error that ends the keys here
     }
     close(fd);
     // Nothing more will follow, so a held-back ESC is complete now.

@@ -9,6 +9,7 @@
 
 #include "platform/errno_to_dos.h"
 #include "platform/host_path.h"
+#include "platform/whole_transfer.h"
 
 namespace tiva {
 
@@ -25,18 +26,22 @@ bool MayRetryNarrower(int host_error) {
   return host_error == EACCES || host_error == EPERM || host_error == EROFS || host_error == ETXTBSY;
 }
 
-// Opens for reading and writing whenever the host allows, whatever the DOS
-// access: share announcements need a readable descriptor and record locks
-// a writable one, as DOS grants both on any handle. The DOS access is
-// enforced on each Read and Write instead. Only when the host refuses that
-// is the descriptor opened with just the access asked for.
-Descriptor OpenDescriptor(const std::string& host_path, int flags, const ShareMode& mode) {
+// A file that is only read is opened for reading only. One that is written
+// (or emptied) is opened for reading too whenever the host allows: share
+// announcements are shared locks, which need a readable descriptor. The DOS
+// access is enforced on each Read and Write. Only when the host refuses
+// that is the descriptor opened for writing alone.
+Descriptor OpenDescriptor(const std::string& host_path, int flags, const ShareMode& mode, bool writes) {
+  if (!writes) return {open(host_path.c_str(), flags | O_RDONLY, kNewFilePermissions), {true, false}};
   const int fd = open(host_path.c_str(), flags | O_RDWR, kNewFilePermissions);
   if (fd >= 0) return {fd, {true, true}};
-  if ((mode.reads && mode.writes) || !MayRetryNarrower(errno)) return {};
-  const int narrow = open(host_path.c_str(), flags | (mode.writes ? O_WRONLY : O_RDONLY), kNewFilePermissions);
-  return {narrow, {!mode.writes, mode.writes}};
+  if (mode.reads || !MayRetryNarrower(errno)) return {};
+  return {open(host_path.c_str(), flags | O_WRONLY, kNewFilePermissions), {false, true}};
 }
+
+// Only a regular file is a file here: a FIFO would hold the door's reads
+// for ever, and a directory, socket or device holds no BBS data.
+bool IsRegularFile(const struct stat& info) { return S_ISREG(info.st_mode); }
 
 IoValue<FileHandle> CloseFailed(int fd, int error) {
   (void)close(fd);
@@ -64,22 +69,26 @@ IoValue<FileHandle> PosixFiles::OpenWith(std::string_view path, std::uint8_t mod
   const IoValue<std::string> host = ResolveHostPath(path, environment_, final_component);
   if (!host.ok()) return IoValue<FileHandle>::Fail(host.error);
 
-  // Non-blocking only for the open itself, so that a FIFO put where a file
-  // was expected cannot hang the door. Never O_TRUNC: a file is emptied
-  // only after its sharing allowed this open.
+  // Something else in a file's place is refused before it is even opened,
+  // so that opening it cannot act on a device.
+  if (struct stat info{}; stat(host.value.c_str(), &info) == 0 && !IsRegularFile(info)) {
+    return IoValue<FileHandle>::Fail(dos_error::kAccessDenied);
+  }
+  // Non-blocking for the open itself, so that a FIFO put there meanwhile
+  // cannot hang the door; what was opened is checked again. Never O_TRUNC:
+  // a file is emptied only after its sharing allowed this open.
   int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   if (disposition == Disposition::kCreateOrTruncate) flags |= O_CREAT;
   if (disposition == Disposition::kCreateNew) flags |= O_CREAT | O_EXCL;
-  const Descriptor descriptor = OpenDescriptor(host.value, flags, share.value);
+  const bool writes = share.value.writes || disposition == Disposition::kCreateOrTruncate;
+  const Descriptor descriptor = OpenDescriptor(host.value, flags, share.value, writes);
   if (descriptor.fd < 0) {
     return IoValue<FileHandle>::Fail(DosErrorFromErrno(errno, dos_error::kAccessDenied));
   }
   const int fd = descriptor.fd;
 
   struct stat info {};
-  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-    return CloseFailed(fd, dos_error::kAccessDenied);
-  }
+  if (fstat(fd, &info) != 0 || !IsRegularFile(info)) return CloseFailed(fd, dos_error::kAccessDenied);
   const int status_flags = fcntl(fd, F_GETFL);
   if (status_flags >= 0) (void)fcntl(fd, F_SETFL, status_flags & ~O_NONBLOCK);
 
@@ -109,29 +118,20 @@ IoValue<std::size_t> PosixFiles::Read(FileHandle file, std::span<std::uint8_t> b
   const OpenFile* open_file = Find(file);
   if (open_file == nullptr) return IoValue<std::size_t>::Fail(dos_error::kInvalidHandle);
   if (!open_file->mode.reads) return IoValue<std::size_t>::Fail(dos_error::kAccessDenied);
-  std::size_t total = 0;
-  while (total < buffer.size()) {
-    const ssize_t n = read(file, buffer.data() + total, buffer.size() - total);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return IoValue<std::size_t>::Fail(DosErrorFromErrno(errno, dos_error::kAccessDenied));
-    if (n == 0) break;
-    total += static_cast<std::size_t>(n);
+  const Transfer transfer = ReadWhole(file, buffer);
+  if (transfer.host_error != 0) {
+    return IoValue<std::size_t>::Fail(DosErrorFromErrno(transfer.host_error, dos_error::kAccessDenied));
   }
-  return {total};
+  return {transfer.bytes};
 }
 
 IoResult PosixFiles::Write(FileHandle file, std::span<const std::uint8_t> bytes) {
   const OpenFile* open_file = Find(file);
   if (open_file == nullptr) return {dos_error::kInvalidHandle};
   if (!open_file->mode.writes) return {dos_error::kAccessDenied};
-  std::size_t total = 0;
-  while (total < bytes.size()) {
-    const ssize_t n = write(file, bytes.data() + total, bytes.size() - total);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return {DosErrorFromErrno(errno, dos_error::kDiskWriteError)};
-    if (n == 0) return {dos_error::kDiskWriteError};
-    total += static_cast<std::size_t>(n);
-  }
+  const Transfer transfer = WriteWhole(file, bytes);
+  if (transfer.host_error != 0) return {DosErrorFromErrno(transfer.host_error, dos_error::kDiskWriteError)};
+  if (transfer.bytes < bytes.size()) return {dos_error::kDiskWriteError};
   return {};
 }
 
@@ -220,7 +220,9 @@ std::string PosixFiles::FullPath(std::string_view path) {
   if (IsRootedPath(path)) return std::string(path);
   const IoValue<std::string> current = CurrentDirectory();
   if (!current.ok()) return std::string(path);
-  return path.empty() ? current.value : JoinHostPath(current.value, path);
+  // The current directory is spelt out here, so a ".." that the path
+  // would no longer be allowed to climb later must go now.
+  return path.empty() ? current.value : JoinHostPath(current.value, ClampRelativeParents(path, environment_));
 }
 
 IoValue<std::string> PosixFiles::HostPath(std::string_view path) {

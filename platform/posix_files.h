@@ -18,6 +18,10 @@ namespace tiva {
 // A sharing conflict on open or create gives error 5 (access denied), as
 // DOS reports it with file sharing loaded; Read on a handle opened for
 // writing only, and Write on one opened for reading only, give 5 as well.
+// Only regular files open; anything else in a file's place gives 5 before
+// anything of it is read. A handle opened for reading only has a host
+// descriptor that cannot write, so its record locks are shared ones: they
+// keep out the locks of handles that write, not those of other readers.
 // Handles are host descriptors (close-on-exec), valid until Close or the
 // object's end, which closes whatever is still open.
 class PosixFiles : public Files {
@@ -49,7 +53,8 @@ class PosixFiles : public Files {
 
   IoValue<std::string> CurrentDirectory() override;
   IoResult ChangeDirectory(std::string_view path) override;
-  // Only makes a relative path absolute; "." and ".." stay as written.
+  // Only makes a relative path absolute; "." and ".." stay as written,
+  // except the ".." that would climb above a mapped drive's root.
   std::string FullPath(std::string_view path) override;
   // The path with every existing component matched; a missing last
   // component is kept as given. Relative paths come back absolute.

@@ -1,6 +1,11 @@
 #include "platform/posix_files.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -122,9 +127,82 @@ TEST_F(PosixFilesTest, UnknownHandlesAreInvalid) {
 }
 
 TEST_F(PosixFilesTest, AFailedWriteIsADiskWriteError) {
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  const FileHandle full = MustOpen("/dev/full", 0x41);
-  EXPECT_EQ(dos_error::kDiskWriteError, files_.Write(full, Bytes("x")).error);
+  const FileHandle file = MustOpen(kDrop, 0x41);
+  // A file size limit refuses the write the way a full disk would; it is
+  // set in a child, as it holds for the whole process.
+  const pid_t child = fork();
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{4, 4};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(2);
+    _exit(files_.Write(file, Bytes("longer than four bytes")).error == dos_error::kDiskWriteError ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(child, waitpid(child, &status, 0));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// Where a file is expected, nothing else is opened: a FIFO would hold every
+// read for ever, and devices, sockets and directories hold no file's data.
+TEST_F(PosixFilesTest, OnlyRegularFilesOpen) {
+  ASSERT_EQ(0, mkfifo(dir_.Path("c/RA/Fifo.Bbs").c_str(), 0600));
+  ASSERT_EQ(0, symlink("Fifo.Bbs", dir_.Path("c/RA/ToFifo.Bbs").c_str()));
+  ASSERT_EQ(0, symlink("Loop.Bbs", dir_.Path("c/RA/Loop.Bbs").c_str()));
+  const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socket_path = dir_.Path("c/RA/Socket.Bbs");
+  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+  socket_path.copy(address.sun_path, socket_path.size());
+  ASSERT_EQ(0, bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address));
+  ASSERT_EQ(0, listen(listener, 1));
+
+  struct Case {
+    std::string path;
+    int error;
+  };
+  const Case kCases[] = {
+      {"C:\\RA\\FIFO.BBS", dos_error::kAccessDenied},   {"C:\\RA\\TOFIFO.BBS", dos_error::kAccessDenied},
+      {"C:\\RA\\SOCKET.BBS", dos_error::kAccessDenied}, {"C:\\RA\\NODE1", dos_error::kAccessDenied},
+      {"/dev/null", dos_error::kAccessDenied},          {"/dev/full", dos_error::kAccessDenied},
+      {"C:\\RA\\LOOP.BBS", dos_error::kPathNotFound},  // it leads nowhere
+  };
+  for (const Case& c : kCases) {
+    if (c.path.front() == '/' && !std::filesystem::exists(c.path)) continue;
+    for (const std::uint8_t mode : {0x20, 0x40, 0x41, 0x42, 0x12}) {
+      EXPECT_EQ(c.error, OpenError(c.path, mode)) << c.path << " mode " << int{mode};
+    }
+    const IoValue<FileHandle> created = files_.Create(c.path, 0x12);
+    if (created.ok()) (void)files_.Close(created.value);
+    EXPECT_EQ(c.error, created.error) << "created " << c.path;
+  }
+  close(listener);
+  EXPECT_TRUE(std::filesystem::is_fifo(dir_.Path("c/RA/Fifo.Bbs")));
+}
+
+TEST_F(PosixFilesTest, OnlyOpensThatWriteGetWriteAccess) {
+  struct Case {
+    std::uint8_t mode;
+    bool create;
+    int host_access;
+  };
+  const Case kCases[] = {
+      {0x00, false, O_RDONLY},
+      {0x20, false, O_RDONLY},
+      {0x40, false, O_RDONLY},
+      {0x41, false, O_RDWR},
+      {0x42, false, O_RDWR},
+      {0x12, false, O_RDWR},
+      // Emptying a file writes it, whatever the handle is for afterwards.
+      {0x40, true, O_RDWR},
+  };
+  for (const Case& c : kCases) {
+    const IoValue<FileHandle> file = c.create ? files_.Create("C:\\RA\\New.Dat", c.mode) : files_.Open(kDrop, c.mode);
+    ASSERT_TRUE(file.ok()) << int{c.mode};
+    EXPECT_EQ(c.host_access, fcntl(file.value, F_GETFL) & O_ACCMODE) << int{c.mode};
+    EXPECT_EQ(0, fcntl(file.value, F_GETFL) & O_NONBLOCK) << int{c.mode};
+    EXPECT_TRUE(files_.Close(file.value).ok());
+  }
 }
 
 TEST_F(PosixFilesTest, CreateUsesAnExistingNameOrKeepsTheGivenOne) {
@@ -320,6 +398,21 @@ TEST_F(PosixFilesTest, DirectoriesAndFullPaths) {
   for (const std::string_view rooted : {"C:\\RA\\X", "c:x", "\\RA\\X", "/srv/bbs\\X"}) {
     EXPECT_EQ(rooted, files_.FullPath(rooted));
   }
+}
+
+TEST_F(PosixFilesTest, AFullPathKeepsItsParentsOnTheDrive) {
+  dir_.Write("outside.txt", "not on drive C");
+  const std::string saved = std::filesystem::current_path();
+  ASSERT_TRUE(files_.ChangeDirectory("C:\\RA\\NODE1").ok());
+  const std::string full = files_.FullPath("..\\..\\..\\..\\outside.txt");
+  const std::string within = files_.FullPath("..\\EXITINFO.BBS");
+  std::filesystem::current_path(saved);
+
+  const std::string node = std::filesystem::canonical(dir_.Path("c/RA/Node1"));
+  EXPECT_EQ(node + "/..\\..\\outside.txt", full);
+  EXPECT_EQ(dos_error::kFileNotFound, files_.Open(full, 0x20).error);
+  EXPECT_EQ(node + "/..\\EXITINFO.BBS", within);
+  EXPECT_EQ(0, OpenError(within, 0x20));
 }
 
 TEST_F(PosixFilesTest, ProgramPathIsTheRunningBinary) {

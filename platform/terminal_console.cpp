@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "platform/control_chars.h"
+#include "platform/signals.h"
 
 namespace tiva {
 
@@ -176,7 +177,8 @@ void TerminalConsole::WriteAll(std::string_view bytes) {
       bytes.remove_prefix(static_cast<std::size_t>(wrote));
       continue;
     }
-    if (wrote < 0 && errno == EINTR) continue;
+    // A hang-up must not wait behind a terminal that has stopped reading.
+    if (wrote < 0 && errno == EINTR && !HangupSignalled()) continue;
     if (wrote < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       // A descriptor somebody else made non-blocking: wait for room, but
       // not forever for a terminal that has stopped reading.

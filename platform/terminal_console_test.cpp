@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -12,11 +13,15 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "platform/scroll_lock.h"
+#include "platform/signals.h"
 #include "platform/terminal_keyboard.h"
 
 namespace tiva {
@@ -237,6 +242,51 @@ TEST(TerminalConsoleTest, GivenBackOnEveryEnding) {
     EXPECT_TRUE(SameSettings(before, pty.Settings())) << c.name;
     EXPECT_NE(std::string::npos, ended.output.find("\x1b[0m\x1b[?25h\x1b[2;1H\r\n")) << c.name;
   }
+}
+
+}  // namespace
+}  // namespace tiva
+
+namespace tiva {
+namespace {
+
+// A terminal that has stopped reading (its output buffer full) must not
+// keep the door from ending the call when SIGHUP or SIGTERM comes.
+TEST(TerminalConsoleTest, AHangupEndsAWriteTheTerminalDoesNotTake) {
+  const pid_t child = fork();
+  if (child == 0) {
+    InstallSignalHandlers();
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) _exit(1);
+    (void)fcntl(fds[1], F_SETFL, O_NONBLOCK);
+    const std::string chunk(4096, 'x');
+    while (write(fds[1], chunk.data(), chunk.size()) > 0) {
+    }
+    (void)fcntl(fds[1], F_SETFL, 0);
+    TerminalConsole console(fds[1], FdOwnership::kBorrowed);
+    const pthread_t writer = pthread_self();
+    std::atomic<bool> done{false};
+    std::atomic<bool> drained{false};
+    std::thread sender([&] {
+      for (int i = 0; i < 100 && !done; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // The handler only notes the signal; it is sent to interrupt the
+        // blocked write, not to end the thread.
+        pthread_kill(writer, SIGTERM);  // NOLINT(bugprone-bad-signal-to-kill-thread)
+      }
+      if (done) return;
+      drained = true;  // the write ignored the signals: free it to fail
+      std::string sink(1 << 20, '\0');
+      (void)!read(fds[0], sink.data(), sink.size());
+    });
+    console.Beep();
+    done = true;
+    sender.join();
+    _exit(drained ? 2 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(child, waitpid(child, &status, 0));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "kit/core/text_sink.h"
 #include "platform/files.h"
@@ -25,9 +26,16 @@ class RecordingSink : public TextSink {
 
 // Forwards to `inner`, but hands out at most `max_read` bytes per Read
 // (0: no limit) and fails Read, Write or Close with the error set for it.
+// Every open and create is noted with its path and DOS open mode.
 class FaultyFiles : public Files {
  public:
   explicit FaultyFiles(Files& inner) : inner_(inner) {}
+
+  struct Opening {
+    std::string path;
+    std::uint8_t mode;
+  };
+  std::vector<Opening> openings;
 
   std::size_t max_read = 0;
   int read_error = 0;
@@ -35,9 +43,16 @@ class FaultyFiles : public Files {
   int close_error = 0;
   int closes = 0;
 
-  IoValue<FileHandle> Open(std::string_view path, std::uint8_t mode) override { return inner_.Open(path, mode); }
-  IoValue<FileHandle> Create(std::string_view path, std::uint8_t mode) override { return inner_.Create(path, mode); }
+  IoValue<FileHandle> Open(std::string_view path, std::uint8_t mode) override {
+    openings.push_back({std::string(path), mode});
+    return inner_.Open(path, mode);
+  }
+  IoValue<FileHandle> Create(std::string_view path, std::uint8_t mode) override {
+    openings.push_back({std::string(path), mode});
+    return inner_.Create(path, mode);
+  }
   IoValue<FileHandle> CreateNew(std::string_view path, std::uint8_t mode) override {
+    openings.push_back({std::string(path), mode});
     return inner_.CreateNew(path, mode);
   }
   IoValue<std::size_t> Read(FileHandle file, std::span<std::uint8_t> buffer) override {

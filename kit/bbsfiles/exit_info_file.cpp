@@ -15,8 +15,9 @@ namespace {
 // Read access, others may not write: the BBS may look but not change it
 // while it is being read.
 constexpr std::uint8_t kReadMode = open_mode::kRead | open_mode::kDenyWrite;
-// Read/write access and nobody else may open it while the record goes back.
-constexpr std::uint8_t kWriteMode = open_mode::kReadWrite | open_mode::kDenyAll;
+// Write access (the record goes back over what is there, nothing is read)
+// and nobody else may open it meanwhile.
+constexpr std::uint8_t kWriteMode = open_mode::kWrite | open_mode::kDenyAll;
 constexpr std::size_t kDoorTimeLength = 5;  // HH:MM
 
 }  // namespace

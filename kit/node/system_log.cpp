@@ -14,8 +14,9 @@ namespace tiva {
 
 namespace {
 
-// Read/write, others may not write: one node at a time appends its line.
-constexpr std::uint8_t kLogOpenMode = open_mode::kReadWrite | open_mode::kDenyWrite;
+// Write access (a line is only ever appended), others may not write: one
+// node at a time appends its line.
+constexpr std::uint8_t kLogOpenMode = open_mode::kWrite | open_mode::kDenyWrite;
 
 // Another node holds the log only for the moment of writing one line, so
 // a refused open is tried again a few times, waiting longer each time; all

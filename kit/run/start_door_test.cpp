@@ -2,11 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
+#include "kit/bbsfiles/bbsfiles_testing.h"
+#include "kit/bbsfiles/page_stat.h"
 #include "kit/core/multitasker.h"
+#include "kit/node/system_log.h"
 #include "kit/run/exit_handler.h"
 #include "kit/run/kit_hooks_testing.h"
 #include "kit/run/kit_init.h"
 #include "kit/term/local_console.h"
+#include "kit/text/code_info_files.h"
+#include "kit/text/display_file.h"
+#include "kit/util/text_utils.h"
 #include "platform/testing/temp_dir.h"
 #include "platform/testing/test_platform.h"
 #include "tools/sample_system.h"
@@ -124,6 +132,37 @@ TEST_F(StartDoorTest, AnEndingBeforeStartLeavesTheDropFileAlone) {
   const std::string before = DropFile();
   EXPECT_EQ(ExitHandler(state, ProgramEnd{3, true, 1}), 3);
   EXPECT_EQ(DropFile(), before);
+}
+
+// A file that is only read gets read access and no more; what is written
+// asks for write access alone.
+TEST_F(StartDoorTest, EveryFileIsOpenedWithTheAccessItNeeds) {
+  FaultyFiles files(t.files);
+  t.platform.files = &files;
+  StartDoor(state);
+  (void)DisplayFile(state, "quibo", " ", Paging::kOff);
+  (void)ReadMsgInfo(state);
+  LogLine(state, "Checked.");
+  WritePageStat(state, page_stat::kOn);
+  (void)PagingAllowed(state);
+  EXPECT_EQ(ExitHandler(state, ProgramEnd{}), 0);
+  t.platform.files = &t.files;
+
+  constexpr std::uint8_t kAccess = 0x07;
+  // The files that are written; each of those opens either reads or writes.
+  std::map<std::string, int> writes = {{"EXITINFO.BBS", 0}, {"PAGESTAT.RA", 0}, {"RA.LOG", 0}};
+  for (const FaultyFiles::Opening& opening : files.openings) {
+    const std::string name = UpCaseText(opening.path.substr(opening.path.find_last_of("\\/") + 1)).str();
+    const int access = opening.mode & kAccess;
+    const auto written = writes.find(name);
+    if (written != writes.end() && access == open_mode::kWrite) {
+      ++written->second;
+    } else {
+      EXPECT_EQ(access, open_mode::kRead) << opening.path;
+    }
+  }
+  for (const auto& [name, count] : writes) EXPECT_GE(count, 1) << name;
+  EXPECT_GE(files.openings.size(), 10u);
 }
 
 }  // namespace

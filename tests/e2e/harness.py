@@ -43,10 +43,10 @@ class VideoScreen:
 
 class SampleSystem:
     """A temporary BBS tree made by make-sample-system, with the door copied
-    into its door directory."""
+    into its door directory; in `root` when given (which cleanup removes)."""
 
-    def __init__(self, *options: str):
-        self.root = tempfile.mkdtemp(prefix="quibo-e2e-")
+    def __init__(self, *options: str, root: str = None):
+        self.root = root or tempfile.mkdtemp(prefix="quibo-e2e-")
         subprocess.run([MAKE_SAMPLE, self.root, *options], check=True, stdout=subprocess.DEVNULL)
         self.door_dir = os.path.join(self.root, "DOORS", "QUIBO")
         self.node_dir = os.path.join(self.root, "RA", "NODE1")
@@ -85,7 +85,8 @@ class SampleSystem:
 class DoorRun:
     """One run of the door, started in the node directory."""
 
-    def __init__(self, system: SampleSystem, keys_fifo: bool = True, cwd: str = None, **settings: str):
+    def __init__(self, system: SampleSystem, keys_fifo: bool = True, cwd: str = None, prefix: tuple = (),
+                 **settings: str):
         self.system = system
         self.fifo = None
         if keys_fifo:
@@ -94,7 +95,7 @@ class DoorRun:
                 os.mkfifo(self.fifo)
             settings.setdefault("TIVA_LOCAL_KEYS", self.fifo)
         self.process = subprocess.Popen(
-            [os.path.join(system.door_dir, "quibo")],
+            [*prefix, os.path.join(system.door_dir, "quibo")],  # prefix: a tracer, say
             cwd=cwd or system.node_dir,
             env=system.environment(**settings),
             stdin=subprocess.DEVNULL,
