@@ -4,12 +4,15 @@
 namespace tiva {
 
 // Ignores SIGPIPE (a vanished reader is an error result, not a death) and
-// makes SIGHUP and SIGTERM only note that they came, so the call can end
-// the normal way with the drop file written back. Their handlers interrupt
-// a sleeping poll. Safe to call more than once.
+// makes SIGHUP, SIGTERM, SIGINT and SIGQUIT only note that they came, so
+// the call can end the normal way with the drop file written back. Their
+// handlers interrupt a sleeping poll. SIGINT or SIGQUIT that the program
+// was started with ignored stays ignored: whoever started it in the
+// background asked that keys pressed on its terminal not end it. Safe to
+// call more than once.
 void InstallSignalHandlers();
 
-// True once SIGHUP or SIGTERM has arrived.
+// True once SIGHUP, SIGTERM, SIGINT or SIGQUIT has arrived.
 bool HangupSignalled();
 
 }  // namespace tiva
