@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -163,25 +164,116 @@ TEST_F(SystemLogTest, AMissingDirectoryLosesTheLineAtOnce) {
   EXPECT_TRUE(t.waiter.calls.empty());
 }
 
-TEST_F(SystemLogTest, AHeldLogIsRetriedBrieflyThenTheLineIsDropped) {
+TEST_F(SystemLogTest, ALogHeldPastTheLimitDropsTheLineWithANotice) {
   const std::string before = "> 21-Dec 16:20:00 RA02 Hello\r\n";
   dir.Write("RA/RA.LOG", before);
   PosixFiles other_node{t.environment};
   const IoValue<FileHandle> held = other_node.Open("C:\\RA\\RA.LOG", kDenyWriteOpen);
   ASSERT_TRUE(held.ok());
 
+  struct Case {
+    const char* name;
+    bool hangup;  // a hang-up does not shorten the wait
+  };
+  constexpr Case kCases[] = {{"during the call", false}, {"after a hang-up", true}};
+  for (const Case& c : kCases) {
+    t.waiter.calls.clear();
+    state.HostNotices.clear();
+    t.hangup_requested = c.hangup;
+    t.clock.Set(DateTime{2026, 12, 21, 1, 16, 27, 5, 33});
+
+    LogLine(state, "Carrier lost.");
+
+    EXPECT_EQ(dir.Read("RA/RA.LOG"), before) << c.name;
+    int total_ms = 0;
+    for (const FakeWaiter::Call& call : t.waiter.calls) {
+      EXPECT_TRUE(call.fds.empty()) << c.name;
+      EXPECT_GT(call.timeout_ms, 0) << c.name;
+      // Short waits: a log let go of is found soon after.
+      EXPECT_LE(call.timeout_ms, 128) << c.name;
+      total_ms += call.timeout_ms;
+    }
+    EXPECT_EQ(total_ms, 3000) << c.name;
+    ASSERT_EQ(state.HostNotices.size(), 1u) << c.name;
+    EXPECT_NE(state.HostNotices[0].find("C:\\RA\\RA.LOG"), std::string::npos) << state.HostNotices[0];
+    EXPECT_NE(state.HostNotices[0].find("not written: > 21-Dec 16:27:05 RA01 Carrier lost."), std::string::npos)
+        << state.HostNotices[0];
+  }
+  EXPECT_TRUE(other_node.Close(held.value).ok());
+}
+
+TEST_F(SystemLogTest, WithoutAWaiterAHeldLogDropsTheLineWithANoticeAtOnce) {
+  dir.Write("RA/RA.LOG", "");
+  PosixFiles other_node{t.environment};
+  const IoValue<FileHandle> held = other_node.Open("C:\\RA\\RA.LOG", kDenyWriteOpen);
+  ASSERT_TRUE(held.ok());
+  t.platform.waiter = nullptr;
+
+  LogLine(state, "x");
+
+  EXPECT_EQ(dir.Read("RA/RA.LOG"), "");
+  EXPECT_EQ(state.HostNotices.size(), 1u);
+  EXPECT_TRUE(other_node.Close(held.value).ok());
+}
+
+TEST_F(SystemLogTest, ALogReleasedLateInTheWaitGetsTheLineEvenAfterAHangUp) {
+  dir.Write("RA/RA.LOG", "old\r\n");
+  PosixFiles other_node{t.environment};
+  const IoValue<FileHandle> held = other_node.Open("C:\\RA\\RA.LOG", kDenyWriteOpen);
+  ASSERT_TRUE(held.ok());
+  t.hangup_requested = true;
+  const std::int64_t start = t.clock.MonotonicMilliseconds();
+  bool released = false;
+  t.waiter.on_wait = [&] {
+    if (!released && t.clock.MonotonicMilliseconds() - start >= 2500) {
+      EXPECT_TRUE(other_node.Close(held.value).ok());
+      released = true;
+    }
+  };
+
   LogLine(state, "Carrier lost.");
 
-  EXPECT_EQ(dir.Read("RA/RA.LOG"), before);
-  ASSERT_GE(t.waiter.calls.size(), 2u);
-  EXPECT_LE(t.waiter.calls.size(), 5u);
-  int total_ms = 0;
-  for (const FakeWaiter::Call& call : t.waiter.calls) {
-    EXPECT_TRUE(call.fds.empty());
-    EXPECT_GT(call.timeout_ms, 0);
-    total_ms += call.timeout_ms;
+  EXPECT_TRUE(released);
+  EXPECT_EQ(dir.Read("RA/RA.LOG"), "old\r\n> 21-Dec 16:27:05 RA01 Carrier lost.\r\n");
+  EXPECT_TRUE(state.HostNotices.empty());
+  EXPECT_LE(t.clock.MonotonicMilliseconds() - start, 2500 + 128);
+}
+
+// The waits one process makes for a held log: another door of the same
+// node number, started at the same moment, with process id `process_id`.
+std::vector<int> WaitsOfProcess(const std::string& drive_c, int process_id) {
+  TestPlatform p;
+  p.environment.Set("TIVA_DRIVE_C", drive_c);
+  p.environment.process_id = process_id;
+  p.clock.Set(DateTime{2026, 12, 21, 1, 16, 27, 5, 33});
+  HookedDoorState door{p.platform};
+  door.files.ConfigRa.SetLogFile("C:\\RA\\RA.LOG");
+  door.files.ConfigRead = true;
+  door.NodeNumber = 1;
+  LogLine(door, "Carrier lost.");
+  std::vector<int> waits;
+  for (const FakeWaiter::Call& call : p.waiter.calls) waits.push_back(call.timeout_ms);
+  return waits;
+}
+
+TEST_F(SystemLogTest, ProcessesWithTheSameNodeNumberWaitDifferently) {
+  dir.Write("RA/RA.LOG", "");
+  PosixFiles other_node{t.environment};
+  const IoValue<FileHandle> held = other_node.Open("C:\\RA\\RA.LOG", kDenyWriteOpen);
+  ASSERT_TRUE(held.ok());
+
+  // Doors started one after another by a BBS get neighbouring ids.
+  constexpr int kProcesses = 20;
+  std::vector<std::vector<int>> waits;
+  std::set<int> first_waits;
+  for (int id = 4100; id < 4100 + kProcesses; ++id) {
+    waits.push_back(WaitsOfProcess(dir.path(), id));
+    ASSERT_FALSE(waits.back().empty());
+    first_waits.insert(waits.back().front());
   }
-  EXPECT_LE(total_ms, 1000);
+  for (int i = 0; i + 1 < kProcesses; ++i) EXPECT_NE(waits[i], waits[i + 1]) << i;
+  // Already the first retries spread over the first window.
+  EXPECT_GE(first_waits.size(), 5u);
   EXPECT_TRUE(other_node.Close(held.value).ok());
 }
 
@@ -213,6 +305,7 @@ struct Node {
     state.files.ConfigRa.SetLogStyle(1);
     state.files.ConfigRead = true;
     state.NodeNumber = node;
+    t.environment.process_id = 1000 + node;
   }
   TestPlatform t;
   PollWaiter waiter;
