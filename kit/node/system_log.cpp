@@ -65,10 +65,10 @@ std::span<const std::uint8_t> Bytes(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-// Writes the whole line in one piece at the handle's position and closes
-// the file. A failure loses the line; there is nothing left to undo.
-void WriteAndClose(Files& files, FileHandle file, std::string_view line) {
-  (void)files.Write(file, Bytes(line));
+// Writes the whole line in one piece at the end of the file and closes
+// it. A failure loses the line; there is nothing left to undo.
+void AppendAndClose(Files& files, FileHandle file, std::string_view line) {
+  if (files.SeekEnd(file).ok()) (void)files.Write(file, Bytes(line));
   (void)files.Close(file);
 }
 
@@ -77,20 +77,18 @@ enum class Attempt { kDone, kRetry };
 Attempt TryAppend(Files& files, const std::string& name, std::string_view line) {
   const IoValue<FileHandle> opened = files.Open(name, kLogOpenMode);
   if (opened.ok()) {
-    if (files.SeekEnd(opened.value).ok()) {
-      WriteAndClose(files, opened.value, line);
-    } else {
-      (void)files.Close(opened.value);
-    }
+    AppendAndClose(files, opened.value, line);
     return Attempt::kDone;
   }
   if (opened.error == dos_error::kFileNotFound) {
     // Only a log that does not exist is created, and exclusively: when two
     // nodes start it at once, the one that comes second appends instead of
-    // emptying what the first has written.
+    // emptying what the first has written. Between the file's creation
+    // and its sharing mode taking hold, another node may have opened it
+    // and written a line, so even a new log is written at its end.
     const IoValue<FileHandle> created = files.CreateNew(name, kLogOpenMode);
     if (created.ok()) {
-      WriteAndClose(files, created.value, line);
+      AppendAndClose(files, created.value, line);
       return Attempt::kDone;
     }
     return IsSharingConflict(created.error) ? Attempt::kRetry : Attempt::kDone;

@@ -97,6 +97,62 @@ TEST_F(SystemLogTest, CreatesAMissingLogThenAppends) {
   EXPECT_EQ(dir.Read("RA/RA.LOG"), "> 21-Dec 16:27:05 RA01 first\r\n> 21-Dec 16:27:05 RA01 second\r\n");
 }
 
+// The host's files, except that a log made by CreateNew already holds the
+// line of another node: one that opened the new file in the moment before
+// its creator's sharing mode took hold, wrote, and closed it again.
+class RacedCreationFiles : public Files {
+ public:
+  RacedCreationFiles(Files& inner, std::string other_line) : inner_(inner), other_line_(std::move(other_line)) {}
+
+  IoValue<FileHandle> CreateNew(std::string_view path, std::uint8_t mode) override {
+    const IoValue<FileHandle> created = inner_.CreateNew(path, mode);
+    if (created.ok()) {
+      const auto* bytes = reinterpret_cast<const std::uint8_t*>(other_line_.data());
+      EXPECT_TRUE(inner_.Write(created.value, {bytes, other_line_.size()}).ok());
+      EXPECT_TRUE(inner_.Seek(created.value, 0).ok());
+    }
+    return created;
+  }
+  IoValue<FileHandle> Open(std::string_view path, std::uint8_t mode) override { return inner_.Open(path, mode); }
+  IoValue<FileHandle> Create(std::string_view path, std::uint8_t mode) override { return inner_.Create(path, mode); }
+  IoValue<std::size_t> Read(FileHandle file, std::span<std::uint8_t> buffer) override {
+    return inner_.Read(file, buffer);
+  }
+  IoResult Write(FileHandle file, std::span<const std::uint8_t> bytes) override { return inner_.Write(file, bytes); }
+  IoResult Seek(FileHandle file, std::uint64_t offset) override { return inner_.Seek(file, offset); }
+  IoResult SeekEnd(FileHandle file) override { return inner_.SeekEnd(file); }
+  IoValue<std::uint64_t> Size(FileHandle file) override { return inner_.Size(file); }
+  IoResult Close(FileHandle file) override { return inner_.Close(file); }
+  IoResult Lock(FileHandle file, std::uint64_t offset, std::uint64_t length) override {
+    return inner_.Lock(file, offset, length);
+  }
+  IoResult Unlock(FileHandle file, std::uint64_t offset, std::uint64_t length) override {
+    return inner_.Unlock(file, offset, length);
+  }
+  bool Exists(std::string_view path) override { return inner_.Exists(path); }
+  IoResult Delete(std::string_view path) override { return inner_.Delete(path); }
+  IoValue<std::string> CurrentDirectory() override { return inner_.CurrentDirectory(); }
+  IoResult ChangeDirectory(std::string_view path) override { return inner_.ChangeDirectory(path); }
+  std::string FullPath(std::string_view path) override { return inner_.FullPath(path); }
+  IoValue<std::string> HostPath(std::string_view path) override { return inner_.HostPath(path); }
+  IoValue<std::string> ProgramPath() override { return inner_.ProgramPath(); }
+
+ private:
+  Files& inner_;
+  std::string other_line_;
+};
+
+TEST_F(SystemLogTest, ANewLogKeepsTheLineAnotherNodeSlippedInFirst) {
+  const std::string other = "> 21-Dec 16:27:05 RA01 Carrier lost.\r\n";
+  RacedCreationFiles raced{t.files, other};
+  t.platform.files = &raced;
+
+  LogLine(state, "Keyboard inactivity timeout. User disconnected.");
+
+  EXPECT_EQ(dir.Read("RA/RA.LOG"),
+            other + "> 21-Dec 16:27:05 RA01 Keyboard inactivity timeout. User disconnected.\r\n");
+}
+
 TEST_F(SystemLogTest, AppendsToWhatOtherNodesWrote) {
   dir.Write("RA/RA.LOG", "+ 21-Dec 16:20:00 RA02 Hello\r\n");
   LogLine(state, "Carrier lost.");
