@@ -39,6 +39,9 @@ class SharedLogTest(E2ETest):
         for n in range(DOORS):
             node_dir = system.path("RA", f"DOOR{n:02}")
             video = system.path(f"video{n:02}.bin")
+            # The last round's screen would pass for this door's.
+            if os.path.exists(video):
+                os.remove(video)
             run = DoorRun(system, keys_fifo=False, cwd=node_dir, TIVA_VIDEO=video)
             self.addCleanup(lambda p=run.process: p.poll() is None and p.kill())
             runs.append(run)
