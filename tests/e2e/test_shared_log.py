@@ -18,17 +18,21 @@ ROUNDS = 30
 LINE = re.compile(rb"> \d\d-[A-Za-z]{3} \d\d:\d\d:\d\d RA01 Carrier lost\.\r\n")
 # What another node had written before, in a round where the log exists.
 OTHER_NODE = b"+ 21-Dec 16:20:00 RA02 Hello\r\n"
-SLAM, SLAM_COLUMN, SLAM_ROW = b"SLaM   eNTeR", 36, 6
+# The caller's speed on the door's screen, drawn once its call is running.
+SPEED, SPEED_COLUMN, SPEED_ROW = b"0 Bps", 38, 9
+# A long pause after each animated character: like most doors most of the
+# time, each is asleep when the signal comes, so all wake at once.
+PAUSE_MS = "200"
 
 
-def animated(video: str) -> bool:
-    """True once the door's screen shows its first full cycle."""
+def running(video: str) -> bool:
+    """True once the door's screen shows its call."""
     try:
         with open(video, "rb") as f:
             data = f.read()
     except FileNotFoundError:
         return False
-    return len(data) == 4000 and VideoScreen(data).text(SLAM_COLUMN, SLAM_ROW, len(SLAM)) == SLAM
+    return len(data) == 4000 and VideoScreen(data).text(SPEED_COLUMN, SPEED_ROW, len(SPEED)) == SPEED
 
 
 class SharedLogTest(E2ETest):
@@ -49,13 +53,13 @@ class SharedLogTest(E2ETest):
         deadline = time.monotonic() + 10
         waiting = set(range(DOORS))
         while waiting and time.monotonic() < deadline:
-            waiting = {n for n in waiting if not animated(videos[n]) and runs[n].process.poll() is None}
+            waiting = {n for n in waiting if not running(videos[n]) and runs[n].process.poll() is None}
             time.sleep(0.01)
         self.assertFalse(waiting, "doors that never started their call")
         return runs
 
     def test_doors_ending_at_once_lose_no_line(self):
-        system = self.make_system("--pause", "1")
+        system = self.make_system("--pause", PAUSE_MS)
         for n in range(DOORS):
             shutil.copytree(system.node_dir, system.path("RA", f"DOOR{n:02}"))
         log_path = system.path("RA", "RA.LOG")
