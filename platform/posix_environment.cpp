@@ -28,4 +28,6 @@ std::optional<std::string> PosixEnvironment::Get(std::string_view name) const {
   return std::nullopt;
 }
 
+int PosixEnvironment::ProcessId() const { return static_cast<int>(getpid()); }
+
 }  // namespace tiva

@@ -15,6 +15,7 @@ namespace tiva {
 class PosixEnvironment : public Environment {
  public:
   std::optional<std::string> Get(std::string_view name) const override;
+  int ProcessId() const override;
 };
 
 }  // namespace tiva

@@ -1,6 +1,8 @@
 #include "platform/posix_environment.h"
 
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -41,6 +43,25 @@ TEST_F(PosixEnvironmentTest, FindsNamesExactlyThenInAnyCase) {
       {std::string_view("TIVA_ENV_TEST_A\0X", 17), std::nullopt},
   };
   for (const Case& c : kCases) EXPECT_EQ(c.value, environment_.Get(c.name)) << c.name;
+}
+
+TEST_F(PosixEnvironmentTest, TwoProcessesHaveDifferentIds) {
+  const int parent = environment_.ProcessId();
+  EXPECT_EQ(parent, environment_.ProcessId());
+  int pipe_fds[2];
+  ASSERT_EQ(0, pipe(pipe_fds));
+  const pid_t child = fork();
+  if (child == 0) {
+    const int id = PosixEnvironment().ProcessId();
+    _exit(write(pipe_fds[1], &id, sizeof id) == sizeof id ? 0 : 1);
+  }
+  int child_id = 0;
+  EXPECT_EQ(static_cast<ssize_t>(sizeof child_id), read(pipe_fds[0], &child_id, sizeof child_id));
+  waitpid(child, nullptr, 0);
+  close(pipe_fds[0]);
+  close(pipe_fds[1]);
+  EXPECT_EQ(child_id, static_cast<int>(child));
+  EXPECT_NE(child_id, parent);
 }
 
 }  // namespace

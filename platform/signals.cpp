@@ -12,6 +12,13 @@ volatile std::sig_atomic_t hangup_signalled = 0;
 
 extern "C" void NoteHangup(int) { hangup_signalled = 1; }
 
+// What the BBS, or whoever ends the door, sends to end the call. Each is
+// taken over even when the door was started with it ignored (as a shell
+// starts a background job): ending the call the normal way costs nothing,
+// while a BBS whose signal went unheard kills the door and loses the
+// caller's record.
+constexpr int kEndingSignals[] = {SIGHUP, SIGTERM, SIGINT, SIGQUIT};
+
 }  // namespace
 
 void InstallSignalHandlers() {
@@ -26,8 +33,7 @@ void InstallSignalHandlers() {
   // No SA_RESTART: the poll that sleeps must return with EINTR so the kit
   // sees the hang-up at once instead of at the next tick.
   note.sa_flags = 0;
-  sigaction(SIGHUP, &note, nullptr);
-  sigaction(SIGTERM, &note, nullptr);
+  for (int sig : kEndingSignals) sigaction(sig, &note, nullptr);
 }
 
 bool HangupSignalled() { return hangup_signalled != 0; }

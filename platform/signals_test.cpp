@@ -11,11 +11,15 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <thread>
 
 namespace tiva {
 namespace {
+
+// Every signal that ends the call the normal way instead of the process.
+constexpr int kEndingSignals[] = {SIGHUP, SIGTERM, SIGINT, SIGQUIT};
 
 // Each check runs in a child process: the dispositions and the flag are
 // process-wide and would otherwise change how the other tests behave.
@@ -28,13 +32,26 @@ int InChild(const std::function<int()>& checks) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
 }
 
+void SetDisposition(int sig, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  sigaction(sig, &action, nullptr);
+}
+
+void (*Disposition(int sig))(int) {
+  struct sigaction action {};
+  sigaction(sig, nullptr, &action);
+  return action.sa_handler;
+}
+
 TEST(SignalsTest, Dispositions) {
   EXPECT_EQ(0, InChild([] {
               InstallSignalHandlers();
               struct sigaction action {};
               sigaction(SIGPIPE, nullptr, &action);
               if (action.sa_handler != SIG_IGN) return 1;
-              for (int sig : {SIGHUP, SIGTERM}) {
+              for (int sig : kEndingSignals) {
                 sigaction(sig, nullptr, &action);
                 if (action.sa_handler == SIG_IGN || action.sa_handler == SIG_DFL) return 2;
                 if (action.sa_flags & SA_RESTART) return 3;
@@ -43,43 +60,70 @@ TEST(SignalsTest, Dispositions) {
             }));
 }
 
-TEST(SignalsTest, HangupAndTerminateAreOnlyNoted) {
-  for (int sig : {SIGHUP, SIGTERM}) {
+TEST(SignalsTest, EndingSignalsAreOnlyNoted) {
+  for (int sig : kEndingSignals) {
     EXPECT_EQ(0, InChild([sig] {
                 InstallSignalHandlers();
                 raise(sig);
                 return HangupSignalled() ? 0 : 1;
               }))
-        << sig;
+        << strsignal(sig);
   }
 }
 
-TEST(SignalsTest, HangupWakesASleeper) {
+// A shell starts a background job with SIGINT and SIGQUIT ignored; a BBS
+// that ends such a door with one of them must still get its drop file.
+TEST(SignalsTest, EndingSignalsStartedIgnoredAreTakenOver) {
+  for (int sig : kEndingSignals) {
+    EXPECT_EQ(0, InChild([sig] {
+                SetDisposition(sig, SIG_IGN);
+                InstallSignalHandlers();
+                if (Disposition(sig) == SIG_IGN) return 1;
+                raise(sig);
+                return HangupSignalled() ? 0 : 2;
+              }))
+        << strsignal(sig);
+  }
+}
+
+TEST(SignalsTest, InstallingTwiceKeepsTheHandlers) {
   EXPECT_EQ(0, InChild([] {
               InstallSignalHandlers();
-              int fds[2];
-              if (pipe2(fds, O_CLOEXEC) != 0) return 1;
-              const pthread_t sleeper = pthread_self();
-              std::atomic<bool> woken{false};
-              std::thread sender([&] {
-                // Repeated, in case the first one comes before the read has begun;
-                // after a while a byte ends the read, so a failure cannot hang.
-                for (int i = 0; i < 100 && !woken; ++i) {
-                  std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                  pthread_kill(sleeper, SIGHUP);
-                }
-                if (!woken) (void)!write(fds[1], "x", 1);
-              });
-              // A read on an empty pipe is restarted after a handler installed with
-              // SA_RESTART and goes on sleeping.
-              char byte = 0;
-              const ssize_t got = read(fds[0], &byte, 1);
-              const int error = errno;
-              woken = true;
-              sender.join();
-              if (got != -1 || error != EINTR) return 2;
-              return HangupSignalled() ? 0 : 3;
+              InstallSignalHandlers();
+              raise(SIGINT);
+              return HangupSignalled() ? 0 : 1;
             }));
+}
+
+TEST(SignalsTest, EndingSignalsWakeASleeper) {
+  for (int sig : kEndingSignals) {
+    EXPECT_EQ(0, InChild([sig] {
+                InstallSignalHandlers();
+                int fds[2];
+                if (pipe2(fds, O_CLOEXEC) != 0) return 1;
+                const pthread_t sleeper = pthread_self();
+                std::atomic<bool> woken{false};
+                std::thread sender([&] {
+                  // Repeated, in case the first one comes before the read has begun;
+                  // after a while a byte ends the read, so a failure cannot hang.
+                  for (int i = 0; i < 100 && !woken; ++i) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                    pthread_kill(sleeper, sig);
+                  }
+                  if (!woken) (void)!write(fds[1], "x", 1);
+                });
+                // A read on an empty pipe is restarted after a handler installed with
+                // SA_RESTART and goes on sleeping.
+                char byte = 0;
+                const ssize_t got = read(fds[0], &byte, 1);
+                const int error = errno;
+                woken = true;
+                sender.join();
+                if (got != -1 || error != EINTR) return 2;
+                return HangupSignalled() ? 0 : 3;
+              }))
+        << strsignal(sig);
+  }
 }
 
 }  // namespace

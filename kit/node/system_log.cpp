@@ -1,6 +1,6 @@
 #include "kit/node/system_log.h"
 
-#include <array>
+#include <algorithm>
 #include <cstdint>
 #include <span>
 
@@ -19,18 +19,39 @@ namespace {
 constexpr std::uint8_t kLogOpenMode = open_mode::kWrite | open_mode::kDenyWrite;
 
 // Another node holds the log only for the moment of writing one line, so
-// a refused open is tried again a few times, waiting longer each time; all
-// the waits together stay under a second.
-constexpr std::array<int, 4> kRetryWaitsMs = {30, 60, 120, 240};
+// a refused open is tried again after a short wait, for a few seconds at
+// most; then the line is given up.
+constexpr int kLogWaitLimitMs = 3000;
+// Each wait is drawn from a window that doubles after every refusal, up
+// to a limit: a crowd of doors thins out fast, and none waits long once
+// the log is free.
+constexpr int kFirstRetryWindowMs = 8;
+constexpr int kWidestRetryWindowMs = 128;
 
-// Two nodes that were refused together (each open saw the other's) would
-// meet again if they waited alike, so each wait is stretched by up to its
-// own length again, differently per node and per moment.
-int StaggeredWait(DoorState& state, int base_ms, std::size_t attempt) {
-  const int hundredths = state.platform.clock->Now().hundredths;
-  const int spread = (state.NodeNumber * 37 + hundredths * 7 + static_cast<int>(attempt) * 11) % base_ms;
-  return base_ms + spread;
-}
+// Doors refused together must not try again together, or they refuse each
+// other once more. Node numbers do not set them apart (every node of a
+// BBS may run as node 1), so each process draws its waits from a sequence
+// of its own, started from its process id and the moment.
+class RetryJitter {
+ public:
+  RetryJitter(int process_id, std::int64_t now_ms)
+      : state_(static_cast<std::uint64_t>(process_id) << 32 ^ static_cast<std::uint64_t>(now_ms)) {}
+
+  // A whole number of milliseconds from 1 to `window`.
+  int WaitWithin(int window) { return 1 + static_cast<int>(Next() % static_cast<std::uint64_t>(window)); }
+
+ private:
+  // SplitMix64: every step mixes all bits, so seeds that differ in one
+  // bit give unrelated sequences.
+  std::uint64_t Next() {
+    std::uint64_t z = state_ += 0x9E3779B97F4A7C15u;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+    return z ^ (z >> 31);
+  }
+
+  std::uint64_t state_;
+};
 
 // The full line carries the date (DD-Mmm) and the node; the short one not.
 constexpr std::uint8_t kFullLogStyle = 0;
@@ -45,10 +66,10 @@ std::span<const std::uint8_t> Bytes(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-// Writes the whole line in one piece at the handle's position and closes
-// the file. A failure loses the line; there is nothing left to undo.
-void WriteAndClose(Files& files, FileHandle file, std::string_view line) {
-  (void)files.Write(file, Bytes(line));
+// Writes the whole line in one piece at the end of the file and closes
+// it. A failure loses the line; there is nothing left to undo.
+void AppendAndClose(Files& files, FileHandle file, std::string_view line) {
+  if (files.SeekEnd(file).ok()) (void)files.Write(file, Bytes(line));
   (void)files.Close(file);
 }
 
@@ -57,26 +78,63 @@ enum class Attempt { kDone, kRetry };
 Attempt TryAppend(Files& files, const std::string& name, std::string_view line) {
   const IoValue<FileHandle> opened = files.Open(name, kLogOpenMode);
   if (opened.ok()) {
-    if (files.SeekEnd(opened.value).ok()) {
-      WriteAndClose(files, opened.value, line);
-    } else {
-      (void)files.Close(opened.value);
-    }
+    AppendAndClose(files, opened.value, line);
     return Attempt::kDone;
   }
   if (opened.error == dos_error::kFileNotFound) {
     // Only a log that does not exist is created, and exclusively: when two
     // nodes start it at once, the one that comes second appends instead of
-    // emptying what the first has written.
+    // emptying what the first has written. Between the file's creation
+    // and its sharing mode taking hold, another node may have opened it
+    // and written a line, so even a new log is written at its end.
     const IoValue<FileHandle> created = files.CreateNew(name, kLogOpenMode);
     if (created.ok()) {
-      WriteAndClose(files, created.value, line);
+      AppendAndClose(files, created.value, line);
       return Attempt::kDone;
     }
     return IsSharingConflict(created.error) ? Attempt::kRetry : Attempt::kDone;
   }
   // A missing directory or a bad name will not mend itself in a second.
   return IsSharingConflict(opened.error) ? Attempt::kRetry : Attempt::kDone;
+}
+
+// Tries again after jittered waits until the line is in or the waits
+// have used up the limit. The time counted is what the waits asked for,
+// so a wait cut short by a signal only brings the next try forward. A
+// hang-up does not end the waiting early: the line that records the end
+// of a call is the one most worth keeping.
+bool RetryWithinLimit(DoorState& state, Files& files, const std::string& name, std::string_view line) {
+  Clock& clock = *state.platform.clock;
+  const int process_id = state.platform.environment != nullptr ? state.platform.environment->ProcessId() : 0;
+  RetryJitter jitter(process_id, clock.MonotonicMilliseconds());
+  int window = kFirstRetryWindowMs;
+  for (int waited_ms = 0; waited_ms < kLogWaitLimitMs;) {
+    const int wait_ms = std::min(jitter.WaitWithin(window), kLogWaitLimitMs - waited_ms);
+    Sleep(state, WakeOn::kClockOnly, wait_ms);
+    waited_ms += wait_ms;
+    if (TryAppend(files, name, line) == Attempt::kDone) return true;
+    window = std::min(window * 2, kWidestRetryWindowMs);
+  }
+  return false;
+}
+
+// Only printable ASCII goes to the error stream, which may be the sysop's
+// terminal: a logged text may hold bytes from the caller.
+std::string PrintableText(std::string_view text) {
+  std::string printable;
+  for (char ch : text) {
+    const auto byte = static_cast<unsigned char>(ch);
+    if (byte == '\r' || byte == '\n') continue;
+    printable += byte >= 0x20 && byte < 0x7F ? ch : '?';
+  }
+  return printable;
+}
+
+// The sysop reads the lost line on the error stream once the terminal is
+// given back, rather than never.
+void NoteDroppedLine(DoorState& state, const std::string& name, std::string_view line) {
+  state.HostNotices.push_back("the system log " + PrintableText(name) +
+                              " stayed in use by others; this line was not written: " + PrintableText(line));
 }
 
 }  // namespace
@@ -125,11 +183,8 @@ void LogLine(DoorState& state, std::string_view text) {
   const std::string line = LogLineText(state, text);
 
   if (TryAppend(files, name, line) == Attempt::kDone) return;
-  if (state.platform.waiter == nullptr) return;
-  for (std::size_t attempt = 0; attempt < kRetryWaitsMs.size(); ++attempt) {
-    Sleep(state, WakeOn::kClockOnly, StaggeredWait(state, kRetryWaitsMs[attempt], attempt));
-    if (TryAppend(files, name, line) == Attempt::kDone) return;
-  }
+  if (state.platform.waiter != nullptr && RetryWithinLimit(state, files, name, line)) return;
+  NoteDroppedLine(state, name, line);
 }
 
 }  // namespace tiva

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -96,6 +97,62 @@ TEST_F(SystemLogTest, CreatesAMissingLogThenAppends) {
   EXPECT_EQ(dir.Read("RA/RA.LOG"), "> 21-Dec 16:27:05 RA01 first\r\n> 21-Dec 16:27:05 RA01 second\r\n");
 }
 
+// The host's files, except that a log made by CreateNew already holds the
+// line of another node: one that opened the new file in the moment before
+// its creator's sharing mode took hold, wrote, and closed it again.
+class RacedCreationFiles : public Files {
+ public:
+  RacedCreationFiles(Files& inner, std::string other_line) : inner_(inner), other_line_(std::move(other_line)) {}
+
+  IoValue<FileHandle> CreateNew(std::string_view path, std::uint8_t mode) override {
+    const IoValue<FileHandle> created = inner_.CreateNew(path, mode);
+    if (created.ok()) {
+      const auto* bytes = reinterpret_cast<const std::uint8_t*>(other_line_.data());
+      EXPECT_TRUE(inner_.Write(created.value, {bytes, other_line_.size()}).ok());
+      EXPECT_TRUE(inner_.Seek(created.value, 0).ok());
+    }
+    return created;
+  }
+  IoValue<FileHandle> Open(std::string_view path, std::uint8_t mode) override { return inner_.Open(path, mode); }
+  IoValue<FileHandle> Create(std::string_view path, std::uint8_t mode) override { return inner_.Create(path, mode); }
+  IoValue<std::size_t> Read(FileHandle file, std::span<std::uint8_t> buffer) override {
+    return inner_.Read(file, buffer);
+  }
+  IoResult Write(FileHandle file, std::span<const std::uint8_t> bytes) override { return inner_.Write(file, bytes); }
+  IoResult Seek(FileHandle file, std::uint64_t offset) override { return inner_.Seek(file, offset); }
+  IoResult SeekEnd(FileHandle file) override { return inner_.SeekEnd(file); }
+  IoValue<std::uint64_t> Size(FileHandle file) override { return inner_.Size(file); }
+  IoResult Close(FileHandle file) override { return inner_.Close(file); }
+  IoResult Lock(FileHandle file, std::uint64_t offset, std::uint64_t length) override {
+    return inner_.Lock(file, offset, length);
+  }
+  IoResult Unlock(FileHandle file, std::uint64_t offset, std::uint64_t length) override {
+    return inner_.Unlock(file, offset, length);
+  }
+  bool Exists(std::string_view path) override { return inner_.Exists(path); }
+  IoResult Delete(std::string_view path) override { return inner_.Delete(path); }
+  IoValue<std::string> CurrentDirectory() override { return inner_.CurrentDirectory(); }
+  IoResult ChangeDirectory(std::string_view path) override { return inner_.ChangeDirectory(path); }
+  std::string FullPath(std::string_view path) override { return inner_.FullPath(path); }
+  IoValue<std::string> HostPath(std::string_view path) override { return inner_.HostPath(path); }
+  IoValue<std::string> ProgramPath() override { return inner_.ProgramPath(); }
+
+ private:
+  Files& inner_;
+  std::string other_line_;
+};
+
+TEST_F(SystemLogTest, ANewLogKeepsTheLineAnotherNodeSlippedInFirst) {
+  const std::string other = "> 21-Dec 16:27:05 RA01 Carrier lost.\r\n";
+  RacedCreationFiles raced{t.files, other};
+  t.platform.files = &raced;
+
+  LogLine(state, "Keyboard inactivity timeout. User disconnected.");
+
+  EXPECT_EQ(dir.Read("RA/RA.LOG"),
+            other + "> 21-Dec 16:27:05 RA01 Keyboard inactivity timeout. User disconnected.\r\n");
+}
+
 TEST_F(SystemLogTest, AppendsToWhatOtherNodesWrote) {
   dir.Write("RA/RA.LOG", "+ 21-Dec 16:20:00 RA02 Hello\r\n");
   LogLine(state, "Carrier lost.");
@@ -160,25 +217,116 @@ TEST_F(SystemLogTest, AMissingDirectoryLosesTheLineAtOnce) {
   EXPECT_TRUE(t.waiter.calls.empty());
 }
 
-TEST_F(SystemLogTest, AHeldLogIsRetriedBrieflyThenTheLineIsDropped) {
+TEST_F(SystemLogTest, ALogHeldPastTheLimitDropsTheLineWithANotice) {
   const std::string before = "> 21-Dec 16:20:00 RA02 Hello\r\n";
   dir.Write("RA/RA.LOG", before);
   PosixFiles other_node{t.environment};
   const IoValue<FileHandle> held = other_node.Open("C:\\RA\\RA.LOG", kDenyWriteOpen);
   ASSERT_TRUE(held.ok());
 
+  struct Case {
+    const char* name;
+    bool hangup;  // a hang-up does not shorten the wait
+  };
+  constexpr Case kCases[] = {{"during the call", false}, {"after a hang-up", true}};
+  for (const Case& c : kCases) {
+    t.waiter.calls.clear();
+    state.HostNotices.clear();
+    t.hangup_requested = c.hangup;
+    t.clock.Set(DateTime{2026, 12, 21, 1, 16, 27, 5, 33});
+
+    LogLine(state, "Carrier lost.");
+
+    EXPECT_EQ(dir.Read("RA/RA.LOG"), before) << c.name;
+    int total_ms = 0;
+    for (const FakeWaiter::Call& call : t.waiter.calls) {
+      EXPECT_TRUE(call.fds.empty()) << c.name;
+      EXPECT_GT(call.timeout_ms, 0) << c.name;
+      // Short waits: a log let go of is found soon after.
+      EXPECT_LE(call.timeout_ms, 128) << c.name;
+      total_ms += call.timeout_ms;
+    }
+    EXPECT_EQ(total_ms, 3000) << c.name;
+    ASSERT_EQ(state.HostNotices.size(), 1u) << c.name;
+    EXPECT_NE(state.HostNotices[0].find("C:\\RA\\RA.LOG"), std::string::npos) << state.HostNotices[0];
+    EXPECT_NE(state.HostNotices[0].find("not written: > 21-Dec 16:27:05 RA01 Carrier lost."), std::string::npos)
+        << state.HostNotices[0];
+  }
+  EXPECT_TRUE(other_node.Close(held.value).ok());
+}
+
+TEST_F(SystemLogTest, WithoutAWaiterAHeldLogDropsTheLineWithANoticeAtOnce) {
+  dir.Write("RA/RA.LOG", "");
+  PosixFiles other_node{t.environment};
+  const IoValue<FileHandle> held = other_node.Open("C:\\RA\\RA.LOG", kDenyWriteOpen);
+  ASSERT_TRUE(held.ok());
+  t.platform.waiter = nullptr;
+
+  LogLine(state, "x");
+
+  EXPECT_EQ(dir.Read("RA/RA.LOG"), "");
+  EXPECT_EQ(state.HostNotices.size(), 1u);
+  EXPECT_TRUE(other_node.Close(held.value).ok());
+}
+
+TEST_F(SystemLogTest, ALogReleasedLateInTheWaitGetsTheLineEvenAfterAHangUp) {
+  dir.Write("RA/RA.LOG", "old\r\n");
+  PosixFiles other_node{t.environment};
+  const IoValue<FileHandle> held = other_node.Open("C:\\RA\\RA.LOG", kDenyWriteOpen);
+  ASSERT_TRUE(held.ok());
+  t.hangup_requested = true;
+  const std::int64_t start = t.clock.MonotonicMilliseconds();
+  bool released = false;
+  t.waiter.on_wait = [&] {
+    if (!released && t.clock.MonotonicMilliseconds() - start >= 2500) {
+      EXPECT_TRUE(other_node.Close(held.value).ok());
+      released = true;
+    }
+  };
+
   LogLine(state, "Carrier lost.");
 
-  EXPECT_EQ(dir.Read("RA/RA.LOG"), before);
-  ASSERT_GE(t.waiter.calls.size(), 2u);
-  EXPECT_LE(t.waiter.calls.size(), 5u);
-  int total_ms = 0;
-  for (const FakeWaiter::Call& call : t.waiter.calls) {
-    EXPECT_TRUE(call.fds.empty());
-    EXPECT_GT(call.timeout_ms, 0);
-    total_ms += call.timeout_ms;
+  EXPECT_TRUE(released);
+  EXPECT_EQ(dir.Read("RA/RA.LOG"), "old\r\n> 21-Dec 16:27:05 RA01 Carrier lost.\r\n");
+  EXPECT_TRUE(state.HostNotices.empty());
+  EXPECT_LE(t.clock.MonotonicMilliseconds() - start, 2500 + 128);
+}
+
+// The waits one process makes for a held log: another door of the same
+// node number, started at the same moment, with process id `process_id`.
+std::vector<int> WaitsOfProcess(const std::string& drive_c, int process_id) {
+  TestPlatform p;
+  p.environment.Set("TIVA_DRIVE_C", drive_c);
+  p.environment.process_id = process_id;
+  p.clock.Set(DateTime{2026, 12, 21, 1, 16, 27, 5, 33});
+  HookedDoorState door{p.platform};
+  door.files.ConfigRa.SetLogFile("C:\\RA\\RA.LOG");
+  door.files.ConfigRead = true;
+  door.NodeNumber = 1;
+  LogLine(door, "Carrier lost.");
+  std::vector<int> waits;
+  for (const FakeWaiter::Call& call : p.waiter.calls) waits.push_back(call.timeout_ms);
+  return waits;
+}
+
+TEST_F(SystemLogTest, ProcessesWithTheSameNodeNumberWaitDifferently) {
+  dir.Write("RA/RA.LOG", "");
+  PosixFiles other_node{t.environment};
+  const IoValue<FileHandle> held = other_node.Open("C:\\RA\\RA.LOG", kDenyWriteOpen);
+  ASSERT_TRUE(held.ok());
+
+  // Doors started one after another by a BBS get neighbouring ids.
+  constexpr int kProcesses = 20;
+  std::vector<std::vector<int>> waits;
+  std::set<int> first_waits;
+  for (int id = 4100; id < 4100 + kProcesses; ++id) {
+    waits.push_back(WaitsOfProcess(dir.path(), id));
+    ASSERT_FALSE(waits.back().empty());
+    first_waits.insert(waits.back().front());
   }
-  EXPECT_LE(total_ms, 1000);
+  for (int i = 0; i + 1 < kProcesses; ++i) EXPECT_NE(waits[i], waits[i + 1]) << i;
+  // Already the first retries spread over the first window.
+  EXPECT_GE(first_waits.size(), 5u);
   EXPECT_TRUE(other_node.Close(held.value).ok());
 }
 
@@ -210,6 +358,7 @@ struct Node {
     state.files.ConfigRa.SetLogStyle(1);
     state.files.ConfigRead = true;
     state.NodeNumber = node;
+    t.environment.process_id = 1000 + node;
   }
   TestPlatform t;
   PollWaiter waiter;

@@ -11,15 +11,18 @@
 namespace tiva {
 
 // Looks names up like PosixEnvironment: the exact name first, then any
-// name that differs only in ASCII case.
+// name that differs only in ASCII case. The process id is whatever the
+// test sets.
 class FakeEnvironment : public Environment {
  public:
   void Set(std::string name, std::string value) { variables[std::move(name)] = std::move(value); }
   void Unset(std::string_view name) { variables.erase(std::string(name)); }
 
   std::optional<std::string> Get(std::string_view name) const override;
+  int ProcessId() const override { return process_id; }
 
   std::map<std::string, std::string, std::less<>> variables;
+  int process_id = 1;
 };
 
 }  // namespace tiva

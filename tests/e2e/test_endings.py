@@ -87,6 +87,8 @@ class EndingMatrixTest(E2ETest):
         ("carrier drop", (), {}, end_by_hang_up, b"Carrier lost."),
         ("SIGHUP", (), {}, end_by_signal(signal.SIGHUP), b"Carrier lost."),
         ("SIGTERM", (), {}, end_by_signal(signal.SIGTERM), b"Carrier lost."),
+        ("SIGINT", (), {}, end_by_signal(signal.SIGINT), b"Carrier lost."),
+        ("SIGQUIT", (), {}, end_by_signal(signal.SIGQUIT), b"Carrier lost."),
         ("time used up", ("--minutes", "2"), {"fast": True}, end_by_waiting, None),
         ("inactivity", ("--minutes", "60"), {"fast": True}, end_by_waiting,
          b"Keyboard inactivity timeout. User disconnected."),
