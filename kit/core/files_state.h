@@ -47,7 +47,13 @@ struct FilesState {
   bool ExitInfoRead = false;
   bool ExitInfoWritten = false;
   bool SharePresent = false;
+  // The result of the most recent record lock or unlock (0: done).
+  std::uint8_t LastLockResult = 0;
   std::int32_t UserOnIndex = 0;
+  // Set when a multi-node system's UserOn.BBS holds no record of the
+  // caller: NodeNumber is then only a guess, and this node's files are left
+  // alone.
+  bool NodeUnknown = false;
   std::uint8_t DorInfoPort = 0;
 
   // File images.
