@@ -31,9 +31,11 @@ std::string TempDir::Path(std::string_view name) const { return path_ + "/" + st
 void TempDir::Write(std::string_view name, std::string_view bytes) const {
   const std::filesystem::path file = Path(name);
   std::filesystem::create_directories(file.parent_path());
-  // Written over in place and then cut to length: emptying a file that
-  // holds data makes some file systems flush it on close, which costs
-  // milliseconds, and fuzz targets rewrite their files for every input.
+  // Written over in place and then cut to length, and an empty file made
+  // anew: emptying a file that holds data makes some file systems flush it
+  // on close, which costs milliseconds, and fuzz targets rewrite their
+  // files for every input.
+  if (bytes.empty()) (void)unlink(file.c_str());
   const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) return;
   for (std::size_t done = 0; done < bytes.size();) {
