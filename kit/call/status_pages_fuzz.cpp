@@ -1,8 +1,8 @@
 // Formats every status-line page from an arbitrary EXITINFO.BBS image
-// (and Modem.RA's speed suffix, the language's name, the node and the
-// date from the input), then draws the page the drop file names and every
-// page in turn as the page keys do. Only pages 1 to 5 and 7 to 10 have
-// texts, formatting leaves the drop file as it was, and a drawn page
+// (with Modem.RA's speed-suffix field, the language's name, the node and
+// the date from the input), then draws the page the drop file names and
+// every page in turn as the page keys do. Only pages 1 to 5 and 7 to 10
+// have texts, formatting leaves the drop file as it was, and a drawn page
 // shows exactly its two texts on the bottom rows with the cursor above.
 #include <algorithm>
 #include <cstddef>
@@ -89,8 +89,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string_view rest(reinterpret_cast<const char*>(data + kHeader), size - kHeader);
   const std::string_view image = rest.substr(0, tiva::kExitInfoSize);
   rest.remove_prefix(image.size());
-  const std::string_view suffix = rest.substr(0, tiva::modem_ra_field::kSpeedSuffix.size);
-  rest.remove_prefix(suffix.size());
+  // A count byte, then that many bytes of the speed-suffix field.
+  std::string_view suffix;
+  if (!rest.empty()) {
+    suffix = rest.substr(1, static_cast<unsigned char>(rest[0]));
+    rest.remove_prefix(1 + suffix.size());
+  }
   const std::string_view language = rest;
 
   tiva::TestPlatform t;
