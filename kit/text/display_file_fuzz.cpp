@@ -71,7 +71,8 @@ Input Parse(const std::uint8_t* data, std::size_t size) {
   Input in;
   in.caller = data[0];
   in.screen_length = data[1];
-  const std::uint32_t bits = data[2] | static_cast<std::uint32_t>(data[3]) << 8 | static_cast<std::uint32_t>(data[4]) << 16;
+  const std::uint32_t bits =
+      data[2] | static_cast<std::uint32_t>(data[3]) << 8 | static_cast<std::uint32_t>(data[4]) << 16;
   in.candidates = bits & ((1u << kCandidates) - 1);
   in.name_choice = static_cast<int>(bits >> kCandidates) & 3;
   std::string_view rest(reinterpret_cast<const char*>(data + 5), size - 5);

@@ -85,9 +85,8 @@ std::vector<Outcome> ReadAll(tiva::Files& files, const std::string& path, std::u
     if (outcomes.size() >= size) std::abort();
     script = script * 1103515245u + 12345u;
     outcomes.push_back(Perform(reader, static_cast<Op>((script >> 16) % 3)));
-    if (outcomes.back().error != tiva::dos_error::kNone && outcomes.back().error != tiva::dos_error::kInvalidNumericFormat) {
-      break;
-    }
+    const int error = outcomes.back().error;
+    if (error != tiva::dos_error::kNone && error != tiva::dos_error::kInvalidNumericFormat) break;
   }
   if (!reader.Close().ok()) std::abort();
   if (reader.Close().error != tiva::dos_error::kFileNotOpen) std::abort();
