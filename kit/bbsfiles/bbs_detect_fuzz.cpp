@@ -60,7 +60,7 @@ const tiva::TempDir& Drive() {
   return dir;
 }
 
-struct Files {
+struct BbsFiles {
   std::string config;
   std::string modem;
   std::string exit_info;
@@ -80,8 +80,8 @@ std::string TakeFile(std::string_view& rest) {
   return file;
 }
 
-Files Split(std::string_view rest) {
-  Files files;
+BbsFiles Split(std::string_view rest) {
+  BbsFiles files;
   files.config = TakeFile(rest);
   files.modem = TakeFile(rest);
   files.exit_info = TakeFile(rest);
@@ -90,7 +90,7 @@ Files Split(std::string_view rest) {
 
 // Every file the start-up may open is written afresh for each input, so
 // nothing of an earlier input is left where this one could find it.
-void PlaceFiles(std::uint8_t options, const Files& files) {
+void PlaceFiles(std::uint8_t options, const BbsFiles& files) {
   const tiva::TempDir& drive = Drive();
   for (const std::string_view dir : {kNode, kSystem}) {
     for (const std::string_view name : kNames) {
@@ -189,7 +189,7 @@ void CheckStartUp(std::uint8_t options) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
   const std::uint8_t options = data[0];
-  const Files files = Split(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
+  const BbsFiles files = Split(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
   PlaceFiles(options, files);
   CheckDropFileImage(options, files.exit_info);
   CheckStartUp(options);
