@@ -4,6 +4,8 @@
 // that blocks, or leave files behind that change the next run.
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
