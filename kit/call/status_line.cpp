@@ -50,8 +50,13 @@ std::uint8_t ChatMarkAttr(const DoorState& state) {
 
 void ShowStatusPage(DoorState& state, std::uint8_t page) {
   const std::uint8_t current = state.files.ExitInfo.StatusPage();
-  if (page == current) return;
-  if (page > kForceRedraw) page = static_cast<std::uint8_t>(page - kForceRedraw);
+  // Only an unforced number is compared: a drop file may record anything,
+  // the forced number of the page asked for too.
+  if (page > kForceRedraw) {
+    page = static_cast<std::uint8_t>(page - kForceRedraw);
+  } else if (page == current) {
+    return;
+  }
   if (page == 0 || page > kStatusLineOff) return;
   const std::optional<StatusLines> lines = StatusPageText(state, page);
   if (!lines) return;

@@ -44,6 +44,30 @@ TEST_F(StatusLineTest, TheCurrentPageIsDrawnOnlyWhenForced) {
   EXPECT_EQ(state.files.ExitInfo.StatusPage(), 1);
 }
 
+TEST_F(StatusLineTest, AForcedPageIsDrawnWhateverTheDropFileRecorded) {
+  // A drop file may record a number that is no page, the forced number of
+  // the very page asked for included.
+  struct Case {
+    std::uint8_t recorded;
+    std::uint8_t forced;
+    std::string_view row;
+  };
+  constexpr Case kCases[] = {
+      {11, 11, "Joe Caller"}, {18, 18, ""}, {13, 13, "UpLoads:"}, {20, 20, ""}, {0, 11, "Joe Caller"},
+  };
+  for (const Case& c : kCases) {
+    state.files.ExitInfo.SetStatusPage(c.recorded);
+    screen.SetWindow({1, 1, 80, 20});
+    MarkStatusRows();
+    ShowStatusPage(state, c.forced);
+    const std::uint8_t page = c.forced - kForceRedraw;
+    EXPECT_FALSE(StatusRowsMarked()) << int{c.recorded};
+    EXPECT_EQ(door.Row(23).substr(0, c.row.size()), c.row) << int{c.recorded};
+    EXPECT_EQ(screen.Window(), page == kStatusLineOff ? kFullWindow : kStatusWindow) << int{c.recorded};
+    EXPECT_EQ(state.files.ExitInfo.StatusPage(), page) << int{c.recorded};
+  }
+}
+
 TEST_F(StatusLineTest, AnotherPageIsDrawnWithoutForcing) {
   ShowStatusPage(state, 3);
   EXPECT_EQ(door.Row(23).substr(0, 8), "UpLoads:");

@@ -1,6 +1,8 @@
 #include "platform/testing/temp_dir.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,8 +31,20 @@ std::string TempDir::Path(std::string_view name) const { return path_ + "/" + st
 void TempDir::Write(std::string_view name, std::string_view bytes) const {
   const std::filesystem::path file = Path(name);
   std::filesystem::create_directories(file.parent_path());
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  // Written over in place and then cut to length, and an empty file made
+  // anew: emptying a file that holds data makes some file systems flush it
+  // on close, which costs milliseconds, and fuzz targets rewrite their
+  // files for every input.
+  if (bytes.empty()) (void)unlink(file.c_str());
+  const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return;
+  for (std::size_t done = 0; done < bytes.size();) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  (void)ftruncate(fd, static_cast<off_t>(bytes.size()));
+  close(fd);
 }
 
 void TempDir::Write(std::string_view name, std::span<const std::uint8_t> bytes) const {
