@@ -17,8 +17,8 @@
 
 #include "kit/bbsfiles/bbs_detect.h"
 #include "kit/bbsfiles/exit_info_file.h"
-#include "kit/core/program_end.h"
 #include "kit/core/multitasker.h"
+#include "kit/core/program_end.h"
 #include "kit/run/kit_hooks_testing.h"
 #include "kit/run/kit_init.h"
 #include "kit/run/start_door.h"
