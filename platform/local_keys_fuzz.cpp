@@ -38,6 +38,7 @@ bool Readable(tiva::Keyboard& keyboard) {
   std::vector<int> fds;
   keyboard.AddWakeDescriptors(fds);
   std::vector<pollfd> polled;
+  polled.reserve(fds.size());
   for (const int fd : fds) polled.push_back(pollfd{fd, POLLIN, 0});
   return poll(polled.data(), polled.size(), 0) > 0;
 }
