@@ -134,6 +134,24 @@ TEST_F(StartDoorTest, AnEndingBeforeStartLeavesTheDropFileAlone) {
   EXPECT_EQ(DropFile(), before);
 }
 
+// The host always shares files between nodes; finding that out must not
+// open the command interpreter, which every node runs.
+TEST_F(StartDoorTest, FindsFileSharingWithoutOpeningTheCommandInterpreter) {
+  dir.Write("COMMAND.COM", "interpreter");
+  t.environment.Set("COMSPEC", "C:\\COMMAND.COM");
+  FaultyFiles files(t.files);
+  t.platform.files = &files;
+  StartDoor(state);
+  t.platform.files = &t.files;
+  EXPECT_TRUE(state.files.SharePresent);
+  ASSERT_FALSE(files.openings.empty());
+  for (const FaultyFiles::Opening& opening : files.openings) {
+    const std::string name = UpCaseText(opening.path.substr(opening.path.find_last_of("\\/") + 1)).str();
+    EXPECT_NE(name, "COMMAND.COM") << opening.path;
+  }
+  EXPECT_EQ(dir.Read("COMMAND.COM"), "interpreter");
+}
+
 // A file that is only read gets read access and no more; what is written
 // asks for write access alone.
 TEST_F(StartDoorTest, EveryFileIsOpenedWithTheAccessItNeeds) {
