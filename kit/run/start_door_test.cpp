@@ -195,7 +195,9 @@ TEST_F(StartDoorNodeTest, TheNodeComesFromUserOnAndAnUnknownOneIsLoggedOnce) {
     EXPECT_EQ(start.node, c.shown_node) << c.what;
     EXPECT_EQ(start.unknown, c.unknown) << c.what;
     EXPECT_EQ(Count(start.log, "UserOn.BBS"), c.note.empty() ? 0u : 1u) << c.what << ":\n" << start.log;
-    if (!c.note.empty()) EXPECT_EQ(Count(start.log, c.note), 1u) << c.what << ":\n" << start.log;
+    if (!c.note.empty()) {
+      EXPECT_EQ(Count(start.log, c.note), 1u) << c.what << ":\n" << start.log;
+    }
   }
 }
 
