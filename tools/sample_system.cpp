@@ -1,5 +1,6 @@
 #include "tools/sample_system.h"
 
+#include <algorithm>
 #include <fstream>
 #include <system_error>
 
@@ -215,6 +216,53 @@ std::string SampleDorInfo(const SampleSystemOptions& options) {
   return text;
 }
 
+UserOnRecord SampleUserOnRecord(const SampleSystemOptions& options, std::uint8_t node) {
+  UserOnRecord record;
+  auto bytes = record.Bytes();
+  const std::size_t start = static_cast<std::size_t>(node - 1) * kUserOnSize;
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = SamplePatternByte(start + i);
+  for (const FieldSpan& field : user_on_field::kAll) {
+    for (std::size_t i = 0; i < field.size; ++i) bytes[field.offset + i] = 0;
+  }
+  const std::string number = std::to_string(node);
+  if (node == options.node && options.caller_on_line) {
+    record.SetName(options.user_name);
+    record.SetAlias(options.user_handle);
+    record.SetLocation(options.user_city);
+  } else {
+    record.SetName("Caller " + number);
+    record.SetAlias("Guest" + number);
+    record.SetLocation("Elsewhere");
+  }
+  record.SetNodeNumber(node);
+  return record;
+}
+
+std::string SampleUserOnFile(const SampleSystemOptions& options) {
+  const int nodes = std::max(options.user_on_nodes, options.node);
+  std::string file;
+  for (int node = 1; node <= nodes; ++node) {
+    const UserOnRecord record = SampleUserOnRecord(options, static_cast<std::uint8_t>(node));
+    file += BytesOf(record);
+  }
+  return file;
+}
+
+std::string SampleLimitsFile(const SampleSystemOptions& options) {
+  std::string file;
+  for (const SampleLimit& limit : options.limits) {
+    LimitsRaRecord record;
+    record.SetSecurity(limit.security);
+    record.SetMinutesAllowed(limit.minutes);
+    for (const limits_ra_field::SpeedLimitField& speed : limits_ra_field::kSpeedLimits) {
+      record.SetU16(speed.field.offset, limit.limit);
+    }
+    record.SetLimitOther(limit.limit);
+    file += BytesOf(record);
+  }
+  return file;
+}
+
 LanguageInfoRecord SampleLanguageInfo() {
   LanguageInfoRecord record;
   record.SetName("English");
@@ -287,6 +335,8 @@ std::string WriteSampleSystem(const std::filesystem::path& root_given, const Sam
       options.write_language ? std::filesystem::path() : ra / "LANGUAGE.RA",
       options.write_language ? std::filesystem::path() : ra / "ENGLISH.RAL",
       options.write_control_file ? std::filesystem::path() : door / "quibo.ctl",
+      options.write_user_on ? std::filesystem::path() : ra / "USERON.BBS",
+      options.write_limits ? std::filesystem::path() : ra / "LIMITS.RA",
       (options.multi_node ? ra : node) / "EXITINFO.BBS",
       (options.multi_node ? ra : node) / "DORINFO1.DEF",
   };
@@ -301,6 +351,8 @@ std::string WriteSampleSystem(const std::filesystem::path& root_given, const Sam
     if (!WriteFile(ra / "LANGUAGE.RA", BytesOf(SampleLanguageInfo()), error)) return error;
     if (!WriteFile(ra / "ENGLISH.RAL", SampleRalFile(), error)) return error;
   }
+  if (options.write_user_on && !WriteFile(ra / "USERON.BBS", SampleUserOnFile(options), error)) return error;
+  if (options.write_limits && !WriteFile(ra / "LIMITS.RA", SampleLimitsFile(options), error)) return error;
   const std::vector<std::uint8_t> exit_info = SampleExitInfoFile(options);
   const std::string_view exit_info_bytes(reinterpret_cast<const char*>(exit_info.data()), exit_info.size());
   if (!WriteFile(drop_dir / "EXITINFO.BBS", exit_info_bytes, error)) return error;

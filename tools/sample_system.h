@@ -14,9 +14,19 @@
 #include "kit/records/config_ra.h"
 #include "kit/records/exit_info.h"
 #include "kit/records/language_info.h"
+#include "kit/records/limits_ra.h"
 #include "kit/records/modem_ra.h"
+#include "kit/records/user_on.h"
 
 namespace tiva {
+
+// One record of LIMITS.RA: a security level, its minutes, and one limit
+// for every speed.
+struct SampleLimit {
+  std::uint16_t security = 0;
+  std::uint16_t minutes = 0;
+  std::uint16_t limit = 0;
+};
 
 // Everything the generated system can vary. The defaults make a local
 // call on a multi-node system with a nice demo in quibo.ctl.
@@ -54,6 +64,16 @@ struct SampleSystemOptions {
   std::string speed_suffix = "/ARQ";
   // LANGUAGE.RA with one language, English, and its ENGLISH.RAL.
   bool write_language = true;
+  // UserOn.BBS: one record per node, as many as user_on_nodes or as the
+  // caller's node needs. The caller's record is node `node`'s, unless
+  // caller_on_line is false; the other nodes hold other callers.
+  bool write_user_on = true;
+  std::uint8_t node = 1;
+  std::uint8_t user_on_nodes = 1;
+  bool caller_on_line = true;
+  // LIMITS.RA with one record per entry, in the system directory.
+  bool write_limits = false;
+  std::vector<SampleLimit> limits;
 
   // The door's control file.
   bool write_control_file = true;
@@ -76,6 +96,11 @@ ExitInfoRecord SampleExitInfo(const SampleSystemOptions& options);
 // The drop file cut to, or padded with pattern up to, exitinfo_length.
 std::vector<std::uint8_t> SampleExitInfoFile(const SampleSystemOptions& options);
 std::string SampleDorInfo(const SampleSystemOptions& options);
+// The record of node `node` (from 1) in UserOn.BBS; bytes no field uses
+// hold SamplePatternByte of their place in the file.
+UserOnRecord SampleUserOnRecord(const SampleSystemOptions& options, std::uint8_t node);
+std::string SampleUserOnFile(const SampleSystemOptions& options);
+std::string SampleLimitsFile(const SampleSystemOptions& options);
 // The one record of LANGUAGE.RA: "English", C:\RA\ENGLISH.RAL, C:\RA\TXT\.
 LanguageInfoRecord SampleLanguageInfo();
 // ENGLISH.RAL: prompts 1 to 73, of which a few have texts (68 with its
@@ -92,7 +117,9 @@ std::string SampleEnvironment(const std::filesystem::path& root);
 
 // Writes the whole tree under `root` (made if missing; `root` is drive C:):
 //   RA/CONFIG.RA, RA/MODEM.RA, RA/LANGUAGE.RA, RA/ENGLISH.RAL, RA/TXT/,
-//   RA/NODE1/EXITINFO.BBS and DORINFO1.DEF (in RA/ for a single-node system),
+//   RA/USERON.BBS, RA/LIMITS.RA when asked for,
+//   RA/NODE1/EXITINFO.BBS and DORINFO1.DEF (in RA/ for a single-node system;
+//   the directory is NODE1 whatever node the caller is on),
 //   DOORS/QUIBO/quibo.ctl, QUIBO.ASC, QUIBO.ANS, and sample.env.
 // Returns an empty text, or what went wrong.
 std::string WriteSampleSystem(const std::filesystem::path& root, const SampleSystemOptions& options);

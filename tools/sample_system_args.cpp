@@ -35,13 +35,43 @@ std::vector<std::string> SplitList(std::string_view text) {
   return entries;
 }
 
+// Splits at every `mark`; an empty text is no pieces.
+std::vector<std::string_view> Pieces(std::string_view text, char mark) {
+  std::vector<std::string_view> pieces;
+  if (text.empty()) return pieces;
+  while (true) {
+    const std::size_t at = text.find(mark);
+    pieces.push_back(text.substr(0, at));
+    if (at == std::string_view::npos) return pieces;
+    text.remove_prefix(at + 1);
+  }
+}
+
+// "level:minutes:limit" entries separated by commas; an empty text is an
+// empty list.
+bool ParseLimits(std::string_view text, std::vector<SampleLimit>& limits) {
+  constexpr long long kU16 = std::numeric_limits<std::uint16_t>::max();
+  limits.clear();
+  for (const std::string_view entry : Pieces(text, ',')) {
+    const std::vector<std::string_view> parts = Pieces(entry, ':');
+    if (parts.size() != 3) return false;
+    long long numbers[3] = {};
+    for (std::size_t k = 0; k < 3; ++k) {
+      if (!ParseNumber(parts[k], 0, kU16, numbers[k])) return false;
+    }
+    limits.push_back({static_cast<std::uint16_t>(numbers[0]), static_cast<std::uint16_t>(numbers[1]),
+                      static_cast<std::uint16_t>(numbers[2])});
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string SampleSystemUsage() {
   return R"(usage: make-sample-system DIR [options]
 
 Writes a small RemoteAccess system under DIR (which stands for drive C:):
-  RA/CONFIG.RA, RA/MODEM.RA, RA/TXT/
+  RA/CONFIG.RA, RA/MODEM.RA, RA/USERON.BBS, RA/TXT/
   RA/NODE1/EXITINFO.BBS, RA/NODE1/DORINFO1.DEF   (in RA/ with --single-node)
   DOORS/QUIBO/quibo.ctl, QUIBO.ASC, QUIBO.ANS
   sample.env        shell lines: TIVA_DRIVE_C=DIR and RA='C:\RA'
@@ -62,13 +92,23 @@ The caller (EXITINFO.BBS, DORINFO1.DEF):
                          shorter cuts the record, longer adds filler)
   --port TEXT            fourth line of DORINFO1.DEF (default COM1)
 
-The BBS (CONFIG.RA, MODEM.RA):
+The BBS (CONFIG.RA, MODEM.RA, USERON.BBS, LIMITS.RA):
   --single-node          MultiNode off: drop files in the system directory
   --config-version N     configuration version (default 0x0200; 511 is too old)
   --no-config            no CONFIG.RA at all
   --no-modem             no MODEM.RA
   --no-log-file          an empty log-file name
   --speed-suffix TEXT    shown after the speed on the status line (default /ARQ)
+  --node N               the caller's node in RA/USERON.BBS, 1 to 255 (default 1;
+                         the node directory stays RA/NODE1)
+  --useron-nodes K       records in RA/USERON.BBS, one per node (default 1, and
+                         at least up to the caller's node); other nodes hold
+                         other callers
+  --useron-without-caller  no record of RA/USERON.BBS names the caller
+  --no-useron            no RA/USERON.BBS at all
+  --limits LIST          RA/LIMITS.RA with a record per "level:minutes:limit"
+                         (comma-separated; the limit stands for every speed;
+                         "" writes an empty file; default: no file)
 
 The door (quibo.ctl):
   --headline TEXT        line 1 (default "Is the SysOp in?")
@@ -167,6 +207,21 @@ SampleSystemArgs ParseSampleSystemArgs(const std::vector<std::string_view>& args
     } else if (arg == "--speed-suffix") {
       if (!value(arg, text)) return result;
       o.speed_suffix = text;
+    } else if (arg == "--node") {
+      if (!number(arg, 1, 255, n)) return result;
+      o.node = static_cast<std::uint8_t>(n);
+    } else if (arg == "--useron-nodes") {
+      if (!number(arg, 1, 255, n)) return result;
+      o.user_on_nodes = static_cast<std::uint8_t>(n);
+    } else if (arg == "--useron-without-caller") {
+      o.caller_on_line = false;
+    } else if (arg == "--no-useron") {
+      o.write_user_on = false;
+    } else if (arg == "--limits") {
+      if (!value(arg, text)) return result;
+      if (!ParseLimits(text, o.limits))
+        return fail("--limits: not a list of level:minutes:limit: " + std::string(text));
+      o.write_limits = true;
     } else if (arg == "--headline") {
       if (!value(arg, text)) return result;
       o.headline = text;

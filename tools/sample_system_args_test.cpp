@@ -85,6 +85,64 @@ TEST(SampleSystemArgsTest, EveryOptionReachesItsField) {
   EXPECT_FALSE(o.write_control_file);
 }
 
+TEST(SampleSystemArgsTest, NodeFileOptionsReachTheirFields) {
+  const SampleSystemArgs defaults = Parse({"d"});
+  EXPECT_TRUE(defaults.options.write_user_on);
+  EXPECT_TRUE(defaults.options.caller_on_line);
+  EXPECT_EQ(defaults.options.node, 1);
+  EXPECT_EQ(defaults.options.user_on_nodes, 1);
+  EXPECT_FALSE(defaults.options.write_limits);
+
+  const SampleSystemArgs a = Parse({"d", "--node", "3", "--useron-nodes", "6", "--useron-without-caller", "--no-useron",
+                                    "--limits", "10:30:100,0x32:90:0"});
+  ASSERT_EQ(a.error, "");
+  const SampleSystemOptions& o = a.options;
+  EXPECT_EQ(o.node, 3);
+  EXPECT_EQ(o.user_on_nodes, 6);
+  EXPECT_FALSE(o.caller_on_line);
+  EXPECT_FALSE(o.write_user_on);
+  EXPECT_TRUE(o.write_limits);
+  ASSERT_EQ(o.limits.size(), 2u);
+  EXPECT_EQ(o.limits[0].security, 10);
+  EXPECT_EQ(o.limits[0].minutes, 30);
+  EXPECT_EQ(o.limits[0].limit, 100);
+  EXPECT_EQ(o.limits[1].security, 50);
+  EXPECT_EQ(o.limits[1].minutes, 90);
+  EXPECT_EQ(o.limits[1].limit, 0);
+}
+
+TEST(SampleSystemArgsTest, LimitListsAreLevelMinutesLimitEntries) {
+  struct Case {
+    std::string_view text;
+    bool ok;
+    std::size_t entries;
+  };
+  constexpr Case kCases[] = {
+      {"", true, 0},
+      {"1:2:3", true, 1},
+      {"1:2:3,4:5:6,7:8:9", true, 3},
+      {"65535:65535:65535", true, 1},
+      {"1:2", false, 0},
+      {"1:2:3:4", false, 0},
+      {"1:2:3,", false, 0},
+      {",1:2:3", false, 0},
+      {"65536:1:1", false, 0},
+      {"-1:1:1", false, 0},
+      {"a:b:c", false, 0},
+      {"1::3", false, 0},
+      {"1:2:3 ", false, 0},
+  };
+  for (const Case& c : kCases) {
+    const SampleSystemArgs a = Parse({"d", "--limits", c.text});
+    EXPECT_EQ(a.error.empty(), c.ok) << c.text << ": " << a.error;
+    if (c.ok) {
+      EXPECT_EQ(a.options.limits.size(), c.entries) << c.text;
+    } else {
+      EXPECT_TRUE(a.error.starts_with("--limits: ")) << a.error;
+    }
+  }
+}
+
 TEST(SampleSystemArgsTest, ListsSplitAtBars) {
   struct Case {
     std::string_view text;
@@ -110,6 +168,10 @@ TEST(SampleSystemArgsTest, MistakesAreReported) {
       {{"d", "--status-page", "11"}, "--status-page: not a number"},
       {{"d", "--minutes", "-1"}, "--minutes: not a number"},
       {{"d", "--frobnicate"}, "unknown option --frobnicate"},
+      {{"d", "--node", "0"}, "--node: not a number from 1 to 255"},
+      {{"d", "--node", "256"}, "--node: not a number"},
+      {{"d", "--useron-nodes", "0"}, "--useron-nodes: not a number"},
+      {{"d", "--limits"}, "--limits needs a value"},
   };
   for (const Case& c : cases) {
     const SampleSystemArgs a = ParseSampleSystemArgs(c.args);
@@ -121,9 +183,27 @@ TEST(SampleSystemArgsTest, HelpIsRecognisedAndTheUsageNamesEveryOption) {
   EXPECT_TRUE(Parse({"--help"}).help);
   EXPECT_TRUE(Parse({"d", "--bogus-later", "--help"}).error.starts_with("unknown"));
   const std::string usage = SampleSystemUsage();
-  for (const char* option : {"--remote", "--speed", "--name", "--ansi", "--no-ansi", "--avatar", "--minutes",
-                             "--single-node", "--exitinfo-length", "--headline", "--pause", "--first", "--second",
-                             "--no-ctl", "--config-version", "--no-config"}) {
+  for (const char* option : {"--remote",
+                             "--speed",
+                             "--name",
+                             "--ansi",
+                             "--no-ansi",
+                             "--avatar",
+                             "--minutes",
+                             "--single-node",
+                             "--exitinfo-length",
+                             "--headline",
+                             "--pause",
+                             "--first",
+                             "--second",
+                             "--no-ctl",
+                             "--config-version",
+                             "--no-config",
+                             "--node",
+                             "--useron-nodes",
+                             "--useron-without-caller",
+                             "--no-useron",
+                             "--limits"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
 }

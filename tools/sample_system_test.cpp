@@ -8,6 +8,8 @@
 #include "kit/bbsfiles/bbsfiles_testing.h"
 #include "kit/bbsfiles/dor_info.h"
 #include "kit/bbsfiles/exit_info_file.h"
+#include "kit/bbsfiles/limits.h"
+#include "kit/bbsfiles/user_on.h"
 #include "kit/run/kit_hooks_testing.h"
 #include "platform/control_chars.h"
 #include "platform/testing/temp_dir.h"
@@ -237,6 +239,74 @@ TEST_F(SampleSystemTest, OptionsLeaveFilesOut) {
   EXPECT_TRUE(dir.Exists("RA/NODE1"));
 }
 
+TEST_F(SampleSystemTest, UserOnHoldsTheCallerOnTheChosenNode) {
+  struct Case {
+    std::uint8_t node, user_on_nodes;
+    bool caller_on_line;
+    std::size_t records;
+  };
+  constexpr Case kCases[] = {
+      {1, 1, true, 1}, {3, 5, true, 5}, {4, 2, true, 4}, {255, 1, true, 255}, {2, 3, false, 3},
+  };
+  for (const Case& c : kCases) {
+    SampleSystemOptions options;
+    options.node = c.node;
+    options.user_on_nodes = c.user_on_nodes;
+    options.caller_on_line = c.caller_on_line;
+    ASSERT_EQ(Make(options), "");
+    const std::string file = dir.Read("RA/USERON.BBS");
+    ASSERT_EQ(file.size(), c.records * kUserOnSize) << "node " << int(c.node);
+    for (std::size_t i = 0; i < c.records; ++i) {
+      const auto record = Decode<UserOnRecord>(file.substr(i * kUserOnSize, kUserOnSize));
+      const bool callers = i + 1 == c.node && c.caller_on_line;
+      EXPECT_EQ(record.NodeNumber(), i + 1);
+      EXPECT_EQ(record.Name().view(), callers ? options.user_name : "Caller " + std::to_string(i + 1));
+      EXPECT_EQ(record.Alias().view(), callers ? options.user_handle : "Guest" + std::to_string(i + 1));
+      EXPECT_EQ(record.Location().view(), callers ? options.user_city : "Elsewhere");
+      EXPECT_EQ(record.Status(), 0);
+      // Bytes no field uses carry the pattern of their place in the file.
+      for (const std::size_t offset : {73, 74, 102, 114, 213}) {
+        const std::size_t at = i * kUserOnSize + offset;
+        ASSERT_EQ(static_cast<std::uint8_t>(file[at]), SamplePatternByte(at)) << "record " << i << " byte " << offset;
+      }
+    }
+  }
+}
+
+TEST_F(SampleSystemTest, LimitsHoldARecordPerEntry) {
+  SampleSystemOptions options;
+  options.write_limits = true;
+  options.limits = {{10, 30, 100}, {50, 90, 500}};
+  ASSERT_EQ(Make(options), "");
+  const std::string file = dir.Read("RA/LIMITS.RA");
+  ASSERT_EQ(file.size(), 2 * kLimitsRaSize);
+  const auto second = Decode<LimitsRaRecord>(file.substr(kLimitsRaSize));
+  EXPECT_EQ(second.Security(), 50);
+  EXPECT_EQ(second.MinutesAllowed(), 90);
+  for (const std::uint16_t speed : {0, 300, 2400, 19200, 38400}) EXPECT_EQ(second.LimitFor(speed), 500) << speed;
+  EXPECT_EQ(Decode<LimitsRaRecord>(file.substr(0, kLimitsRaSize)).Security(), 10);
+
+  options.limits.clear();
+  ASSERT_EQ(Make(options), "");
+  EXPECT_TRUE(dir.Exists("RA/LIMITS.RA"));
+  EXPECT_EQ(dir.Read("RA/LIMITS.RA"), "");
+}
+
+TEST_F(SampleSystemTest, NodeFilesAreLeftOutWhenNotAskedFor) {
+  SampleSystemOptions options;
+  options.write_limits = true;
+  options.limits = {{10, 30, 100}};
+  ASSERT_EQ(Make(options), "");
+  ASSERT_TRUE(dir.Exists("RA/USERON.BBS"));
+  ASSERT_TRUE(dir.Exists("RA/LIMITS.RA"));
+  ASSERT_EQ(Make({}), "");
+  EXPECT_FALSE(dir.Exists("RA/LIMITS.RA")) << "no LIMITS.RA by default";
+  options = {};
+  options.write_user_on = false;
+  ASSERT_EQ(Make(options), "");
+  EXPECT_FALSE(dir.Exists("RA/USERON.BBS"));
+}
+
 // The kit itself finds and reads the generated system from the node
 // directory, as the door would.
 class SampleSystemKitTest : public SampleSystemTest {
@@ -287,6 +357,37 @@ TEST_F(SampleSystemKitTest, SingleNode) {
   EXPECT_EQ(state.files.ExitInfoPath, "C:\\RA\\EXITINFO.BBS");
   EXPECT_EQ(state.files.ExitInfo.Speed(), 2400);
   EXPECT_EQ(state.files.DorInfoPort, 1);
+}
+
+TEST_F(SampleSystemKitTest, TheCallersNodeComesFromUserOn) {
+  SampleSystemOptions options;
+  options.node = 3;
+  options.user_on_nodes = 4;
+  ASSERT_EQ(Make(options), "");
+  ReadAsTheDoorWould();
+  EXPECT_EQ(ReadUserOn(state), UserOnSearch::kFound);
+  EXPECT_EQ(state.NodeNumber, 3);
+  EXPECT_EQ(state.files.UserOnIndex, 2);
+
+  options.caller_on_line = false;
+  ASSERT_EQ(Make(options), "");
+  state.NodeNumber = 1;
+  EXPECT_EQ(ReadUserOn(state), UserOnSearch::kCallerMissing);
+  EXPECT_EQ(state.NodeNumber, 1);
+  EXPECT_TRUE(state.files.NodeUnknown);
+}
+
+TEST_F(SampleSystemKitTest, LimitsApplyToANewSecurityLevel) {
+  SampleSystemOptions options;
+  options.write_limits = true;
+  options.limits = {{10, 30, 100}, {50, 90, 500}, {100, 120, 1000}};
+  options.minutes_used = 30;
+  ASSERT_EQ(Make(options), "");
+  ReadAsTheDoorWould();
+  ApplySecurity(state, 60);
+  EXPECT_EQ(state.files.ExitInfo.Security(), 60);
+  EXPECT_EQ(state.files.ExitInfo.MinutesLeft(), 60);
+  EXPECT_EQ(state.files.ExitInfo.LimitForSpeed(), 500);
 }
 
 }  // namespace

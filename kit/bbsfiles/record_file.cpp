@@ -6,26 +6,26 @@
 
 namespace tiva {
 
-namespace {
-
-// The handle is given back before the program ends, so that the exit
-// handler can still open the same file.
-[[noreturn]] void FailAfterClose(Files& files, FileHandle file, int error) {
+void FailAfterClose(Files& files, FileHandle file, int error) {
   (void)files.Close(file);
   RunError(error);
 }
 
-}  // namespace
-
-void ReadRecordAndClose(Files& files, FileHandle file, std::span<std::uint8_t> image) {
+IoValue<std::size_t> ReadFully(Files& files, FileHandle file, std::span<std::uint8_t> buffer) {
   std::size_t filled = 0;
   // A read may deliver less than asked without being at the end.
-  while (filled < image.size()) {
-    const IoValue<std::size_t> got = files.Read(file, image.subspan(filled));
-    if (!got.ok()) FailAfterClose(files, file, got.error);
+  while (filled < buffer.size()) {
+    const IoValue<std::size_t> got = files.Read(file, buffer.subspan(filled));
+    if (!got.ok()) return got;
     if (got.value == 0) break;
-    filled += std::min(got.value, image.size() - filled);
+    filled += std::min(got.value, buffer.size() - filled);
   }
+  return {filled};
+}
+
+void ReadRecordAndClose(Files& files, FileHandle file, std::span<std::uint8_t> image) {
+  const IoValue<std::size_t> read = ReadFully(files, file, image);
+  if (!read.ok()) FailAfterClose(files, file, read.error);
   const IoResult closed = files.Close(file);
   if (!closed.ok()) RunError(closed.error);
 }

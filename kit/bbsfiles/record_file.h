@@ -1,5 +1,5 @@
-// record_file.h — moving a whole record image between a BBS file and
-// memory, with the kit's rule that an I/O error there is a run-time error.
+// record_file.h — moving record images between a BBS file and memory,
+// with the kit's rule that an I/O error there is a run-time error.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,15 @@
 #include "platform/files.h"
 
 namespace tiva {
+
+// Closes `file` (whatever that answers) and ends the program with run-time
+// error `error`: the handle is given back first, so that the exit handler
+// can still open the same file.
+[[noreturn]] void FailAfterClose(Files& files, FileHandle file, int error);
+
+// Reads into `buffer` until it is full or the file ends, going on after
+// reads that deliver less than asked. The bytes read, or the first error.
+IoValue<std::size_t> ReadFully(Files& files, FileHandle file, std::span<std::uint8_t> buffer);
 
 // Reads up to image.size() bytes from the start of the open `file` into
 // `image` (a shorter file fills only the start; the rest keeps what it

@@ -10,6 +10,7 @@
 #include "kit/records/config_ra.h"
 #include "kit/records/exit_info.h"
 #include "kit/records/modem_ra.h"
+#include "kit/records/user_on.h"
 #include "kit/util/text.h"
 
 namespace tiva {
@@ -49,10 +50,13 @@ struct FilesState {
   bool SharePresent = false;
   // The result of the most recent record lock or unlock (0: done).
   std::uint8_t LastLockResult = 0;
+  // Whether UserOn.BBS held the caller's record, and which one it was
+  // (counted from 0); only a record found may be written back.
+  bool UserOnFound = false;
   std::int32_t UserOnIndex = 0;
   // Set when a multi-node system's UserOn.BBS holds no record of the
-  // caller: NodeNumber is then only a guess, and this node's files are left
-  // alone.
+  // caller, or cannot be read: NodeNumber is then only a guess, and this
+  // node's files are left alone.
   bool NodeUnknown = false;
   std::uint8_t DorInfoPort = 0;
 
@@ -60,6 +64,9 @@ struct FilesState {
   ExitInfoRecord ExitInfo;
   ConfigRaRecord ConfigRa;
   ModemRaRecord ModemRa;
+  // The caller's record of UserOn.BBS as it was read, with the kit's
+  // changes; the type's name is spelt out because the field shares it.
+  tiva::UserOnRecord UserOnRecord;
 };
 
 }  // namespace tiva

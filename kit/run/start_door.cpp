@@ -4,9 +4,11 @@
 #include "kit/bbsfiles/dor_info.h"
 #include "kit/bbsfiles/exit_info_file.h"
 #include "kit/bbsfiles/sharing.h"
+#include "kit/bbsfiles/user_on.h"
 #include "kit/call/call_monitor.h"
 #include "kit/call/status_line.h"
 #include "kit/input/key_input.h"
+#include "kit/node/system_log.h"
 #include "kit/run/default_hooks.h"
 #include "kit/term/door_device.h"
 #include "kit/term/link.h"
@@ -61,12 +63,16 @@ void StartDoor(DoorState& state) {
   state.output.RemoteAttr = 7;
   ClearLocalScreen(state);
 
+  UserOnSearch user_on = UserOnSearch::kFound;
   if (state.files.BbsKind == bbs_kind::kRemoteAccess) {
     ReadExitInfo(state);
     ReadDorInfo(state);
+    user_on = ReadUserOn(state);
   }
 
   LoadLanguage(state);
+  // Logged once the caller's language is there, as every other line is.
+  if (state.files.NodeUnknown) LogLine(state, UnknownNodeNote(user_on));
   state.call.ShellOutText = "\r\n";
   state.call.ShellOutText += GetPrompt(state, 72);
   state.call.ShellOutText += "\r\n";

@@ -152,6 +152,81 @@ TEST_F(StartDoorTest, FindsFileSharingWithoutOpeningTheCommandInterpreter) {
   EXPECT_EQ(dir.Read("COMMAND.COM"), "interpreter");
 }
 
+// What a start on the fixture's tree, remade with other options, leaves:
+// the node, whether it is known, and the system log.
+struct NodeStart {
+  std::uint8_t node;
+  bool unknown;
+  std::string log;
+};
+
+class StartDoorNodeTest : public StartDoorTest {
+ protected:
+  NodeStart StartWith(const SampleSystemOptions& remade) {
+    EXPECT_EQ(WriteSampleSystem(dir.path(), remade), "");
+    (void)t.files.Delete(dir.Path("RA/RA.LOG"));
+    HookedDoorState door{t.platform};
+    LocalConsole console{door};
+    door.output.StdOut = &console;
+    DetectEnvironment(door);
+    KitInit(door);
+    StartDoor(door);
+    EXPECT_EQ(ExitHandler(door, ProgramEnd{}), 0);
+    return {door.NodeNumber, door.files.NodeUnknown, dir.Read("RA/RA.LOG")};
+  }
+};
+
+std::size_t Count(const std::string& text, std::string_view part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+TEST_F(StartDoorNodeTest, TheNodeComesFromUserOnAndAnUnknownOneIsLoggedOnce) {
+  constexpr std::string_view kMissing = "Caller not found in UserOn.BBS; node files left alone.";
+  constexpr std::string_view kUnreadable = "UserOn.BBS could not be read; node files left alone.";
+  struct Case {
+    const char* what;
+    std::uint8_t node, user_on_nodes;
+    bool caller_on_line, write_user_on, multi_node;
+    std::uint8_t shown_node;
+    bool unknown;
+    std::string_view note;
+  };
+  constexpr Case kCases[] = {
+      {"the caller on node 3 of 4", 3, 4, true, true, true, 3, false, ""},
+      {"on node 1 alone", 1, 1, true, true, true, 1, false, ""},
+      {"not on line", 3, 4, false, true, true, 1, true, kMissing},
+      {"no UserOn.BBS", 3, 4, true, false, true, 1, true, kUnreadable},
+      {"not on line, single node", 3, 4, false, true, false, 1, false, ""},
+      {"no UserOn.BBS, single node", 3, 4, true, false, false, 1, false, ""},
+      {"on node 2 of a single-node system", 2, 2, true, true, false, 2, false, ""},
+  };
+  for (const Case& c : kCases) {
+    SampleSystemOptions remade;
+    remade.node = c.node;
+    remade.user_on_nodes = c.user_on_nodes;
+    remade.caller_on_line = c.caller_on_line;
+    remade.write_user_on = c.write_user_on;
+    remade.multi_node = c.multi_node;
+    const NodeStart start = StartWith(remade);
+    EXPECT_EQ(start.node, c.shown_node) << c.what;
+    EXPECT_EQ(start.unknown, c.unknown) << c.what;
+    EXPECT_EQ(Count(start.log, "UserOn.BBS"), c.note.empty() ? 0u : 1u) << c.what << ":\n" << start.log;
+    if (!c.note.empty()) {
+      EXPECT_EQ(Count(start.log, c.note), 1u) << c.what << ":\n" << start.log;
+    }
+  }
+}
+
+TEST_F(StartDoorNodeTest, TheLogLineOfAnUnknownNodeNamesNodeOne) {
+  SampleSystemOptions remade;
+  remade.caller_on_line = false;
+  const NodeStart start = StartWith(remade);
+  EXPECT_NE(start.log.find(" RA01 Caller not found in UserOn.BBS; node files left alone.\r\n"), std::string::npos)
+      << start.log;
+}
+
 // A file that is only read gets read access and no more; what is written
 // asks for write access alone.
 TEST_F(StartDoorTest, EveryFileIsOpenedWithTheAccessItNeeds) {
