@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kit/bbsfiles/bbsfiles_testing.h"
+#include "kit/bbsfiles/record_hold.h"
 #include "kit/run/kit_hooks_testing.h"
 #include "platform/testing/helper_process.h"
 #include "platform/testing/temp_dir.h"
@@ -300,6 +301,33 @@ TEST_F(SharingTest, WithoutSharingNothingIsLockedOrUnlocked) {
   EXPECT_EQ(0, Unlock(ours, kUserOnSize, 5, 1));
   EXPECT_EQ(33, other.Lock(kUserOnSize, 5, 1)) << "nothing was unlocked";
   EXPECT_TRUE(t.files.Close(ours).ok());
+}
+
+// A record another node is writing is waited for about a second at most;
+// one nobody holds is taken at once, and readers share.
+TEST_F(SharingTest, AHeldRecordIsWaitedForBrieflyThenGoneOnWithout) {
+  ASSERT_EQ(other.Open(0x42), 0);
+  ASSERT_EQ(other.Lock(kUserOnSize, 3, 1), 0);
+  const FileHandle file = Open(0x40);
+  const std::uint64_t third = 3 * std::uint64_t{kUserOnSize};
+
+  EXPECT_FALSE(HoldRange(state, file, third, kUserOnSize));
+  int waited = 0;
+  for (const FakeWaiter::Call& call : t.waiter.calls) waited += call.timeout_ms;
+  EXPECT_GE(waited, kRecordHoldWaitMs);
+  EXPECT_LE(waited, kRecordHoldWaitMs + 10);
+
+  t.waiter.calls.clear();
+  EXPECT_TRUE(HoldRange(state, file, third + kUserOnSize, kUserOnSize)) << "the next record is free";
+  EXPECT_TRUE(t.waiter.calls.empty());
+  ReleaseRange(state, file, third + kUserOnSize, kUserOnSize);
+
+  ASSERT_EQ(other.Unlock(kUserOnSize, 3, 1), 0);
+  EXPECT_TRUE(HoldRange(state, file, third, kUserOnSize));
+  ASSERT_EQ(other.Open(0x40), 0);
+  EXPECT_EQ(other.Lock(kUserOnSize, 3, 1), 0) << "two readers share the record";
+  ReleaseRange(state, file, third, kUserOnSize);
+  (void)t.files.Close(file);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "kit/bbsfiles/record_file.h"
+#include "kit/bbsfiles/record_hold.h"
 #include "kit/core/program_end.h"
 
 namespace tiva {
@@ -17,6 +18,16 @@ constexpr std::uint8_t kReadMode = open_mode::kRead | open_mode::kDenyNone;
 constexpr std::uint8_t kWriteMode = open_mode::kReadWrite | open_mode::kDenyNone;
 
 std::string UserOnPath(const DoorState& state) { return state.files.SystemDir + std::string(kUserOnName); }
+
+std::uint64_t OffsetOf(std::int32_t index) { return static_cast<std::uint64_t>(index) * kUserOnSize; }
+
+// One record read while no other node writes it.
+IoValue<std::size_t> ReadRecord(DoorState& state, FileHandle file, std::int32_t index, UserOnRecord& record) {
+  const bool held = HoldRange(state, file, OffsetOf(index), kUserOnSize);
+  IoValue<std::size_t> read = ReadFully(*state.platform.files, file, record.Bytes());
+  if (held) ReleaseRange(state, file, OffsetOf(index), kUserOnSize);
+  return read;
+}
 
 void TakeRecord(DoorState& state, const UserOnRecord& record, std::int32_t index) {
   state.NodeNumber = record.NodeNumber();
@@ -36,7 +47,7 @@ UserOnSearch FindCaller(DoorState& state) {
   const Text<> user_name = state.files.ExitInfo.UserName();
   UserOnRecord record;
   for (std::int32_t index = 0; index < std::numeric_limits<std::int32_t>::max(); ++index) {
-    const IoValue<std::size_t> read = ReadFully(files, file.value, record.Bytes());
+    const IoValue<std::size_t> read = ReadRecord(state, file.value, index, record);
     if (!read.ok() || read.value < kUserOnSize) break;
     if (record.Name().view() == user_name.view()) TakeRecord(state, record, index);
   }
@@ -73,10 +84,14 @@ void UpdateUserOn(DoorState& state) {
   Files& files = *state.platform.files;
   const IoValue<FileHandle> file = files.Open(UserOnPath(state), kWriteMode);
   if (!file.ok()) return;
-  const std::uint64_t offset = static_cast<std::uint64_t>(state.files.UserOnIndex) * kUserOnSize;
+  const std::uint64_t offset = OffsetOf(state.files.UserOnIndex);
   const IoResult sought = files.Seek(file.value, offset);
   if (!sought.ok()) FailAfterClose(files, file.value, sought.error);
+  // Other nodes read the file at any time: none may see the record half
+  // written.
+  const bool held = HoldRange(state, file.value, offset, kUserOnSize);
   const IoResult written = files.Write(file.value, record.Bytes());
+  if (held) ReleaseRange(state, file.value, offset, kUserOnSize);
   if (!written.ok()) FailAfterClose(files, file.value, written.error);
   const IoResult closed = files.Close(file.value);
   if (!closed.ok()) RunError(closed.error);
