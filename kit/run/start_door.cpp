@@ -3,6 +3,7 @@
 #include "kit/bbsfiles/bbs_detect.h"
 #include "kit/bbsfiles/dor_info.h"
 #include "kit/bbsfiles/exit_info_file.h"
+#include "kit/bbsfiles/user_does.h"
 #include "kit/call/call_monitor.h"
 #include "kit/call/status_line.h"
 #include "kit/input/key_input.h"
@@ -87,6 +88,9 @@ void StartDoor(DoorState& state) {
   state.keys.InactivityHook = [&state](std::uint16_t idle_minutes) {
     return DefaultInactivityHook(state, idle_minutes);
   };
+  // The other nodes see what the caller does until the exit handler takes
+  // it back.
+  WriteUserDoes(state, kUserDoesStartText);
 
   state.output.AnsiOn = (state.files.ExitInfo.UserAttr() & user_attr::kAnsi) != 0;
   state.output.AvatarOn = (state.files.ExitInfo.UserAttr2() & user_attr::kAvatar) != 0;
