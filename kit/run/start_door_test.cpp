@@ -187,6 +187,24 @@ TEST_F(StartDoorTest, ASingleNodeSystemWritesNoUserDoesLineButDeletesAnOldOne) {
   EXPECT_FALSE(dir.Exists("RA/UserDoes.1"));
 }
 
+TEST_F(StartDoorTest, AMessageWaitingAtTheStartIsShownOnTheFirstScreenAndRemoved) {
+  dir.Write("RA/NODE1.RA", "Welcome from node 2\x01\r\n");
+  std::string shown;
+  t.waiter.on_wait = [&] {
+    std::string row;
+    for (int c = 0; c < 19; ++c) row += static_cast<char>(t.screen.CharAt(c, 0));
+    if (shown.empty() && row == "Welcome from node 2") {
+      shown = row;
+      EXPECT_TRUE(dir.Exists("RA/UserDoes.1")) << "the other nodes already see the caller in the door";
+      t.keyboard.Type("\r");
+    }
+  };
+  StartDoor(state);
+  EXPECT_EQ(shown, "Welcome from node 2");
+  EXPECT_FALSE(dir.Exists("RA/NODE1.RA"));
+  EXPECT_EQ(t.screen.CharAt(0, 0), ' ') << "cleared again after the message";
+}
+
 // A file that is only read gets read access and no more; what is written
 // asks for write access alone.
 TEST_F(StartDoorTest, EveryFileIsOpenedWithTheAccessItNeeds) {
