@@ -37,7 +37,9 @@ class Files {
   // mode, or not a regular file (a directory, FIFO, socket or device).
   virtual IoValue<FileHandle> Open(std::string_view path, std::uint8_t mode) = 0;
   // Creates the file, or empties an existing one, and opens it (the
-  // errors of Open).
+  // errors of Open). An existing file is emptied only once its sharing has
+  // let this open in: a create that another open refuses leaves the file
+  // as it was.
   virtual IoValue<FileHandle> Create(std::string_view path, std::uint8_t mode) = 0;
   // Creates the file only if it does not exist yet (error 5 when it does).
   virtual IoValue<FileHandle> CreateNew(std::string_view path, std::uint8_t mode) = 0;

@@ -1,6 +1,7 @@
 #include "tools/sample_system.h"
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <system_error>
 
@@ -19,6 +20,9 @@ constexpr std::string_view kLogFile = "C:\\RA\\RA.LOG";
 constexpr std::string_view kTextFilesDir = "C:\\RA\\TXT\\";
 constexpr std::string_view kInfoFilesDir = "C:\\RA\\";
 constexpr std::string_view kRalFile = "C:\\RA\\ENGLISH.RAL";
+// Without a backslash at its end, as a sysop may well type it.
+constexpr std::string_view kNodeFilesDir = "C:\\RA\\NODES";
+constexpr std::string_view kNodeFilesFolder = "NODES";
 
 // The caller's history: fixed values, so that a test can look for them.
 constexpr std::string_view kLastCaller = "Sysop";
@@ -98,6 +102,37 @@ std::string_view BytesOf(const RecordImage<N>& record) {
   return {reinterpret_cast<const char*>(record.Bytes().data()), N};
 }
 
+std::string UpperCase(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+bool IsPageStatName(const std::string& upper) { return upper == "PAGESTAT.RA"; }
+
+// NODE, a node number and .RA, in any case.
+bool IsNodeMessageName(const std::string& upper) {
+  constexpr std::string_view kStart = "NODE";
+  constexpr std::string_view kEnd = ".RA";
+  if (upper.size() <= kStart.size() + kEnd.size() || !upper.starts_with(kStart) || !upper.ends_with(kEnd)) {
+    return false;
+  }
+  const std::string_view number =
+      std::string_view(upper).substr(kStart.size(), upper.size() - kStart.size() - kEnd.size());
+  return number.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// Removes the files of `dir` whose upper-case names `matches` accepts (the
+// BBS's names are matched without regard to case); a missing `dir` holds
+// none.
+void RemoveFilesNamed(const std::filesystem::path& dir, bool (*matches)(const std::string&)) {
+  std::error_code ec;
+  std::vector<std::filesystem::path> found;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+    if (matches(UpperCase(entry.path().filename().string()))) found.push_back(entry.path());
+  }
+  for (const auto& path : found) std::filesystem::remove(path, ec);
+}
+
 // A text quoted for a POSIX shell.
 std::string ShellQuoted(std::string_view text) {
   std::string quoted = "'";
@@ -117,8 +152,8 @@ ConfigRaRecord SampleConfigRa(const SampleSystemOptions& options) {
   ConfigRaRecord config;
   config.SetConfigVersion(options.config_version);
   for (std::size_t day = 0; day < kPagingDays; ++day) {
-    config.SetPagingStart(day, "00:00");
-    config.SetPagingEnd(day, "23:59");
+    config.SetPagingStart(day, options.paging_start);
+    config.SetPagingEnd(day, options.paging_end);
   }
   config.SetTextFilesDir(kTextFilesDir);
   config.SetInfoFilesDir(kInfoFilesDir);
@@ -129,7 +164,8 @@ ConfigRaRecord SampleConfigRa(const SampleSystemOptions& options) {
   config.SetChatMarkFore(options.chat_mark_fore);
   config.SetChatMarkBack(options.chat_mark_back);
   config.SetMultiNode(options.multi_node ? 1 : 0);
-  config.SetNodeFilesDir("");
+  config.SetNodeFilesDir(SampleNodeFilesDir(options));
+  config.SetCommandBufferFlag(options.command_codes ? 1 : 0);
   return config;
 }
 
@@ -314,6 +350,15 @@ std::string SampleEnvironment(const std::filesystem::path& root) {
   return "export TIVA_DRIVE_C=" + ShellQuoted(root.string()) + "\nexport RA='C:\\RA'\n";
 }
 
+std::string SampleNodeFilesDir(const SampleSystemOptions& options) {
+  return options.node_files_dir ? std::string(kNodeFilesDir) : std::string();
+}
+
+std::filesystem::path SampleNodeFilesFolder(const std::filesystem::path& root, const SampleSystemOptions& options) {
+  const std::filesystem::path ra = root / "RA";
+  return options.node_files_dir ? ra / kNodeFilesFolder : ra;
+}
+
 std::string WriteSampleSystem(const std::filesystem::path& root_given, const SampleSystemOptions& options) {
   std::error_code ec;
   const std::filesystem::path root = std::filesystem::absolute(root_given, ec);
@@ -321,7 +366,9 @@ std::string WriteSampleSystem(const std::filesystem::path& root_given, const Sam
   const std::filesystem::path ra = root / "RA";
   const std::filesystem::path node = ra / "NODE1";
   const std::filesystem::path door = root / "DOORS" / "QUIBO";
-  for (const auto& dir : {node, ra / "TXT", door}) {
+  std::vector<std::filesystem::path> dirs = {node, ra / "TXT", door};
+  if (options.node_files_dir) dirs.push_back(ra / kNodeFilesFolder);
+  for (const auto& dir : dirs) {
     std::filesystem::create_directories(dir, ec);
     if (ec) return "cannot make " + dir.string() + ": " + ec.message();
   }
@@ -343,6 +390,9 @@ std::string WriteSampleSystem(const std::filesystem::path& root_given, const Sam
   for (const auto& path : unwanted) {
     if (!path.empty()) std::filesystem::remove(path, ec);
   }
+  RemoveFilesNamed(ra, IsPageStatName);
+  RemoveFilesNamed(ra, IsNodeMessageName);
+  RemoveFilesNamed(ra / kNodeFilesFolder, IsNodeMessageName);
 
   std::string error;
   if (options.write_config && !WriteFile(ra / "CONFIG.RA", BytesOf(SampleConfigRa(options)), error)) return error;
@@ -361,6 +411,13 @@ std::string WriteSampleSystem(const std::filesystem::path& root_given, const Sam
   if (!WriteFile(door / "QUIBO.ASC", SampleAsciiScreen(), error)) return error;
   if (!WriteFile(door / "QUIBO.ANS", SampleAnsiScreen(), error)) return error;
   if (!WriteFile(root / "sample.env", SampleEnvironment(root), error)) return error;
+  if (options.page_stat && !WriteFile(ra / "PageStat.RA", *options.page_stat + std::string(kLineEnd), error)) {
+    return error;
+  }
+  for (const SampleNodeMessage& message : options.node_messages) {
+    const std::string name = "NODE" + std::to_string(message.node) + ".RA";
+    if (!WriteFile(SampleNodeFilesFolder(root, options) / name, message.text, error)) return error;
+  }
   return {};
 }
 

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,12 @@ struct SampleLimit {
   std::uint16_t security = 0;
   std::uint16_t minutes = 0;
   std::uint16_t limit = 0;
+};
+
+// A message another node has left for node `node`: the file's bytes.
+struct SampleNodeMessage {
+  std::uint8_t node = 1;
+  std::string text;
 };
 
 // Everything the generated system can vary. The defaults make a local
@@ -60,6 +67,17 @@ struct SampleSystemOptions {
   std::uint8_t status_back = 3;
   std::uint8_t chat_mark_fore = 15;
   std::uint8_t chat_mark_back = 4;
+  // Config.RA's paging hours, the same every day of the week.
+  std::string paging_start = "00:00";
+  std::string paging_end = "23:59";
+  // The first line's bytes of RA/PageStat.RA; no file when empty.
+  std::optional<std::string> page_stat;
+  // Config.RA's NodeFilesDir is C:\RA\NODES (made in the tree), else empty.
+  bool node_files_dir = false;
+  // Config.RA lets Ctrl-X codes run commands.
+  bool command_codes = false;
+  // NODEn.RA files in the node files directory (RA\NODES or RA).
+  std::vector<SampleNodeMessage> node_messages;
   bool write_modem = true;
   std::string speed_suffix = "/ARQ";
   // LANGUAGE.RA with one language, English, and its ENGLISH.RAL.
@@ -115,12 +133,20 @@ std::string SampleAnsiScreen();
 // Shell lines that map drive C: to `root` and set RA as a BBS would.
 std::string SampleEnvironment(const std::filesystem::path& root);
 
+// The node files directory as Config.RA names it, and the tree's folder
+// for it (below `root`).
+std::string SampleNodeFilesDir(const SampleSystemOptions& options);
+std::filesystem::path SampleNodeFilesFolder(const std::filesystem::path& root, const SampleSystemOptions& options);
+
 // Writes the whole tree under `root` (made if missing; `root` is drive C:):
 //   RA/CONFIG.RA, RA/MODEM.RA, RA/LANGUAGE.RA, RA/ENGLISH.RAL, RA/TXT/,
 //   RA/USERON.BBS, RA/LIMITS.RA when asked for,
 //   RA/NODE1/EXITINFO.BBS and DORINFO1.DEF (in RA/ for a single-node system;
 //   the directory is NODE1 whatever node the caller is on),
-//   DOORS/QUIBO/quibo.ctl, QUIBO.ASC, QUIBO.ANS, and sample.env.
+//   RA/PageStat.RA and the node message files when asked for (RA/NODES/
+//   holds the latter when it is the node files directory),
+//   DOORS/QUIBO/quibo.ctl, QUIBO.ASC, QUIBO.ANS, and sample.env. Files the
+//   options leave out are removed, so a tree can be made again over itself.
 // Returns an empty text, or what went wrong.
 std::string WriteSampleSystem(const std::filesystem::path& root, const SampleSystemOptions& options);
 

@@ -94,6 +94,16 @@ The caller (EXITINFO.BBS, DORINFO1.DEF):
 
 The BBS (CONFIG.RA, MODEM.RA, USERON.BBS, LIMITS.RA):
   --single-node          MultiNode off: drop files in the system directory
+  --multi-node           MultiNode on (the default): drop files in RA/NODE1
+  --node-files-dir       NodeFilesDir C:\RA\NODES (made), for the user-does
+                         file and node messages (default: empty, so RA)
+  --paging-hours A-B     paging hours every day, HH:MM-HH:MM (default
+                         00:00-23:59; "-" leaves both empty)
+  --page-stat TEXT       RA/PageStat.RA holding the line TEXT (1 paging
+                         hours, 2 off, 3 on; default: no file)
+  --node-message N:TEXT  NODEn.RA holding TEXT as it is (no line end added;
+                         may be given more than once)
+  --command-codes        let Ctrl-X codes in texts run commands
   --config-version N     configuration version (default 0x0200; 511 is too old)
   --no-config            no CONFIG.RA at all
   --no-modem             no MODEM.RA
@@ -150,6 +160,8 @@ SampleSystemArgs ParseSampleSystemArgs(const std::vector<std::string_view>& args
     return true;
   };
   constexpr long long kU16 = std::numeric_limits<std::uint16_t>::max();
+  // HH:MM: what a paging time field of Config.RA holds after its length.
+  constexpr std::size_t kPagingTextMax = config_ra_field::kPagingTextSize - 1;
 
   for (; i < args.size(); ++i) {
     const std::string_view arg = args[i];
@@ -195,6 +207,31 @@ SampleSystemArgs ParseSampleSystemArgs(const std::vector<std::string_view>& args
       o.com_port = text;
     } else if (arg == "--single-node") {
       o.multi_node = false;
+    } else if (arg == "--multi-node") {
+      o.multi_node = true;
+    } else if (arg == "--node-files-dir") {
+      o.node_files_dir = true;
+    } else if (arg == "--paging-hours") {
+      if (!value(arg, text)) return result;
+      const std::size_t dash = text.find('-');
+      if (dash == std::string_view::npos || dash > kPagingTextMax || text.size() - dash - 1 > kPagingTextMax) {
+        return fail("--paging-hours: not START-END with at most five characters each: " + std::string(text));
+      }
+      o.paging_start = text.substr(0, dash);
+      o.paging_end = text.substr(dash + 1);
+    } else if (arg == "--page-stat") {
+      if (!value(arg, text)) return result;
+      o.page_stat = std::string(text);
+    } else if (arg == "--node-message") {
+      if (!value(arg, text)) return result;
+      const std::size_t colon = text.find(':');
+      long long node = 0;
+      if (colon == std::string_view::npos || !ParseNumber(text.substr(0, colon), 1, 255, node)) {
+        return fail("--node-message: not N:TEXT with a node from 1 to 255: " + std::string(text));
+      }
+      o.node_messages.push_back({static_cast<std::uint8_t>(node), std::string(text.substr(colon + 1))});
+    } else if (arg == "--command-codes") {
+      o.command_codes = true;
     } else if (arg == "--config-version") {
       if (!number(arg, 0, kU16, n)) return result;
       o.config_version = static_cast<std::uint16_t>(n);

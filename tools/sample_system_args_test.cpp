@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <string_view>
+
 namespace tiva {
 namespace {
 
@@ -143,6 +147,48 @@ TEST(SampleSystemArgsTest, LimitListsAreLevelMinutesLimitEntries) {
   }
 }
 
+TEST(SampleSystemArgsTest, NodeFileAndPagingOptionsReachTheirFields) {
+  const SampleSystemArgs a =
+      Parse({"d", "--single-node", "--multi-node", "--node-files-dir", "--paging-hours", "08:00-22:00", "--page-stat",
+             " 3", "--node-message", "2:Hello\r\n", "--node-message", "12:a:b", "--command-codes"});
+  ASSERT_EQ(a.error, "");
+  const SampleSystemOptions& o = a.options;
+  EXPECT_TRUE(o.multi_node) << "the later of the two wins";
+  EXPECT_TRUE(o.node_files_dir);
+  EXPECT_EQ(o.paging_start, "08:00");
+  EXPECT_EQ(o.paging_end, "22:00");
+  EXPECT_EQ(o.page_stat, std::optional<std::string>(" 3"));
+  ASSERT_EQ(o.node_messages.size(), 2u);
+  EXPECT_EQ(o.node_messages[0].node, 2);
+  EXPECT_EQ(o.node_messages[0].text, "Hello\r\n");
+  EXPECT_EQ(o.node_messages[1].node, 12);
+  EXPECT_EQ(o.node_messages[1].text, "a:b") << "only the first colon parts the node from the text";
+  EXPECT_TRUE(o.command_codes);
+}
+
+TEST(SampleSystemArgsTest, NodeFileAndPagingDefaultsAreTheOldSystem) {
+  const SampleSystemOptions o = Parse({"d"}).options;
+  EXPECT_FALSE(o.node_files_dir);
+  EXPECT_EQ(o.paging_start, "00:00");
+  EXPECT_EQ(o.paging_end, "23:59");
+  EXPECT_FALSE(o.page_stat);
+  EXPECT_TRUE(o.node_messages.empty());
+  EXPECT_FALSE(o.command_codes);
+}
+
+TEST(SampleSystemArgsTest, PagingHoursSplitAtTheDash) {
+  struct Case {
+    std::string_view text, start, end;
+  };
+  constexpr Case kCases[] = {{"22:00-06:00", "22:00", "06:00"}, {"-", "", ""}, {"12:00-12:00", "12:00", "12:00"}};
+  for (const Case& c : kCases) {
+    const SampleSystemArgs a = Parse({"d", "--paging-hours", c.text});
+    ASSERT_EQ(a.error, "") << c.text;
+    EXPECT_EQ(a.options.paging_start, c.start) << c.text;
+    EXPECT_EQ(a.options.paging_end, c.end) << c.text;
+  }
+}
+
 TEST(SampleSystemArgsTest, ListsSplitAtBars) {
   struct Case {
     std::string_view text;
@@ -168,6 +214,14 @@ TEST(SampleSystemArgsTest, MistakesAreReported) {
       {{"d", "--status-page", "11"}, "--status-page: not a number"},
       {{"d", "--minutes", "-1"}, "--minutes: not a number"},
       {{"d", "--frobnicate"}, "unknown option --frobnicate"},
+      {{"d", "--paging-hours", "08:00"}, "--paging-hours: not START-END"},
+      {{"d", "--paging-hours", "008:00-22:00"}, "--paging-hours: not START-END"},
+      {{"d", "--paging-hours", "08:00-22:000"}, "--paging-hours: not START-END"},
+      {{"d", "--page-stat"}, "--page-stat needs a value"},
+      {{"d", "--node-message", "Hello"}, "--node-message: not N:TEXT"},
+      {{"d", "--node-message", "0:Hello"}, "--node-message: not N:TEXT"},
+      {{"d", "--node-message", "256:Hello"}, "--node-message: not N:TEXT"},
+      {{"d", "--node-message", ":Hello"}, "--node-message: not N:TEXT"},
       {{"d", "--node", "0"}, "--node: not a number from 1 to 255"},
       {{"d", "--node", "256"}, "--node: not a number"},
       {{"d", "--useron-nodes", "0"}, "--useron-nodes: not a number"},
@@ -203,7 +257,13 @@ TEST(SampleSystemArgsTest, HelpIsRecognisedAndTheUsageNamesEveryOption) {
                              "--useron-nodes",
                              "--useron-without-caller",
                              "--no-useron",
-                             "--limits"}) {
+                             "--limits",
+                             "--multi-node",
+                             "--node-files-dir",
+                             "--paging-hours",
+                             "--page-stat",
+                             "--node-message",
+                             "--command-codes"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
 }

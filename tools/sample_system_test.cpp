@@ -2,13 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "kit/bbsfiles/bbs_detect.h"
 #include "kit/bbsfiles/bbsfiles_testing.h"
 #include "kit/bbsfiles/dor_info.h"
 #include "kit/bbsfiles/exit_info_file.h"
 #include "kit/bbsfiles/limits.h"
+#include "kit/bbsfiles/node_files.h"
+#include "kit/bbsfiles/page_stat.h"
 #include "kit/bbsfiles/user_on.h"
 #include "kit/run/kit_hooks_testing.h"
 #include "platform/control_chars.h"
@@ -307,6 +312,64 @@ TEST_F(SampleSystemTest, NodeFilesAreLeftOutWhenNotAskedFor) {
   EXPECT_FALSE(dir.Exists("RA/USERON.BBS"));
 }
 
+TEST_F(SampleSystemTest, PagingHoursAndTheNodeFilesDirectoryGoIntoConfig) {
+  SampleSystemOptions options;
+  options.paging_start = "22:00";
+  options.paging_end = "06:00";
+  options.node_files_dir = true;
+  options.command_codes = true;
+  ASSERT_EQ(Make(options), "");
+  const auto config = Decode<ConfigRaRecord>(dir.Read("RA/CONFIG.RA"));
+  for (std::size_t day = 0; day < 7; ++day) {
+    EXPECT_EQ(config.PagingStart(day).view(), "22:00") << day;
+    EXPECT_EQ(config.PagingEnd(day).view(), "06:00") << day;
+  }
+  EXPECT_EQ(config.NodeFilesDir().view(), "C:\\RA\\NODES");
+  EXPECT_EQ(config.CommandBufferFlag(), 1);
+  EXPECT_TRUE(dir.Exists("RA/NODES"));
+}
+
+TEST_F(SampleSystemTest, PageStatAndNodeMessagesAreWrittenWhereAskedAndNowhereElse) {
+  struct Case {
+    std::string name;
+    SampleSystemOptions options;
+    std::vector<std::pair<std::string, std::string>> files;  // path, bytes
+    std::vector<std::string> absent;
+  };
+  SampleSystemOptions page_stat;
+  page_stat.page_stat = "2";
+  SampleSystemOptions messages;
+  messages.node_messages = {{1, "Hi\x01 there\r\n"}, {12, ""}};
+  SampleSystemOptions in_nodes = messages;
+  in_nodes.node_files_dir = true;
+  const Case cases[] = {
+      {"the defaults", {}, {}, {"RA/PageStat.RA", "RA/NODE1.RA", "RA/NODES"}},
+      {"PageStat.RA", page_stat, {{"RA/PageStat.RA", "2\r\n"}}, {"RA/NODE1.RA"}},
+      {"messages in the system directory",
+       messages,
+       {{"RA/NODE1.RA", "Hi\x01 there\r\n"}, {"RA/NODE12.RA", ""}},
+       {"RA/PageStat.RA", "RA/NODES"}},
+      {"messages in the node files directory",
+       in_nodes,
+       {{"RA/NODES/NODE1.RA", "Hi\x01 there\r\n"}, {"RA/NODES/NODE12.RA", ""}},
+       {"RA/NODE1.RA", "RA/NODE12.RA"}},
+  };
+  for (const Case& c : cases) {
+    // Whatever an earlier tree held goes, whatever the case of its name.
+    dir.Write("RA/pagestat.ra", "3\r\n");
+    dir.Write("RA/node1.ra", "old\r\n");
+    dir.Write("RA/NODE7.RA", "old\r\n");
+    if (dir.Exists("RA/NODES")) dir.Write("RA/NODES/Node7.Ra", "old\r\n");
+    ASSERT_EQ(Make(c.options), "") << c.name;
+    for (const auto& [path, bytes] : c.files) EXPECT_EQ(dir.Read(path), bytes) << c.name << ": " << path;
+    for (const std::string& path : c.absent) EXPECT_FALSE(dir.Exists(path)) << c.name << ": " << path;
+    EXPECT_FALSE(dir.Exists("RA/pagestat.ra")) << c.name;
+    EXPECT_FALSE(dir.Exists("RA/node1.ra")) << c.name;
+    EXPECT_FALSE(dir.Exists("RA/NODE7.RA")) << c.name;
+    EXPECT_FALSE(dir.Exists("RA/NODES/Node7.Ra")) << c.name;
+  }
+}
+
 // The kit itself finds and reads the generated system from the node
 // directory, as the door would.
 class SampleSystemKitTest : public SampleSystemTest {
@@ -388,6 +451,25 @@ TEST_F(SampleSystemKitTest, LimitsApplyToANewSecurityLevel) {
   EXPECT_EQ(state.files.ExitInfo.Security(), 60);
   EXPECT_EQ(state.files.ExitInfo.MinutesLeft(), 60);
   EXPECT_EQ(state.files.ExitInfo.LimitForSpeed(), 500);
+}
+
+TEST_F(SampleSystemKitTest, TheDoorFindsItsNodeFilesAndPagingWhereTheTreeHasThem) {
+  for (const bool node_files_dir : {false, true}) {
+    SampleSystemOptions options;
+    options.node_files_dir = node_files_dir;
+    options.page_stat = "2";
+    options.paging_start = "08:00";
+    options.node_messages = {{1, "Hello\r\n"}};
+    ASSERT_EQ(Make(options), "");
+    ReadAsTheDoorWould();
+    state.NodeNumber = 1;
+    EXPECT_EQ(ReadPageStat(state), page_stat::kOff);
+    EXPECT_EQ(state.files.ConfigRa.PagingStart(3).view(), "08:00");
+    const IoValue<FileHandle> message = t.files.Open(NodeMessagePath(state), open_mode::kRead);
+    EXPECT_TRUE(message.ok()) << NodeMessagePath(state);
+    if (message.ok()) (void)t.files.Close(message.value);
+    EXPECT_EQ(UserDoesPath(state), node_files_dir ? "C:\\RA\\NODES\\UserDoes.1" : "C:\\RA\\UserDoes.1");
+  }
 }
 
 }  // namespace

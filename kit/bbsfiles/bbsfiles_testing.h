@@ -25,7 +25,8 @@ class RecordingSink : public TextSink {
 };
 
 // Forwards to `inner`, but hands out at most `max_read` bytes per Read
-// (0: no limit) and fails Read, Write or Close with the error set for it.
+// (0: no limit) and fails Read, Write, Close or Delete with the error set
+// for it (a failed Delete deletes nothing).
 // Every open and create is noted with its path and DOS open mode.
 class FaultyFiles : public Files {
  public:
@@ -41,6 +42,7 @@ class FaultyFiles : public Files {
   int read_error = 0;
   int write_error = 0;
   int close_error = 0;
+  int delete_error = 0;
   int closes = 0;
 
   IoValue<FileHandle> Open(std::string_view path, std::uint8_t mode) override {
@@ -80,7 +82,10 @@ class FaultyFiles : public Files {
     return inner_.Unlock(file, offset, length);
   }
   bool Exists(std::string_view path) override { return inner_.Exists(path); }
-  IoResult Delete(std::string_view path) override { return inner_.Delete(path); }
+  IoResult Delete(std::string_view path) override {
+    if (delete_error != 0) return {delete_error};
+    return inner_.Delete(path);
+  }
   IoValue<std::string> CurrentDirectory() override { return inner_.CurrentDirectory(); }
   IoResult ChangeDirectory(std::string_view path) override { return inner_.ChangeDirectory(path); }
   std::string FullPath(std::string_view path) override { return inner_.FullPath(path); }

@@ -1,9 +1,9 @@
 #include "kit/bbsfiles/page_stat.h"
 
 #include <algorithm>
-#include <span>
 #include <string>
 
+#include "kit/bbsfiles/exclusive_file.h"
 #include "kit/core/program_end.h"
 #include "kit/util/dos_text_reader.h"
 #include "kit/util/text_utils.h"
@@ -15,8 +15,6 @@ namespace {
 constexpr std::string_view kPageStatName = "PageStat.RA";
 // The BBS may read the file while we do, but nobody may change it meanwhile.
 constexpr std::uint8_t kReadMode = open_mode::kRead | open_mode::kDenyWrite;
-// While it is rewritten nobody else may open it at all.
-constexpr std::uint8_t kWriteMode = open_mode::kWrite | open_mode::kDenyAll;
 
 std::string PageStatPath(const DoorState& state) { return state.files.SystemDir + std::string(kPageStatName); }
 
@@ -49,15 +47,10 @@ std::uint8_t ReadPageStat(DoorState& state) {
 }
 
 void WritePageStat(DoorState& state, std::uint8_t value) {
-  Files& files = *state.platform.files;
-  const IoValue<FileHandle> file = files.Create(PageStatPath(state), kWriteMode);
-  if (!file.ok()) RunError(file.error);
   const std::string line = NumberToText(value).str() + "\r\n";
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(line.data());
-  const IoResult written = files.Write(file.value, std::span<const std::uint8_t>(bytes, line.size()));
-  const IoResult closed = files.Close(file.value);
-  if (!written.ok()) RunError(written.error);
-  if (!closed.ok()) RunError(closed.error);
+  if (const IoResult written = ReplaceFileExclusively(state, PageStatPath(state), line); !written.ok()) {
+    RunError(written.error);
+  }
 }
 
 bool WithinPagingHours(std::string_view start, std::string_view end, std::string_view now) {

@@ -21,8 +21,9 @@ inline constexpr std::uint8_t kOn = 3;
 // number. A read or close error is a run-time error.
 std::uint8_t ReadPageStat(DoorState& state);
 
-// Replaces PageStat.RA with `value` in decimal and a line end. Failing to
-// create or write it is a run-time error.
+// Replaces PageStat.RA with `value` in decimal and a line end, with no
+// other program let in meanwhile (others holding it are waited for about
+// a second). Failing to create or write it is a run-time error.
 void WritePageStat(DoorState& state, std::uint8_t value);
 
 // True when paging falls inside the hours start..end (HH:MM texts compared

@@ -58,7 +58,7 @@ std::string InitialFile() {
 // What one reader saw in all its reads of the whole file.
 struct Seen {
   int records = 0;
-  int torn = 0;     // alias and location from different rounds, or a wrong name
+  int torn = 0;       // alias and location from different rounds, or a wrong name
   int went_back = 0;  // a record older than one read before
 };
 

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "kit/bbsfiles/page_stat.h"
 #include "kit/call/status_line.h"
@@ -146,6 +147,30 @@ TEST_F(StatusPagesTest, CallPageTags) {
        Layout({{0, "Security: 100   Time: 5 mins"}, {69, "[F9]=Help"}})},
   };
   for (const PageCase& c : cases) Check(c);
+}
+
+TEST_F(StatusPagesTest, ThePageTagFollowsPagingHoursAtTheMomentOfDrawing) {
+  // The sample call is on a Monday at 14:05.
+  struct Case {
+    std::string_view file, start, end, tag;
+  };
+  constexpr Case kCases[] = {
+      {"1\r\n", "08:00", "22:00", "[PAGE ON]"},  {"1\r\n", "14:05", "22:00", "[PAGE OFF]"},
+      {"1\r\n", "14:04", "14:06", "[PAGE ON]"},  {"1\r\n", "08:00", "14:05", "[PAGE OFF]"},
+      {"1\r\n", "22:00", "06:00", "[PAGE OFF]"}, {"1\r\n", "15:00", "14:00", "[PAGE OFF]"},
+      {"1\r\n", "14:05", "14:05", "[PAGE OFF]"}, {"1\r\n", "", "", "[PAGE ON]"},
+      {"0\r\n", "08:00", "22:00", "[PAGE ON]"},  {"4\r\n", "22:00", "06:00", "[PAGE OFF]"},
+      {"2\r\n", "08:00", "22:00", "[PAGE OFF]"}, {"3\r\n", "22:00", "06:00", "[PAGE ON]"},
+  };
+  for (const Case& c : kCases) {
+    StatusDoor door;
+    door.dir.Write("PageStat.RA", c.file);
+    door.state.files.ConfigRa.SetPagingStart(1, c.start);
+    door.state.files.ConfigRa.SetPagingEnd(1, c.end);
+    ShowStatusPage(door.state, 1 + kForceRedraw);
+    EXPECT_EQ(door.Row(23).substr(58, c.tag.size()), c.tag)
+        << "file \"" << c.file << "\", hours " << c.start << " to " << c.end;
+  }
 }
 
 TEST_F(StatusPagesTest, LongValuesPushLaterItemsRight) {

@@ -46,6 +46,9 @@ struct OutputState {
   // (true when a stop key was pressed). Empty: nothing is polled or checked.
   std::function<bool()> KeyPollHook;
   std::function<bool()> StopKeyHook;
+  // Run at the end of every ClearScreen that reaches the caller, to show
+  // on the fresh screen what other nodes left for this one. Empty: nothing.
+  std::function<void()> NodeMessageHook;
 };
 
 }  // namespace tiva

@@ -1,6 +1,7 @@
 // text_state.h — what the text side keeps: the caller's language, display
-// files, the control-code expander's codes under way, the stop keys, and
-// the prompt hook the layers below the language reach prompts through.
+// files, the control-code expander's codes under way, the stop keys, the
+// messages from other nodes, and the prompt hook the layers below the
+// language reach prompts through.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include "kit/core/control_code_state.h"
 #include "kit/core/display_state.h"
 #include "kit/core/language_state.h"
+#include "kit/core/node_message_state.h"
 #include "kit/util/text.h"
 
 namespace tiva {
@@ -22,6 +24,9 @@ struct TextState {
   ControlCodeState Codes;
   // Keys that stop output; a NUL in front means output has been stopped.
   Text<> StopKeys;
+  // Messages from other nodes: whether they are being shown, and a file
+  // left alone.
+  NodeMessageState NodeMessages;
   // Prompt `number` of the caller's language, for the layers below the
   // language (dates, the log). Installed at start; empty gives empty texts.
   std::function<Text<>(std::uint16_t number)> PromptHook;

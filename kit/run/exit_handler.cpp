@@ -3,6 +3,7 @@
 #include <string>
 
 #include "kit/bbsfiles/exit_info_file.h"
+#include "kit/bbsfiles/user_does.h"
 #include "kit/call/status_line.h"
 #include "kit/core/std_output.h"
 #include "kit/node/system_log.h"
@@ -103,6 +104,7 @@ int ExitHandler(DoorState& state, const ProgramEnd& end) {
       steps.set_code(0);
       return steps.code();
     }
+    steps.Run([&] { DeleteUserDoes(state); });
   }
   // Nothing keeps sounding on the host after the last bell, so there is no
   // speaker to switch off.

@@ -2,6 +2,7 @@
 
 #include "kit/input/key_input.h"
 #include "kit/text/language.h"
+#include "kit/text/node_messages.h"
 #include "kit/text/stop_keys.h"
 
 namespace tiva {
@@ -9,6 +10,7 @@ namespace tiva {
 void InstallKitHooks(DoorState& state) {
   state.output.KeyPollHook = [&state] { return PollKeys(state); };
   state.output.StopKeyHook = [&state] { return StopKeyPressed(state); };
+  state.output.NodeMessageHook = [&state] { ShowNodeMessages(state); };
   state.text.PromptHook = [&state](std::uint16_t number) { return GetPrompt(state, number); };
 }
 

@@ -1,6 +1,7 @@
 // kit_hooks.h — wiring the kit's layers together: the hooks through which a
 // lower layer reaches one above it (the output path polling keys and
-// checking stop keys, dates and the log asking for prompts).
+// checking stop keys, the clear screen showing node messages, dates and
+// the log asking for prompts).
 #pragma once
 
 #include "kit/core/door_state.h"

@@ -4,6 +4,7 @@
 #include "kit/bbsfiles/dor_info.h"
 #include "kit/bbsfiles/exit_info_file.h"
 #include "kit/bbsfiles/sharing.h"
+#include "kit/bbsfiles/user_does.h"
 #include "kit/bbsfiles/user_on.h"
 #include "kit/call/call_monitor.h"
 #include "kit/call/status_line.h"
@@ -94,6 +95,9 @@ void StartDoor(DoorState& state) {
   state.keys.InactivityHook = [&state](std::uint16_t idle_minutes) {
     return DefaultInactivityHook(state, idle_minutes);
   };
+  // The other nodes see what the caller does until the exit handler takes
+  // it back.
+  WriteUserDoes(state, kUserDoesStartText);
 
   ProbeSharing(state);
 

@@ -227,6 +227,77 @@ TEST_F(StartDoorNodeTest, TheLogLineOfAnUnknownNodeNamesNodeOne) {
       << start.log;
 }
 
+TEST_F(StartDoorTest, TheUserDoesLineIsThereFromTheStartToEveryEnding) {
+  struct Case {
+    std::string name;
+    ProgramEnd end;
+    int code;
+  };
+  const Case cases[] = {
+      {"the door's own end", ProgramEnd{}, 0},
+      {"a halt", ProgramEnd{0, false, 0}, 0},
+      {"a run-time error", ProgramEnd{2, true, 0x1BA}, 2},
+  };
+  for (const Case& c : cases) {
+    TestPlatform platform;
+    platform.environment.Set("TIVA_DRIVE_C", dir.path());
+    platform.environment.Set("RA", "C:\\RA");
+    HookedDoorState run(platform.platform);
+    LocalConsole console(run);
+    run.output.StdOut = &console;
+    DetectEnvironment(run);
+    KitInit(run);
+    StartDoor(run);
+    EXPECT_EQ(dir.Read("RA/UserDoes.1"), "Using a door created with TIVA v3.00\r\n") << c.name;
+    EXPECT_EQ(ExitHandler(run, c.end), c.code) << c.name;
+    EXPECT_FALSE(dir.Exists("RA/UserDoes.1")) << c.name;
+  }
+}
+
+TEST_F(StartDoorTest, TheUserDoesLineGoesEvenWhenALaterStepOfTheHandlerFails) {
+  StartDoor(state);
+  ASSERT_TRUE(dir.Exists("RA/UserDoes.1"));
+  state.files.StartDir = dir.Path("gone");
+  EXPECT_EQ(ExitHandler(state, ProgramEnd{}), 3);
+  EXPECT_FALSE(dir.Exists("RA/UserDoes.1"));
+}
+
+TEST_F(StartDoorTest, TheUserDoesLineStaysWhenTheDropFileCannotBeWrittenBack) {
+  StartDoor(state);
+  state.files.ExitInfoPath = dir.Path("gone/EXITINFO.BBS");
+  EXPECT_EQ(ExitHandler(state, ProgramEnd{}), 0);
+  EXPECT_TRUE(dir.Exists("RA/UserDoes.1")) << "the handler stops where writing back ended the program";
+}
+
+TEST_F(StartDoorTest, ASingleNodeSystemWritesNoUserDoesLineButDeletesAnOldOne) {
+  SampleSystemOptions single;
+  single.multi_node = false;
+  ASSERT_EQ(WriteSampleSystem(dir.path(), single), "");
+  StartDoor(state);
+  EXPECT_FALSE(dir.Exists("RA/UserDoes.1"));
+  dir.Write("RA/UserDoes.1", "left by a crashed program\r\n");
+  EXPECT_EQ(ExitHandler(state, ProgramEnd{}), 0);
+  EXPECT_FALSE(dir.Exists("RA/UserDoes.1"));
+}
+
+TEST_F(StartDoorTest, AMessageWaitingAtTheStartIsShownOnTheFirstScreenAndRemoved) {
+  dir.Write("RA/NODE1.RA", "Welcome from node 2\x01\r\n");
+  std::string shown;
+  t.waiter.on_wait = [&] {
+    std::string row;
+    for (int c = 0; c < 19; ++c) row += static_cast<char>(t.screen.CharAt(c, 0));
+    if (shown.empty() && row == "Welcome from node 2") {
+      shown = row;
+      EXPECT_TRUE(dir.Exists("RA/UserDoes.1")) << "the other nodes already see the caller in the door";
+      t.keyboard.Type("\r");
+    }
+  };
+  StartDoor(state);
+  EXPECT_EQ(shown, "Welcome from node 2");
+  EXPECT_FALSE(dir.Exists("RA/NODE1.RA"));
+  EXPECT_EQ(t.screen.CharAt(0, 0), ' ') << "cleared again after the message";
+}
+
 // A file that is only read gets read access and no more; what is written
 // asks for write access alone.
 TEST_F(StartDoorTest, EveryFileIsOpenedWithTheAccessItNeeds) {
@@ -243,7 +314,7 @@ TEST_F(StartDoorTest, EveryFileIsOpenedWithTheAccessItNeeds) {
 
   constexpr std::uint8_t kAccess = 0x07;
   // The files that are written; each of those opens either reads or writes.
-  std::map<std::string, int> writes = {{"EXITINFO.BBS", 0}, {"PAGESTAT.RA", 0}, {"RA.LOG", 0}};
+  std::map<std::string, int> writes = {{"EXITINFO.BBS", 0}, {"PAGESTAT.RA", 0}, {"RA.LOG", 0}, {"USERDOES.1", 0}};
   for (const FaultyFiles::Opening& opening : files.openings) {
     const std::string name = UpCaseText(opening.path.substr(opening.path.find_last_of("\\/") + 1)).str();
     const int access = opening.mode & kAccess;

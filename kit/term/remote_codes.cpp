@@ -212,7 +212,9 @@ void ClearScreen(DoorState& state) {
       SendBytes(state, {kCtrlV, 1, static_cast<char>(kClearedAttr), kFf});
     }
   }
-  // Node messages waiting for this node are shown here once they exist.
+  // Whether or not the caller's screen was cleared, what other nodes left
+  // for this one is shown now.
+  if (state.output.NodeMessageHook) state.output.NodeMessageHook();
 }
 
 void ClearToEol(DoorState& state) {

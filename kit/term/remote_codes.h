@@ -29,7 +29,9 @@ void HighIntensity(DoorState& state);
 // Nothing is sent when the cursor is already there.
 void MoveCursor(DoorState& state, std::uint8_t column, std::uint8_t row);
 
-// Clears both screens to cyan on black and homes the cursor.
+// Clears both screens to cyan on black and homes the cursor; then, once
+// the door runs, shows what other nodes left for this one
+// (NodeMessageHook).
 void ClearScreen(DoorState& state);
 // Clears from the cursor to the end of its line on both screens.
 void ClearToEol(DoorState& state);

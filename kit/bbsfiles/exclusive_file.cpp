@@ -1,0 +1,50 @@
+#include "kit/bbsfiles/exclusive_file.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <span>
+
+#include "kit/core/multitasker.h"
+#include "platform/files.h"
+
+namespace tiva {
+
+namespace {
+
+// Another node holds such a file only for the moment it reads or writes
+// it, so short sleeps find it free soon.
+constexpr int kRetryWaitMs = 50;
+
+// Refusals that another open of the file causes, and that may therefore
+// end by themselves. A file that is not there cannot be held by anyone,
+// so a refusal then (a directory that may not be written, say) is final.
+bool HeldByOthers(Files& files, std::string_view path, int error) {
+  const bool refused = error == dos_error::kAccessDenied || error == dos_error::kSharingViolation;
+  return refused && files.Exists(path);
+}
+
+IoValue<FileHandle> CreateWhenFree(DoorState& state, std::string_view path) {
+  Files& files = *state.platform.files;
+  IoValue<FileHandle> file = files.Create(path, kExclusiveWriteMode);
+  for (int waited_ms = 0; !file.ok() && waited_ms < kExclusiveWaitLimitMs && HeldByOthers(files, path, file.error);) {
+    const int wait_ms = std::min(kRetryWaitMs, kExclusiveWaitLimitMs - waited_ms);
+    WaitMs(state, wait_ms);
+    waited_ms += wait_ms;
+    file = files.Create(path, kExclusiveWriteMode);
+  }
+  return file;
+}
+
+}  // namespace
+
+IoResult ReplaceFileExclusively(DoorState& state, std::string_view path, std::string_view content) {
+  Files& files = *state.platform.files;
+  const IoValue<FileHandle> file = CreateWhenFree(state, path);
+  if (!file.ok()) return {file.error};
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(content.data());
+  const IoResult written = files.Write(file.value, std::span<const std::uint8_t>(bytes, content.size()));
+  const IoResult closed = files.Close(file.value);
+  return written.ok() ? closed : written;
+}
+
+}  // namespace tiva
