@@ -119,16 +119,18 @@ TEST(UserOnConcurrencyTest, EightNodesUpdatingAtOnceLoseAndTearNoRecord) {
   dir.Write("USERON.BBS", InitialFile());
 
   std::vector<std::unique_ptr<HelperProcess>> nodes;
+  nodes.reserve(kNodes);
   for (int node = 0; node < kNodes; ++node) {
-    const std::string path = dir.path();
-    nodes.push_back(std::make_unique<HelperProcess>([path, node, records = 0](std::string_view request) mutable {
-      if (request == "records") return records;
-      return RunNode(path, node, records);
-    }));
+    nodes.push_back(
+        std::make_unique<HelperProcess>([path = dir.path(), node, records = 0](std::string_view request) mutable {
+          if (request == "records") return records;
+          return RunNode(path, node, records);
+        }));
   }
   // The nodes run at once; each thread here only waits for its process.
   std::array<int, kNodes> faults{};
   std::vector<std::thread> waiting;
+  waiting.reserve(kNodes);
   for (int node = 0; node < kNodes; ++node) {
     waiting.emplace_back([&, node] { faults[static_cast<std::size_t>(node)] = nodes[node]->Ask("run"); });
   }
