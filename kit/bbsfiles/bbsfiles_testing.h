@@ -11,6 +11,7 @@
 
 #include "kit/core/text_sink.h"
 #include "platform/files.h"
+#include "platform/testing/forwarding_files.h"
 
 namespace tiva {
 
@@ -28,9 +29,9 @@ class RecordingSink : public TextSink {
 // (0: no limit) and fails Read, Write, Close or Delete with the error set
 // for it (a failed Delete deletes nothing).
 // Every open and create is noted with its path and DOS open mode.
-class FaultyFiles : public Files {
+class FaultyFiles : public ForwardingFiles {
  public:
-  explicit FaultyFiles(Files& inner) : inner_(inner) {}
+  explicit FaultyFiles(Files& inner) : ForwardingFiles(inner) {}
 
   struct Opening {
     std::string path;
@@ -66,34 +67,16 @@ class FaultyFiles : public Files {
     if (write_error != 0) return {write_error};
     return inner_.Write(file, bytes);
   }
-  IoResult Seek(FileHandle file, std::uint64_t offset) override { return inner_.Seek(file, offset); }
-  IoResult SeekEnd(FileHandle file) override { return inner_.SeekEnd(file); }
-  IoValue<std::uint64_t> Size(FileHandle file) override { return inner_.Size(file); }
   IoResult Close(FileHandle file) override {
     ++closes;
     const IoResult closed = inner_.Close(file);
     if (close_error != 0) return {close_error};
     return closed;
   }
-  IoResult Lock(FileHandle file, std::uint64_t offset, std::uint64_t length) override {
-    return inner_.Lock(file, offset, length);
-  }
-  IoResult Unlock(FileHandle file, std::uint64_t offset, std::uint64_t length) override {
-    return inner_.Unlock(file, offset, length);
-  }
-  bool Exists(std::string_view path) override { return inner_.Exists(path); }
   IoResult Delete(std::string_view path) override {
     if (delete_error != 0) return {delete_error};
     return inner_.Delete(path);
   }
-  IoValue<std::string> CurrentDirectory() override { return inner_.CurrentDirectory(); }
-  IoResult ChangeDirectory(std::string_view path) override { return inner_.ChangeDirectory(path); }
-  std::string FullPath(std::string_view path) override { return inner_.FullPath(path); }
-  IoValue<std::string> HostPath(std::string_view path) override { return inner_.HostPath(path); }
-  IoValue<std::string> ProgramPath() override { return inner_.ProgramPath(); }
-
- private:
-  Files& inner_;
 };
 
 }  // namespace tiva

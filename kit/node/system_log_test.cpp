@@ -14,6 +14,7 @@
 #include "kit/text/ral_format.h"
 #include "platform/poll_waiter.h"
 #include "platform/posix_files.h"
+#include "platform/testing/forwarding_files.h"
 #include "platform/testing/temp_dir.h"
 #include "platform/testing/test_platform.h"
 
@@ -100,9 +101,10 @@ TEST_F(SystemLogTest, CreatesAMissingLogThenAppends) {
 // The host's files, except that a log made by CreateNew already holds the
 // line of another node: one that opened the new file in the moment before
 // its creator's sharing mode took hold, wrote, and closed it again.
-class RacedCreationFiles : public Files {
+class RacedCreationFiles : public ForwardingFiles {
  public:
-  RacedCreationFiles(Files& inner, std::string other_line) : inner_(inner), other_line_(std::move(other_line)) {}
+  RacedCreationFiles(Files& inner, std::string other_line)
+      : ForwardingFiles(inner), other_line_(std::move(other_line)) {}
 
   IoValue<FileHandle> CreateNew(std::string_view path, std::uint8_t mode) override {
     const IoValue<FileHandle> created = inner_.CreateNew(path, mode);
@@ -113,32 +115,8 @@ class RacedCreationFiles : public Files {
     }
     return created;
   }
-  IoValue<FileHandle> Open(std::string_view path, std::uint8_t mode) override { return inner_.Open(path, mode); }
-  IoValue<FileHandle> Create(std::string_view path, std::uint8_t mode) override { return inner_.Create(path, mode); }
-  IoValue<std::size_t> Read(FileHandle file, std::span<std::uint8_t> buffer) override {
-    return inner_.Read(file, buffer);
-  }
-  IoResult Write(FileHandle file, std::span<const std::uint8_t> bytes) override { return inner_.Write(file, bytes); }
-  IoResult Seek(FileHandle file, std::uint64_t offset) override { return inner_.Seek(file, offset); }
-  IoResult SeekEnd(FileHandle file) override { return inner_.SeekEnd(file); }
-  IoValue<std::uint64_t> Size(FileHandle file) override { return inner_.Size(file); }
-  IoResult Close(FileHandle file) override { return inner_.Close(file); }
-  IoResult Lock(FileHandle file, std::uint64_t offset, std::uint64_t length) override {
-    return inner_.Lock(file, offset, length);
-  }
-  IoResult Unlock(FileHandle file, std::uint64_t offset, std::uint64_t length) override {
-    return inner_.Unlock(file, offset, length);
-  }
-  bool Exists(std::string_view path) override { return inner_.Exists(path); }
-  IoResult Delete(std::string_view path) override { return inner_.Delete(path); }
-  IoValue<std::string> CurrentDirectory() override { return inner_.CurrentDirectory(); }
-  IoResult ChangeDirectory(std::string_view path) override { return inner_.ChangeDirectory(path); }
-  std::string FullPath(std::string_view path) override { return inner_.FullPath(path); }
-  IoValue<std::string> HostPath(std::string_view path) override { return inner_.HostPath(path); }
-  IoValue<std::string> ProgramPath() override { return inner_.ProgramPath(); }
 
  private:
-  Files& inner_;
   std::string other_line_;
 };
 
