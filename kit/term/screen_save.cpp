@@ -28,8 +28,7 @@ bool FitsScreen(const ScreenBlock& block) {
 
 }  // namespace
 
-ScreenBlock SaveScreen(DoorState& state, std::uint8_t left, std::uint8_t top, std::uint8_t width,
-                       std::uint8_t height) {
+ScreenBlock SaveScreen(DoorState& state, std::uint8_t left, std::uint8_t top, std::uint8_t width, std::uint8_t height) {
   width = FittingLength(left, width, kScreenColumns);
   height = FittingLength(top, height, kScreenRows);
   // An empty region keeps no cells whatever its other side says.

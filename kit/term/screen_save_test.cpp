@@ -38,7 +38,9 @@ class ScreenSaveTest : public ::testing::Test {
     door_.state.output.RemoteAttr = 0x4F;
   }
   // True when the cell holds what the constructor put there.
-  bool Original(int c, int r) { return Screen().CharAt(c, r) == CharFor(c, r) && Screen().AttrAt(c, r) == AttrFor(c, r); }
+  bool Original(int c, int r) {
+    return Screen().CharAt(c, r) == CharFor(c, r) && Screen().AttrAt(c, r) == AttrFor(c, r);
+  }
 
   TermDoor door_;
   std::vector<std::uint8_t> drawn_pages_;
@@ -82,8 +84,8 @@ TEST_F(ScreenSaveTest, OnlyTheWholeScreenRedrawsTheSavedStatusPage) {
     bool redraws;
   };
   const Case cases[] = {
-      {1, 1, 80, 25, 4008, true},  {1, 1, 80, 24, 3848, false}, {1, 2, 80, 25, 3848, false},
-      {1, 1, 79, 25, 3958, false}, {1, 1, 0, 0, 8, false},      {1, 1, 80, 0, 8, false},
+      {1, 1, 80, 25, 4008, true},   {1, 1, 80, 24, 3848, false}, {1, 2, 80, 25, 3848, false},
+      {1, 1, 79, 25, 3958, false},  {1, 1, 0, 0, 8, false},      {1, 1, 80, 0, 8, false},
       {1, 1, 255, 255, 4008, true},
   };
   for (const Case& c : cases) {
@@ -113,9 +115,8 @@ TEST_F(ScreenSaveTest, RectanglesOffTheScreenAreCutAtItsEdge) {
     std::uint8_t kept_width, kept_height;
   };
   const Case cases[] = {
-      {75, 1, 10, 1, 6, 1}, {1, 24, 3, 5, 3, 2},  {80, 25, 9, 9, 1, 1}, {81, 1, 5, 5, 0, 0},
-      {1, 26, 5, 5, 0, 0},  {0, 1, 5, 5, 0, 0},   {1, 0, 5, 5, 0, 0},   {255, 255, 255, 255, 0, 0},
-      {40, 10, 0, 5, 0, 0}, {40, 10, 5, 0, 0, 0},
+      {75, 1, 10, 1, 6, 1}, {1, 24, 3, 5, 3, 2}, {80, 25, 9, 9, 1, 1},       {81, 1, 5, 5, 0, 0},  {1, 26, 5, 5, 0, 0},
+      {0, 1, 5, 5, 0, 0},   {1, 0, 5, 5, 0, 0},  {255, 255, 255, 255, 0, 0}, {40, 10, 0, 5, 0, 0}, {40, 10, 5, 0, 0, 0},
   };
   for (const Case& c : cases) {
     Fill();
@@ -141,8 +142,8 @@ TEST_F(ScreenSaveTest, BlocksThatDoNotMatchTheirSizeAreRefused) {
     int extra_bytes;
   };
   const Case cases[] = {
-      {"wider than saved", 4, 11, 0},       {"taller than saved", 5, 5, 0},     {"one cell short", 0, 10, -2},
-      {"one cell too many", 0, 10, 2},      {"moved past the edge", 0, 75, 0},  {"moved below the screen", 1, 23, 0},
+      {"wider than saved", 4, 11, 0},  {"taller than saved", 5, 5, 0},    {"one cell short", 0, 10, -2},
+      {"one cell too many", 0, 10, 2}, {"moved past the edge", 0, 75, 0}, {"moved below the screen", 1, 23, 0},
       {"left column 0", 0, 0, 0},
   };
   for (const Case& c : cases) {
