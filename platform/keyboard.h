@@ -29,6 +29,9 @@ class Keyboard {
   virtual std::uint8_t ShiftFlags() = 0;
   // Descriptors whose readiness means a key may have arrived.
   virtual void AddWakeDescriptors(std::vector<int>& fds) = 0;
+  // True when no key can ever come again (a scripted file read to its
+  // end), so a wait for the sysop's keys must give up.
+  virtual bool Exhausted() { return false; }
 };
 
 }  // namespace tiva

@@ -37,6 +37,8 @@ class LocalKeysKeyboard : public Keyboard {
   Key ReadKey() override;
   std::uint8_t ShiftFlags() override { return 0; }
   void AddWakeDescriptors(std::vector<int>& fds) override;
+  // A regular file given out to its end; a FIFO or device never is.
+  bool Exhausted() override { return file_keys_.empty() && !stream_; }
 
   // The most of a regular file that is read, so a wrong path to a huge file
   // cannot exhaust memory.

@@ -21,6 +21,14 @@ Key MergedKeyboard::ReadKey() {
   return source ? source->ReadKey() : Key{};
 }
 
+bool MergedKeyboard::Exhausted() {
+  if (sources_.empty()) return false;
+  for (const auto& source : sources_) {
+    if (!source || !source->Exhausted()) return false;
+  }
+  return true;
+}
+
 std::uint8_t MergedKeyboard::ShiftFlags() { return scroll_lock_ ? scroll_lock_->ShiftFlags() : 0; }
 
 void MergedKeyboard::AddWakeDescriptors(std::vector<int>& fds) {

@@ -20,6 +20,8 @@ class MergedKeyboard : public Keyboard {
   Key ReadKey() override;
   std::uint8_t ShiftFlags() override;
   void AddWakeDescriptors(std::vector<int>& fds) override;
+  // Every source exhausted (and there is at least one).
+  bool Exhausted() override;
 
  private:
   Keyboard* FirstWaiting();

@@ -26,9 +26,9 @@ struct DoorState {
 
   // The run as a whole.
   bool DoorStarted = false;
-  // Set while the exit handler runs: polls then skip the call monitor,
-  // the sysop keys and the inactivity check, so nothing ends the program a
-  // second time before the drop file is back.
+  // Set once an ending is under way (the exit handler, a lock-out): polls
+  // then skip the call monitor, the sysop keys and the inactivity check, so
+  // nothing ends the program a second time before the drop file is back.
   bool Exiting = false;
   bool LocalMode = false;
   std::uint8_t NodeNumber = 0;

@@ -38,6 +38,7 @@ void Sleep(DoorState& state, WakeOn wake_on, int timeout_ms) {
   std::vector<int> fds;
   if (wake_on == WakeOn::kAnyInput) CollectWakeDescriptors(state, fds);
   if (wake_on == WakeOn::kLink) AddLinkDescriptors(state, fds);
+  if (wake_on == WakeOn::kLocalKeys && platform.keyboard != nullptr) platform.keyboard->AddWakeDescriptors(fds);
   platform.waiter->WaitForInput(fds, timeout_ms);
 }
 

@@ -13,8 +13,9 @@
 namespace tiva {
 
 // What may end a sleep before its time: nothing but the clock, input on
-// the caller's link, or input on the link or the local keyboard.
-enum class WakeOn { kClockOnly, kLink, kAnyInput };
+// the caller's link, input on the local keyboard only, or input on the
+// link or the local keyboard.
+enum class WakeOn { kClockOnly, kLink, kLocalKeys, kAnyInput };
 
 // The number of whole 55 ms timer ticks a wait of `ms` milliseconds takes.
 constexpr std::uint16_t PauseTicks(std::uint16_t ms) {

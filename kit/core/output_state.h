@@ -49,6 +49,10 @@ struct OutputState {
   // Run at the end of every ClearScreen that reaches the caller, to show
   // on the fresh screen what other nodes left for this one. Empty: nothing.
   std::function<void()> NodeMessageHook;
+  // Draws status page `page` (a page plus 10 forces the redraw), for a
+  // restored whole screen; the status line lives above the output side.
+  // Empty: nothing is drawn.
+  std::function<void(std::uint8_t page)> StatusPageHook;
 };
 
 }  // namespace tiva

@@ -4,12 +4,15 @@
 
 #include "kit/core/std_output.h"
 #include "kit/term/link.h"
+#include "kit/text/display_file.h"
 #include "kit/text/language.h"
 #include "kit/util/text_utils.h"
 
 namespace tiva {
 
 namespace {
+
+constexpr std::uint16_t kPromptLockedOut = 37;
 
 // Prompts of the time warnings.
 constexpr std::uint16_t kPromptMinutes = 40;
@@ -38,6 +41,11 @@ void DefaultTimeLeftHook(DoorState& state, std::uint16_t minutes_left) {
     // Bounded: a caller who no longer reads does not hold the door.
     WaitOutputDrained(state);
   }
+}
+
+void DefaultLockOutText(DoorState& state) {
+  if (DisplayFile(state, "LockOut", "", Paging::kOff) == 0) return;
+  WriteLine(state, GetPrompt(state, kPromptLockedOut).view());
 }
 
 bool DefaultInactivityHook(DoorState& state, std::uint16_t idle_minutes) {

@@ -17,4 +17,8 @@ void DefaultTimeLeftHook(DoorState& state, std::uint16_t minutes_left);
 // and answers true (disconnect).
 bool DefaultInactivityHook(DoorState& state, std::uint16_t idle_minutes);
 
+// What a locked-out caller is shown: the display file LockOut, or, when
+// there is none (or a key was still waiting), prompt 37 and a line end.
+void DefaultLockOutText(DoorState& state);
+
 }  // namespace tiva

@@ -1,7 +1,8 @@
 // kit_hooks.h — wiring the kit's layers together: the hooks through which a
 // lower layer reaches one above it (the output path polling keys and
 // checking stop keys, the clear screen showing node messages, dates and
-// the log asking for prompts).
+// the log asking for prompts, a restored screen redrawing the status
+// line).
 #pragma once
 
 #include "kit/core/door_state.h"

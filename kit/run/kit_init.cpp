@@ -1,6 +1,8 @@
 #include "kit/run/kit_init.h"
 
+#include "kit/call/sysop_keys.h"
 #include "kit/core/program_end.h"
+#include "kit/run/default_hooks.h"
 #include "kit/run/kit_hooks.h"
 #include "kit/util/path_text.h"
 
@@ -27,6 +29,7 @@ void KitInit(DoorState& state) {
   InstallKitHooks(state);
 
   for (auto& handler : state.call.SysopKeyTable) handler = nullptr;
+  InstallSysopKeys(state, [&state] { DefaultLockOutText(state); });
 
   state.call.SysopKeysEnabled = true;
   state.keys.InactivityEnabled = true;

@@ -30,7 +30,10 @@ class FakeKeyboard : public Keyboard {
   std::uint8_t ShiftFlags() override { return shift_flags; }
   void AddWakeDescriptors(std::vector<int>& fds) override { fds.insert(fds.end(), wake_fds.begin(), wake_fds.end()); }
 
+  bool Exhausted() override { return scripted && keys.empty(); }
+
   std::deque<Key> keys;
+  bool scripted = false;         // like a key file: once the queue is empty, no key comes again
   std::uint8_t shift_flags = 0;  // kScrollLockFlag for Scroll Lock on
   std::vector<int> wake_fds;     // reported by AddWakeDescriptors
 };
