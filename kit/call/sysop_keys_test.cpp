@@ -84,7 +84,9 @@ TEST_F(SysopKeysTest, LineNoiseIsFiftyOneWritesOfAcceptedCharacters) {
   }
 }
 
-TEST_F(SysopKeysTest, QuitEndsWithZero) { EXPECT_EQ(Ends([&] { QuitToBbs(state()); }).code, 0); }
+TEST_F(SysopKeysTest, QuitEndsWithZero) {
+  EXPECT_EQ(Ends([&] { QuitToBbs(state()); }).code, 0);
+}
 
 TEST_F(SysopKeysTest, HangUpLowersDtrOnceForARemoteCall) {
   HangUp(state());
@@ -186,9 +188,9 @@ TEST(SecurityKeyTest, EachKeyChangesTheLevelShown) {
     std::uint16_t after;
   };
   const Case cases[] = {
-      {100, true, '1', 1},        {1, false, '2', 12},       {100, true, '\b', 10},    {100, true, '\r', 100},
-      {100, true, '\x1B', 100},   {6553, false, '5', 65535}, {65535, false, '0', 65535}, {6553, false, '6', 6553},
-      {0, false, '\b', 0},        {0, false, '0', 0},        {65535, true, '9', 9},
+      {100, true, '1', 1},      {1, false, '2', 12},       {100, true, '\b', 10},      {100, true, '\r', 100},
+      {100, true, '\x1B', 100}, {6553, false, '5', 65535}, {65535, false, '0', 65535}, {6553, false, '6', 6553},
+      {0, false, '\b', 0},      {0, false, '0', 0},        {65535, true, '9', 9},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(SecurityAfterKey(c.value, c.first, c.key), c.after) << c.value << " " << int{c.key};
@@ -201,8 +203,8 @@ TEST_F(SysopKeysTest, SecurityPromptEdgeCases) {
     std::uint16_t security;
   };
   const Case cases[] = {
-      {"12\r", 12},       {"\b\r", 10},          {"\x1B", 100},         {"65535\r", 65535}, {"655359\r", 65535},
-      {"x1a2\r", 12},     {"", 100},             {"12", 100},
+      {"12\r", 12},        {"\b\r", 10},   {"\x1B", 100}, {"65535\r", 65535},
+      {"655359\r", 65535}, {"x1a2\r", 12}, {"", 100},     {"12", 100},
   };
   for (const Case& c : cases) {
     state().files.ExitInfo.SetSecurity(100);
