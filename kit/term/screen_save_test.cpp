@@ -149,7 +149,8 @@ TEST_F(ScreenSaveTest, BlocksThatDoNotMatchTheirSizeAreRefused) {
   for (const Case& c : cases) {
     ScreenBlock block = SaveScreen(door_.state, 10, 10, 10, 4);
     block.bytes[c.index] = c.value;
-    block.bytes.resize(static_cast<std::size_t>(static_cast<int>(block.bytes.size()) + c.extra_bytes));
+    const std::ptrdiff_t size = static_cast<std::ptrdiff_t>(block.bytes.size()) + c.extra_bytes;
+    block.bytes.resize(static_cast<std::size_t>(size));
     Scribble();
     EXPECT_FALSE(RestoreScreen(door_.state, std::move(block))) << c.what;
     EXPECT_EQ(Screen().CharAt(9, 9), '.') << c.what;
