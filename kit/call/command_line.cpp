@@ -29,31 +29,58 @@ std::string LastName(std::string_view name) {
 bool ValueCode(const DoorState& state, char letter, std::string& value) {
   const ExitInfoRecord& info = state.files.ExitInfo;
   switch (letter) {
-    case 'B': value = Number(info.Speed()); return true;
-    case 'C': value = CommandProcessor(*state.platform.environment); return true;
-    case 'F': value = FirstName(info.UserName().view()); return true;
-    case 'L': value = LastName(info.UserName().view()); return true;
-    case 'G': value.assign(1, state.output.AnsiOn ? '1' : '0'); return true;
-    case 'N': value = Number(state.NodeNumber); return true;
-    case 'P': value = Number(state.files.DorInfoPort); return true;
-    case 'R': value = Number(info.ProgramNumber()); return true;
-    case 'T': value = Number(info.MinutesLeft()); return true;
-    default: return false;
+    case 'B':
+      value = Number(info.Speed());
+      return true;
+    case 'C':
+      value = CommandProcessor(*state.platform.environment);
+      return true;
+    case 'F':
+      value = FirstName(info.UserName().view());
+      return true;
+    case 'L':
+      value = LastName(info.UserName().view());
+      return true;
+    case 'G':
+      value.assign(1, state.output.AnsiOn ? '1' : '0');
+      return true;
+    case 'N':
+      value = Number(state.NodeNumber);
+      return true;
+    case 'P':
+      value = Number(state.files.DorInfoPort);
+      return true;
+    case 'R':
+      value = Number(info.ProgramNumber());
+      return true;
+    case 'T':
+      value = Number(info.MinutesLeft());
+      return true;
+    default:
+      return false;
   }
 }
 
 // Codes that stand for nothing, some with an effect.
 bool EmptyCode(char letter, CommandFlags& flags) {
   switch (letter) {
-    case 'H': flags.KeepLink = true; return true;
-    case 'M': flags.UseRunProgramHook = true; return true;
-    case '#': flags.ClearWantsChat = true; return true;
+    case 'H':
+      flags.KeepLink = true;
+      return true;
+    case 'M':
+      flags.UseRunProgramHook = true;
+      return true;
+    case '#':
+      flags.ClearWantsChat = true;
+      return true;
     case '!':
     case '0':
     case '1':
     case 'A':
-    case 'D': return true;
-    default: return false;
+    case 'D':
+      return true;
+    default:
+      return false;
   }
 }
 

@@ -13,9 +13,9 @@ namespace tiva {
 
 // What the codes ask for besides their replacements.
 struct CommandFlags {
-  bool KeepLink = false;        // *H: the caller's link stays open
+  bool KeepLink = false;           // *H: the caller's link stays open
   bool UseRunProgramHook = false;  // *M
-  bool ClearWantsChat = false;  // *#: after the program
+  bool ClearWantsChat = false;     // *#: after the program
 };
 
 struct CommandLine {

@@ -94,8 +94,9 @@ TEST_F(ProgramCommandLineTest, CodesSetTheirFlags) {
     bool keep_link, use_hook, clear_wants_chat;
   };
   const Case kCases[] = {
-      {"*C", false, false, false},        {"*C*M", false, true, false}, {"door.exe *H", true, false, false},
-      {"door.exe x *# y", false, false, true}, {"door.exe *h*m*#", true, true, true},
+      {"*C", false, false, false},           {"*C*M", false, true, false},
+      {"door.exe *H", true, false, false},   {"door.exe x *# y", false, false, true},
+      {"door.exe *h*m*#", true, true, true},
   };
   for (const Case& c : kCases) {
     const CommandLine command = BuildCommandLine(state_, c.line);
@@ -119,7 +120,9 @@ TEST_F(ProgramCommandLineTest, TheLineSplitsIntoProgramParametersAndWords) {
       {"door.exe \"a b\" c\"d e\"f", "door.exe", "\"a b\" c\"d e\"f", {"a b", "cd ef"}},
       {"door.exe \"\" x", "door.exe", "\"\" x", {"", "x"}},
       {"door.exe \"open to end", "door.exe", "\"open to end", {"open to end"}},
-      {"door.exe *F *L \"*F *L\" -u=*F", "door.exe", "John Smith \"John Smith\" -u=John",
+      {"door.exe *F *L \"*F *L\" -u=*F",
+       "door.exe",
+       "John Smith \"John Smith\" -u=John",
        {"John", "Smith", "John Smith", "-u=John"}},
       {"", "", "", {}},
   };
@@ -175,9 +178,9 @@ TEST_F(ProgramCommandLineTest, SubstitutedValuesReachTheProgramUntouched) {
                   }())
                   .Started());
   const std::vector<std::string> kValues = {
-      ";touch pwned",   "a|touch pwned", "$(touch pwned)", "`touch pwned`", "'single'", "\"double\"",
-      "\"",             "two words",     "line1\nline2",   "\xff\xfe\xff",  "*F",       "  lead",
-      "\\back\\",       "&&touch pwned", "$HOME",          ">pwned",        "#hash",    "",
+      ";touch pwned", "a|touch pwned", "$(touch pwned)", "`touch pwned`", "'single'", "\"double\"",
+      "\"",           "two words",     "line1\nline2",   "\xff\xfe\xff",  "*F",       "  lead",
+      "\\back\\",     "&&touch pwned", "$HOME",          ">pwned",        "#hash",    "",
   };
   for (const std::string& value : kValues) {
     t_.environment.Set("COMSPEC", value);
@@ -190,9 +193,8 @@ TEST_F(ProgramCommandLineTest, SubstitutedValuesReachTheProgramUntouched) {
     const ExecResult result = PosixExec().Run(request);
     ASSERT_EQ(result.ending, ExecEnding::kExited) << result.error_text;
 
-    const std::string expected =
-        value + '\0' + "x" + value + "y" + '\0' + value + '\0' + value + '\0' + "quoted " + value + " text" + '\0' +
-        "Ann" + '\0';
+    const std::string expected = value + '\0' + "x" + value + "y" + '\0' + value + '\0' + value + '\0' + "quoted " +
+                                 value + " text" + '\0' + "Ann" + '\0';
     EXPECT_EQ(dir.Read("argv.out"), expected) << value;
     EXPECT_FALSE(dir.Exists("pwned")) << value;
   }
