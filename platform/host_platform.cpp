@@ -7,6 +7,7 @@
 #include "platform/open_console.h"
 #include "platform/poll_waiter.h"
 #include "platform/posix_environment.h"
+#include "platform/posix_exec.h"
 #include "platform/posix_files.h"
 #include "platform/scroll_lock.h"
 #include "platform/serial_port_factory.h"
@@ -21,6 +22,7 @@ struct HostPlatform::Parts {
   PosixEnvironment environment;
   SystemClock clock;
   PollWaiter waiter;
+  PosixExec exec;
   std::unique_ptr<PosixFiles> files;
   std::unique_ptr<VideoMemory> video;
   std::unique_ptr<Screen> screen;
@@ -93,6 +95,7 @@ std::unique_ptr<HostPlatform> HostPlatform::Create(std::string* error) {
   p.files = parts.files.get();
   p.environment = &parts.environment;
   p.waiter = &parts.waiter;
+  p.exec = &parts.exec;
   p.open_serial_port = [&env](int port) { return OpenSerialPortFromSettings(port, env); };
   p.hangup_requested = [] { return HangupSignalled(); };
   return host;

@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/environment.h"
+#include "platform/exec.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
@@ -24,6 +25,7 @@ struct Platform {
   Files* files = nullptr;
   Environment* environment = nullptr;
   Waiter* waiter = nullptr;
+  Exec* exec = nullptr;
   // Opens the link behind a serial port number (0 = COM1); null when the
   // port has no setting.
   std::function<std::unique_ptr<SerialPort>(int port)> open_serial_port;

@@ -34,6 +34,7 @@ TestPlatform::TestPlatform() {
   platform.files = &files;
   platform.environment = &environment;
   platform.waiter = &waiter;
+  platform.exec = &exec;
   platform.open_serial_port = [this](int port) -> std::unique_ptr<SerialPort> {
     opened_ports.push_back(port);
     if (!serial_port_configured) return nullptr;

@@ -12,6 +12,7 @@
 #include "platform/testing/fake_clock.h"
 #include "platform/testing/fake_console.h"
 #include "platform/testing/fake_environment.h"
+#include "platform/testing/fake_exec.h"
 #include "platform/testing/fake_keyboard.h"
 #include "platform/testing/fake_serial_port.h"
 #include "platform/testing/fake_waiter.h"
@@ -32,6 +33,7 @@ struct TestPlatform {
   FakeEnvironment environment;
   FakeConsole console;
   FakeSerialPort serial;
+  FakeExec exec;
   bool serial_port_configured = true;
   std::vector<int> opened_ports;  // every port number asked for, in order
   bool hangup_requested = false;  // what platform.hangup_requested reports
