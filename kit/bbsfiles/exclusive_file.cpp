@@ -1,10 +1,9 @@
 #include "kit/bbsfiles/exclusive_file.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <span>
 
-#include "kit/core/multitasker.h"
+#include "kit/bbsfiles/retry_while_held.h"
 #include "platform/files.h"
 
 namespace tiva {
@@ -25,14 +24,9 @@ bool HeldByOthers(Files& files, std::string_view path, int error) {
 
 IoValue<FileHandle> CreateWhenFree(DoorState& state, std::string_view path) {
   Files& files = *state.platform.files;
-  IoValue<FileHandle> file = files.Create(path, kExclusiveWriteMode);
-  for (int waited_ms = 0; !file.ok() && waited_ms < kExclusiveWaitLimitMs && HeldByOthers(files, path, file.error);) {
-    const int wait_ms = std::min(kRetryWaitMs, kExclusiveWaitLimitMs - waited_ms);
-    WaitMs(state, wait_ms);
-    waited_ms += wait_ms;
-    file = files.Create(path, kExclusiveWriteMode);
-  }
-  return file;
+  return RetryWhileHeld(
+      state, kExclusiveWaitLimitMs, kRetryWaitMs, [&] { return files.Create(path, kExclusiveWriteMode); },
+      [&](int error) { return HeldByOthers(files, path, error); });
 }
 
 }  // namespace

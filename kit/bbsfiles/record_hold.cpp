@@ -1,6 +1,6 @@
 #include "kit/bbsfiles/record_hold.h"
 
-#include "kit/core/multitasker.h"
+#include "kit/bbsfiles/retry_while_held.h"
 
 namespace tiva {
 
@@ -13,14 +13,10 @@ constexpr int kRetryMs = 2;
 
 bool HoldRange(DoorState& state, FileHandle file, std::uint64_t offset, std::uint64_t length) {
   Files& files = *state.platform.files;
-  // The sleeps asked for are counted, not the clock read, so the bound
-  // holds whatever the clock does.
-  for (int waited = 0;; waited += kRetryMs) {
-    const IoResult locked = files.Lock(file, offset, length);
-    if (locked.ok()) return true;
-    if (locked.error != dos_error::kLockViolation || waited >= kRecordHoldWaitMs) return false;
-    Sleep(state, WakeOn::kClockOnly, kRetryMs);
-  }
+  const IoResult locked = RetryWhileHeld(
+      state, kRecordHoldWaitMs, kRetryMs, [&] { return files.Lock(file, offset, length); },
+      [](int error) { return error == dos_error::kLockViolation; });
+  return locked.ok();
 }
 
 void ReleaseRange(DoorState& state, FileHandle file, std::uint64_t offset, std::uint64_t length) {
