@@ -15,22 +15,13 @@
 #include <functional>
 #include <thread>
 
+#include "platform/testing/in_child.h"
+
 namespace tiva {
 namespace {
 
 // Every signal that ends the call the normal way instead of the process.
 constexpr int kEndingSignals[] = {SIGHUP, SIGTERM, SIGINT, SIGQUIT};
-
-// Each check runs in a child process: the dispositions and the flag are
-// process-wide and would otherwise change how the other tests behave.
-// The child's exit code names the first check that failed (0: none).
-int InChild(const std::function<int()>& checks) {
-  const pid_t child = fork();
-  if (child == 0) _exit(checks());
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
-}
 
 void SetDisposition(int sig, void (*handler)(int)) {
   struct sigaction action {};

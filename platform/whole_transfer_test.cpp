@@ -17,19 +17,10 @@
 #include <vector>
 
 #include "platform/signals.h"
+#include "platform/testing/in_child.h"
 
 namespace tiva {
 namespace {
-
-// Signal dispositions and the hang-up flag are process-wide, so each check
-// runs in a child; its exit code names the first check that failed.
-int InChild(const std::function<int()>& checks) {
-  const pid_t child = fork();
-  if (child == 0) _exit(checks());
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
-}
 
 extern "C" void IgnoreSignal(int) {}
 

@@ -21,6 +21,7 @@
 #include "kit/term/local_console.h"
 #include "kit/text/control_codes.h"
 #include "platform/control_chars.h"
+#include "platform/testing/forwarding_files.h"
 #include "platform/testing/temp_dir.h"
 #include "platform/testing/test_platform.h"
 
@@ -44,13 +45,13 @@ constexpr std::size_t kWaitAllowance = 1000;
 
 // The real files, but only inside the scratch directory: a text may name
 // any file for display, and the fuzzer must not read the host's.
-class SandboxFiles : public tiva::Files {
+class SandboxFiles : public tiva::ForwardingFiles {
  public:
-  SandboxFiles(tiva::Files& files, std::string root) : files_(files), root_(std::move(root) + "/") {}
+  SandboxFiles(tiva::Files& files, std::string root) : ForwardingFiles(files), root_(std::move(root) + "/") {}
 
   tiva::IoValue<tiva::FileHandle> Open(std::string_view path, std::uint8_t mode) override {
     if (!Inside(path)) return tiva::IoValue<tiva::FileHandle>::Fail(tiva::dos_error::kFileNotFound);
-    return files_.Open(path, mode);
+    return inner_.Open(path, mode);
   }
   tiva::IoValue<tiva::FileHandle> Create(std::string_view, std::uint8_t) override {
     return tiva::IoValue<tiva::FileHandle>::Fail(tiva::dos_error::kAccessDenied);
@@ -58,38 +59,20 @@ class SandboxFiles : public tiva::Files {
   tiva::IoValue<tiva::FileHandle> CreateNew(std::string_view, std::uint8_t) override {
     return tiva::IoValue<tiva::FileHandle>::Fail(tiva::dos_error::kAccessDenied);
   }
-  tiva::IoValue<std::size_t> Read(tiva::FileHandle file, std::span<std::uint8_t> buffer) override {
-    return files_.Read(file, buffer);
-  }
   tiva::IoResult Write(tiva::FileHandle, std::span<const std::uint8_t>) override {
     return {tiva::dos_error::kAccessDenied};
   }
-  tiva::IoResult Seek(tiva::FileHandle file, std::uint64_t offset) override { return files_.Seek(file, offset); }
-  tiva::IoResult SeekEnd(tiva::FileHandle file) override { return files_.SeekEnd(file); }
-  tiva::IoValue<std::uint64_t> Size(tiva::FileHandle file) override { return files_.Size(file); }
-  tiva::IoResult Close(tiva::FileHandle file) override { return files_.Close(file); }
-  tiva::IoResult Lock(tiva::FileHandle file, std::uint64_t offset, std::uint64_t length) override {
-    return files_.Lock(file, offset, length);
-  }
-  tiva::IoResult Unlock(tiva::FileHandle file, std::uint64_t offset, std::uint64_t length) override {
-    return files_.Unlock(file, offset, length);
-  }
-  bool Exists(std::string_view path) override { return Inside(path) && files_.Exists(path); }
+  bool Exists(std::string_view path) override { return Inside(path) && inner_.Exists(path); }
   tiva::IoResult Delete(std::string_view) override { return {tiva::dos_error::kAccessDenied}; }
-  tiva::IoValue<std::string> CurrentDirectory() override { return files_.CurrentDirectory(); }
   tiva::IoResult ChangeDirectory(std::string_view) override { return {tiva::dos_error::kAccessDenied}; }
-  std::string FullPath(std::string_view path) override { return files_.FullPath(path); }
-  tiva::IoValue<std::string> HostPath(std::string_view path) override { return files_.HostPath(path); }
-  tiva::IoValue<std::string> ProgramPath() override { return files_.ProgramPath(); }
 
  private:
   bool Inside(std::string_view path) {
-    const tiva::IoValue<std::string> host = files_.HostPath(path);
+    const tiva::IoValue<std::string> host = inner_.HostPath(path);
     if (!host.ok() || host.value.compare(0, root_.size(), root_) != 0) return false;
     return host.value.find("..") == std::string::npos;
   }
 
-  tiva::Files& files_;
   std::string root_;
 };
 

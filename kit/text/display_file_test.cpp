@@ -14,6 +14,7 @@
 #include "kit/term/door_device_testing.h"
 #include "kit/text/ral_format.h"
 #include "kit/text/stop_keys.h"
+#include "platform/testing/forwarding_files.h"
 #include "platform/testing/temp_dir.h"
 #include "platform/testing/visible_bytes.h"
 
@@ -21,12 +22,12 @@ namespace tiva {
 namespace {
 
 // The real files, with every open and close written down.
-class RecordingFiles : public Files {
+class RecordingFiles : public ForwardingFiles {
  public:
-  explicit RecordingFiles(Files& files) : files_(files) {}
+  explicit RecordingFiles(Files& files) : ForwardingFiles(files) {}
 
   IoValue<FileHandle> Open(std::string_view path, std::uint8_t mode) override {
-    const IoValue<FileHandle> opened = files_.Open(path, mode);
+    const IoValue<FileHandle> opened = inner_.Open(path, mode);
     opens.push_back(std::string(path));
     modes.push_back(mode);
     if (opened.ok()) ++open_now;
@@ -34,39 +35,12 @@ class RecordingFiles : public Files {
   }
   IoResult Close(FileHandle file) override {
     --open_now;
-    return files_.Close(file);
+    return inner_.Close(file);
   }
-  IoValue<FileHandle> Create(std::string_view path, std::uint8_t mode) override { return files_.Create(path, mode); }
-  IoValue<FileHandle> CreateNew(std::string_view path, std::uint8_t mode) override {
-    return files_.CreateNew(path, mode);
-  }
-  IoValue<std::size_t> Read(FileHandle file, std::span<std::uint8_t> buffer) override {
-    return files_.Read(file, buffer);
-  }
-  IoResult Write(FileHandle file, std::span<const std::uint8_t> bytes) override { return files_.Write(file, bytes); }
-  IoResult Seek(FileHandle file, std::uint64_t offset) override { return files_.Seek(file, offset); }
-  IoResult SeekEnd(FileHandle file) override { return files_.SeekEnd(file); }
-  IoValue<std::uint64_t> Size(FileHandle file) override { return files_.Size(file); }
-  IoResult Lock(FileHandle file, std::uint64_t offset, std::uint64_t length) override {
-    return files_.Lock(file, offset, length);
-  }
-  IoResult Unlock(FileHandle file, std::uint64_t offset, std::uint64_t length) override {
-    return files_.Unlock(file, offset, length);
-  }
-  bool Exists(std::string_view path) override { return files_.Exists(path); }
-  IoResult Delete(std::string_view path) override { return files_.Delete(path); }
-  IoValue<std::string> CurrentDirectory() override { return files_.CurrentDirectory(); }
-  IoResult ChangeDirectory(std::string_view path) override { return files_.ChangeDirectory(path); }
-  std::string FullPath(std::string_view path) override { return files_.FullPath(path); }
-  IoValue<std::string> HostPath(std::string_view path) override { return files_.HostPath(path); }
-  IoValue<std::string> ProgramPath() override { return files_.ProgramPath(); }
 
   std::vector<std::string> opens;  // every path asked for, in order
   std::vector<std::uint8_t> modes;
   int open_now = 0;  // opened and not yet closed
-
- private:
-  Files& files_;
 };
 
 enum Caller : unsigned { kPlain = 0, kAnsi = 1, kAvatar = 2, kRip = 4 };
