@@ -8,9 +8,15 @@ namespace {
 
 constexpr std::uint16_t kColourTextSegment = 0xB800;
 
-void AddLinkDescriptors(DoorState& state, std::vector<int>& fds) {
-  // The caller's link, while a port is chosen and open.
-  if (state.link.ComPort != kNoComPort && state.link.Port) state.link.Port->AddWakeDescriptors(fds);
+// The caller's link, while a port is chosen and open; else null.
+SerialPort* OpenPort(DoorState& state) { return state.link.ComPort != kNoComPort ? state.link.Port.get() : nullptr; }
+
+// The descriptors whose readiness means what `wake_on` waits for may be there.
+void AddWakeDescriptors(DoorState& state, WakeOn wake_on, std::vector<int>& fds) {
+  const bool any = wake_on == WakeOn::kAnyInput;
+  Keyboard* keyboard = state.platform.keyboard;
+  if ((any || wake_on == WakeOn::kLocalKeys) && keyboard != nullptr) keyboard->AddWakeDescriptors(fds);
+  if ((any || wake_on == WakeOn::kLink) && OpenPort(state) != nullptr) OpenPort(state)->AddWakeDescriptors(fds);
 }
 
 }  // namespace
@@ -23,22 +29,19 @@ void DetectEnvironment(DoorState& state) {
 }
 
 void CollectWakeDescriptors(DoorState& state, std::vector<int>& fds) {
-  if (state.platform.keyboard != nullptr) state.platform.keyboard->AddWakeDescriptors(fds);
-  AddLinkDescriptors(state, fds);
+  AddWakeDescriptors(state, WakeOn::kAnyInput, fds);
 }
 
 void Sleep(DoorState& state, WakeOn wake_on, int timeout_ms) {
   Platform& platform = state.platform;
   // Nothing the caller was sent may sit in the link's buffer while the
   // program sleeps.
-  if (state.link.ComPort != kNoComPort && state.link.Port) state.link.Port->Push();
+  if (OpenPort(state) != nullptr) OpenPort(state)->Push();
   // Waits are where the sysop would otherwise see a stale screen: everything
   // written since the last wait is shown before sleeping.
   if (platform.console != nullptr && platform.screen != nullptr) platform.console->Present(*platform.screen);
   std::vector<int> fds;
-  if (wake_on == WakeOn::kAnyInput) CollectWakeDescriptors(state, fds);
-  if (wake_on == WakeOn::kLink) AddLinkDescriptors(state, fds);
-  if (wake_on == WakeOn::kLocalKeys && platform.keyboard != nullptr) platform.keyboard->AddWakeDescriptors(fds);
+  AddWakeDescriptors(state, wake_on, fds);
   platform.waiter->WaitForInput(fds, timeout_ms);
 }
 
