@@ -111,12 +111,32 @@ void MakeRaw(termios& t) {
   t.c_cc[VTIME] = 0;
 }
 
+// True when the door's process group is the one the terminal's keys go to
+// (only ever so on the door's controlling terminal).
+bool IsForeground(int fd) { return tcgetpgrp(fd) == getpgrp(); }
+
+// A shell run on the terminal may have put a job of its own in the
+// foreground and left it there (killed, say, before it could hand the
+// terminal back). Only the door's own controlling terminal can be taken.
+void TakeForeground(int fd) {
+  if (tcgetsid(fd) != getsid(0) || IsForeground(fd)) return;
+  // Asked from a background process group, the change itself sends
+  // SIGTTOU, which would stop the door.
+  struct sigaction ignore {};
+  struct sigaction previous {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGTTOU, &ignore, &previous);
+  tcsetpgrp(fd, getpgrp());
+  sigaction(SIGTTOU, &previous, nullptr);
+}
+
 }  // namespace
 
 TerminalConsole::TerminalConsole(int fd, FdOwnership ownership)
     : fd_(fd), ownership_(ownership), saved_(std::make_unique<termios>()) {
   InstallEmergencyHandlers();
-  Take();
+  Take(FoundSettings::kReadAgain);
 }
 
 TerminalConsole::~TerminalConsole() {
@@ -125,11 +145,11 @@ TerminalConsole::~TerminalConsole() {
   if (ownership_ == FdOwnership::kOwned && fd_ >= 0) close(fd_);
 }
 
-void TerminalConsole::Take() {
+void TerminalConsole::Take(FoundSettings found) {
   if (fd_ < 0) return;
   emergency.armed = 0;
   std::atomic_signal_fence(std::memory_order_seq_cst);
-  is_terminal_ = tcgetattr(fd_, saved_.get()) == 0;
+  if (found == FoundSettings::kReadAgain) is_terminal_ = tcgetattr(fd_, saved_.get()) == 0;
   if (is_terminal_) {
     termios raw = *saved_;
     MakeRaw(raw);
@@ -150,7 +170,7 @@ void TerminalConsole::Take() {
 
 void TerminalConsole::Present(const Screen& screen) {
   if (fd_ < 0) return;
-  if (!taken_) Take();
+  if (!taken_) Take(FoundSettings::kReadAgain);
   if (drawn_changes_ == screen.ChangeCount()) return;
   drawn_changes_ = screen.ChangeCount();
   WriteAll(renderer_.Render(screen));
@@ -164,6 +184,24 @@ void TerminalConsole::Restore() {
   if (emergency.owner == this) emergency.armed = 0;
   WriteAll(leave_);
   if (is_terminal_) tcsetattr(fd_, TCSADRAIN, saved_.get());
+}
+
+int TerminalConsole::HandOver(const Screen& screen) {
+  if (fd_ < 0) return -1;
+  Present(screen);
+  had_foreground_ = is_terminal_ && IsForeground(fd_);
+  Restore();
+  handed_over_ = true;
+  return is_terminal_ ? fd_ : -1;
+}
+
+void TerminalConsole::TakeBack() {
+  if (!handed_over_) return;
+  handed_over_ = false;
+  // First of all: from a background process group, setting the terminal
+  // or writing to it would stop the door.
+  if (had_foreground_) TakeForeground(fd_);
+  Take(FoundSettings::kKeep);
 }
 
 void TerminalConsole::Beep() {

@@ -23,7 +23,8 @@ enum class FdOwnership { kBorrowed, kOwned };
 // stays visible after the door. Constructing it takes the terminal: raw
 // mode (no echo, no line editing, no signal keys, no output processing)
 // and reads that never wait. Restore() gives it back; a later Present()
-// takes it again and redraws everything (after a program run in between).
+// takes it again and redraws everything. HandOver() and TakeBack() lend it
+// to a program run in between, keeping the settings found at start.
 // The terminal is also given back at exit() and on fatal signals (SIGINT,
 // SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT), which then go on to
 // end the program as they would have. A descriptor that is not a terminal
@@ -42,18 +43,30 @@ class TerminalConsole : public Console {
   // leaves it on a new line below the screen's last used row. Idempotent.
   void Restore() override;
   void Beep() override;
+  // The descriptor itself when it is a terminal, else -1 (the screen is
+  // still drawn and left as Restore leaves it).
+  int HandOver(const Screen& screen) override;
+  // The foreground is taken back only when the door had it at the
+  // hand-over and the terminal is the door's controlling terminal.
+  void TakeBack() override;
 
   // The terminal, for reading keys and the Scroll Lock LED.
   int Descriptor() const { return fd_; }
 
  private:
-  void Take();
+  // Whether taking the terminal reads its settings afresh (after the door
+  // gave it back for good) or keeps those found at start (after a
+  // program it was lent to, which may have left them in any state).
+  enum class FoundSettings { kReadAgain, kKeep };
+  void Take(FoundSettings found);
   void WriteAll(std::string_view bytes);
 
   int fd_;
   FdOwnership ownership_;
   bool is_terminal_ = false;
   bool taken_ = false;
+  bool handed_over_ = false;
+  bool had_foreground_ = false;     // at the hand-over
   std::unique_ptr<termios> saved_;  // the settings found when taken
   ScreenRenderer renderer_;
   std::optional<std::uint64_t> drawn_changes_;
@@ -66,6 +79,8 @@ class NullConsole : public Console {
   void Present(const Screen&) override {}
   void Restore() override {}
   void Beep() override {}
+  int HandOver(const Screen&) override { return -1; }
+  void TakeBack() override {}
 };
 
 }  // namespace tiva

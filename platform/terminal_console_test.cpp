@@ -5,6 +5,7 @@
 #include <pthread.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -23,6 +24,7 @@
 #include "platform/scroll_lock.h"
 #include "platform/signals.h"
 #include "platform/terminal_keyboard.h"
+#include "platform/testing/in_child.h"
 
 namespace tiva {
 namespace {
@@ -134,6 +136,109 @@ TEST(TerminalConsoleTest, PresentAfterRestoreTakesTheTerminalAgain) {
   console.Present(t.screen);
   EXPECT_TRUE(IsRaw(pty.Settings()));
   EXPECT_NE(std::string::npos, pty.Output().find("\x1b[2J"));
+}
+
+TEST(TerminalConsoleTest, HandOverLendsTheSettingsFoundAtStartAndTakeBackRedrawsEverything) {
+  Pty pty;
+  const termios before = pty.Settings();
+  TestScreen t;
+  t.screen.PutCell(0, 2, 'x', 0x07);
+  TerminalConsole console(pty.slave, FdOwnership::kBorrowed);
+  console.Present(t.screen);
+  (void)pty.Output();
+
+  // What changed since the last look is drawn before the terminal goes.
+  t.screen.PutCell(1, 0, 'Q', 0x07);
+  EXPECT_EQ(pty.slave, console.HandOver(t.screen));
+  EXPECT_TRUE(SameSettings(before, pty.Settings()));
+  EXPECT_EQ("\x1b[1;2H\x1b[0;37;40mQ\x1b[1;1H\x1b[0m\x1b[?25h\x1b[3;1H\r\n", pty.Output());
+
+  // The program leaves settings of its own behind.
+  termios left = pty.Settings();
+  left.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON);
+  ASSERT_EQ(0, tcsetattr(pty.slave, TCSANOW, &left));
+  console.TakeBack();
+  EXPECT_TRUE(IsRaw(pty.Settings()));
+  EXPECT_EQ("", pty.Output());
+
+  // Nothing changed on the screen, yet all of it is drawn again.
+  console.Present(t.screen);
+  const std::string redrawn = pty.Output();
+  EXPECT_EQ(0U, redrawn.find("\x1b[0m\x1b[H\x1b[2J")) << redrawn.substr(0, 20);
+  EXPECT_NE(std::string::npos, redrawn.find('x'));
+  EXPECT_NE(std::string::npos, redrawn.find('Q'));
+
+  // The next hand-over and the final restore give the settings of the
+  // start, not the program's.
+  (void)console.HandOver(t.screen);
+  EXPECT_TRUE(SameSettings(before, pty.Settings()));
+  console.TakeBack();
+  console.Restore();
+  EXPECT_TRUE(SameSettings(before, pty.Settings()));
+}
+
+TEST(TerminalConsoleTest, TakeBackWithoutAHandOverDoesNothing) {
+  Pty pty;
+  TestScreen t;
+  TerminalConsole console(pty.slave, FdOwnership::kBorrowed);
+  console.Present(t.screen);
+  (void)pty.Output();
+  console.TakeBack();
+  console.Present(t.screen);
+  EXPECT_EQ("", pty.Output());
+  EXPECT_TRUE(IsRaw(pty.Settings()));
+}
+
+TEST(TerminalConsoleTest, NoTerminalToLend) {
+  TestScreen t;
+  NullConsole none;
+  EXPECT_EQ(-1, none.HandOver(t.screen));
+  int fds[2];
+  ASSERT_EQ(0, pipe2(fds, O_CLOEXEC));
+  {
+    TerminalConsole console(fds[1], FdOwnership::kBorrowed);
+    EXPECT_EQ(-1, console.HandOver(t.screen));  // a pipe is only drawn on
+    console.TakeBack();
+  }
+  close(fds[0]);
+  close(fds[1]);
+}
+
+// A shell with job control puts its jobs in the terminal's foreground; one
+// killed before it could give the terminal back leaves another process
+// group there, and the door, in the background, could neither read its
+// keys nor set the terminal.
+TEST(TerminalConsoleTest, TakeBackTakesTheForegroundBackFromAProgramsJob) {
+  Pty pty;
+  const int failed = InChild([&] {
+    if (setsid() < 0 || ioctl(pty.slave, TIOCSCTTY, 0) != 0) return 1;
+    TestScreen t;
+    TerminalConsole console(pty.slave, FdOwnership::kBorrowed);
+    if (console.HandOver(t.screen) != pty.slave) return 2;
+    int ready[2];
+    if (pipe(ready) != 0) return 3;
+    const pid_t job = fork();
+    if (job == 0) {
+      signal(SIGTTOU, SIG_IGN);
+      setpgid(0, 0);
+      (void)!tcsetpgrp(pty.slave, getpid());
+      (void)!write(ready[1], "x", 1);
+      pause();
+      _exit(0);
+    }
+    char byte = 0;
+    (void)!read(ready[0], &byte, 1);
+    const bool job_in_front = tcgetpgrp(pty.slave) == job;
+    console.TakeBack();
+    const bool door_in_front = tcgetpgrp(pty.slave) == getpgrp();
+    const bool raw = IsRaw(pty.Settings());
+    kill(job, SIGKILL);
+    waitpid(job, nullptr, 0);
+    if (!job_in_front) return 4;
+    if (!door_in_front) return 5;
+    return raw ? 0 : 6;
+  });
+  EXPECT_EQ(0, failed);
 }
 
 TEST(TerminalConsoleTest, Beep) {
