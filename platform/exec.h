@@ -1,6 +1,7 @@
 // exec.h — running another program and waiting for it to end.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,13 +16,18 @@ struct ExecRequest {
   std::vector<std::string> arguments;
   // Where the child starts; nothing means the parent's current directory.
   std::optional<std::string> working_directory;
-  // The descriptors the child gets as its standard input, output and error.
+  // The descriptors the child gets as its standard input, output and error;
+  // a negative number gives it the null device there.
   int standard_input = 0;
   int standard_output = 1;
   int standard_error = 2;
   // Descriptors the child inherits under their own numbers (a link the
   // program is to take over). Every other descriptor above 2 is closed.
   std::vector<int> kept_descriptors;
+  // Asked while the child runs, at once when a signal arrives and at least
+  // once a second; true ends the child (SIGHUP and SIGTERM, then SIGKILL
+  // when it outlives a short grace). Nothing asks when it is empty.
+  std::function<bool()> stop_requested;
 };
 
 enum class ExecEnding { kExited, kSignalled, kNotStarted };
@@ -38,7 +44,8 @@ struct ExecResult {
 class Exec {
  public:
   virtual ~Exec() = default;
-  // Starts the program and waits until it has ended.
+  // Starts the program and waits until it has ended (or was ended on a
+  // stop request).
   virtual ExecResult Run(const ExecRequest& request) = 0;
 };
 

@@ -2,12 +2,16 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -68,12 +72,19 @@ bool Kept(const ExecRequest& request, int fd) {
          request.kept_descriptors.end();
 }
 
-// Standard streams first, then the kept descriptors made inheritable (a
-// dup2 onto itself clears close-on-exec), then everything else closed.
+// Standard streams first (the null device where none is given, opened
+// after the copies so that none of them copies it by mistake), then the
+// kept descriptors made inheritable (a dup2 onto itself clears
+// close-on-exec), then everything else closed.
 int AddFileActions(const ExecRequest& request, posix_spawn_file_actions_t* actions) {
   const int streams[] = {request.standard_input, request.standard_output, request.standard_error};
   for (int target = 0; target < 3; ++target) {
+    if (streams[target] < 0) continue;
     if (const int rc = posix_spawn_file_actions_adddup2(actions, streams[target], target)) return rc;
+  }
+  for (int target = 0; target < 3; ++target) {
+    if (streams[target] >= 0) continue;
+    if (const int rc = posix_spawn_file_actions_addopen(actions, target, "/dev/null", O_RDWR, 0)) return rc;
   }
   for (const int fd : request.kept_descriptors) {
     if (const int rc = posix_spawn_file_actions_adddup2(actions, fd, fd)) return rc;
@@ -106,21 +117,127 @@ ExecResult NotStarted(int host_error) {
   return result;
 }
 
-ExecResult WaitFor(pid_t pid) {
-  int status = 0;
-  while (waitpid(pid, &status, 0) == -1) {
-    if (errno != EINTR) return NotStarted(errno);
+constexpr int kStopCheckMs = 1000;
+// Without a pidfd nothing wakes the wait when the child ends: it looks
+// this often instead.
+constexpr int kFallbackStepMs = 100;
+
+// A child being waited for. A pidfd (where the kernel has them) turns its
+// end into readiness, so the wait can have a time limit and still wake the
+// moment the child ends; a signal wakes it too.
+class Child {
+ public:
+  explicit Child(pid_t pid) : pid_(pid), pidfd_(static_cast<int>(syscall(SYS_pidfd_open, pid, 0))) {}
+  ~Child() {
+    if (pidfd_ >= 0) close(pidfd_);
   }
-  ExecResult result;
-  if (WIFSIGNALED(status)) {
-    result.ending = ExecEnding::kSignalled;
-    result.signal = WTERMSIG(status);
-  } else {
-    result.ending = ExecEnding::kExited;
-    result.exit_code = WEXITSTATUS(status);
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  // True once the child has ended (or cannot be waited for); otherwise
+  // waits up to `timeout_ms` for that, less when a signal comes.
+  bool Ended(int timeout_ms) {
+    if (Reaped()) return true;
+    if (pidfd_ >= 0) {
+      pollfd p{pidfd_, POLLIN, 0};
+      (void)poll(&p, 1, timeout_ms);
+    } else {
+      (void)poll(nullptr, 0, std::min(timeout_ms, kFallbackStepMs));
+    }
+    return Reaped();
   }
-  return result;
+
+  // Waits for the end however long it takes, signals or not.
+  void WaitForEnd() {
+    while (!Ended(kStopCheckMs)) {
+    }
+  }
+
+  void Signal(int sig) const { kill(pid_, sig); }
+
+  ExecResult Result() const {
+    if (wait_error_ != 0) return NotStarted(wait_error_);
+    ExecResult result;
+    if (WIFSIGNALED(status_)) {
+      result.ending = ExecEnding::kSignalled;
+      result.signal = WTERMSIG(status_);
+    } else {
+      result.ending = ExecEnding::kExited;
+      result.exit_code = WEXITSTATUS(status_);
+    }
+    return result;
+  }
+
+ private:
+  bool Reaped() {
+    if (ended_) return true;
+    const pid_t got = waitpid(pid_, &status_, WNOHANG);
+    if (got == pid_) {
+      ended_ = true;
+    } else if (got == -1 && errno != EINTR) {
+      wait_error_ = errno;
+      ended_ = true;
+    }
+    return ended_;
+  }
+
+  pid_t pid_;
+  int pidfd_;
+  bool ended_ = false;
+  int status_ = 0;
+  int wait_error_ = 0;
+};
+
+// Asks the child to end the way a hang-up ends a terminal's programs, then
+// makes sure it does.
+void EndChild(Child& child, int grace_ms) {
+  child.Signal(SIGHUP);
+  child.Signal(SIGTERM);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(grace_ms);
+  for (;;) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    if (child.Ended(static_cast<int>(left.count()))) return;
+  }
+  child.Signal(SIGKILL);
+  child.WaitForEnd();
 }
+
+ExecResult WaitFor(pid_t pid, const std::function<bool()>& stop_requested, int grace_ms) {
+  Child child(pid);
+  // The check comes before each wait; a signal between the two is only
+  // seen at the end of that wait, hence its limit.
+  for (;;) {
+    if (stop_requested && stop_requested()) {
+      EndChild(child, grace_ms);
+      break;
+    }
+    if (child.Ended(kStopCheckMs)) break;
+  }
+  return child.Result();
+}
+
+// SIGINT and SIGQUIT ignored for as long as it lives; their handling as
+// it was before is put back after.
+class KeyboardSignalsIgnored {
+ public:
+  KeyboardSignalsIgnored() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    for (std::size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &ignore, &previous_[i]);
+  }
+  ~KeyboardSignalsIgnored() {
+    for (std::size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &previous_[i], nullptr);
+  }
+  KeyboardSignalsIgnored(const KeyboardSignalsIgnored&) = delete;
+  KeyboardSignalsIgnored& operator=(const KeyboardSignalsIgnored&) = delete;
+
+ private:
+  static constexpr std::array<int, 2> kSignals = {SIGINT, SIGQUIT};
+  std::array<struct sigaction, 2> previous_{};
+};
 
 }  // namespace
 
@@ -135,12 +252,13 @@ ExecResult PosixExec::Run(const ExecRequest& request) {
   for (const std::string& argument : request.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
 
+  const KeyboardSignalsIgnored keyboard_signals;
   pid_t pid = 0;
   const bool on_path = request.program.find('/') == std::string::npos;
   const int rc = on_path ? posix_spawnp(&pid, argv[0], actions.get(), attributes.get(), argv.data(), environ)
                          : posix_spawn(&pid, argv[0], actions.get(), attributes.get(), argv.data(), environ);
   if (rc != 0) return NotStarted(rc);
-  return WaitFor(pid);
+  return WaitFor(pid, request.stop_requested, stop_grace_ms_);
 }
 
 }  // namespace tiva

@@ -1,14 +1,21 @@
 #include "platform/posix_exec.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <string>
+#include <thread>
 
 #include "platform/io_result.h"
+#include "platform/signals.h"
+#include "platform/testing/in_child.h"
 #include "platform/testing/temp_dir.h"
 
 namespace tiva {
@@ -68,7 +75,8 @@ TEST_F(PosixExecTest, ReportsTheExitCode) {
 }
 
 TEST_F(PosixExecTest, ReportsTheSignalThatEndedTheChild) {
-  for (const int signal : {SIGTERM, SIGKILL, SIGHUP}) {
+  // SIGINT too: the parent ignores it meanwhile, the child does not.
+  for (const int signal : {SIGTERM, SIGKILL, SIGHUP, SIGINT}) {
     const ExecResult result = exec_.Run(Shell("kill -" + std::to_string(signal) + " $$"));
     EXPECT_EQ(result.ending, ExecEnding::kSignalled) << signal;
     EXPECT_EQ(result.signal, signal);
@@ -145,6 +153,109 @@ TEST_F(PosixExecTest, OnlyKeptDescriptorsReachTheChild) {
     EXPECT_EQ(result.ending, ExecEnding::kExited);
     EXPECT_EQ(result.exit_code == 0, c.inherited) << "flags " << c.flags << " kept " << c.kept;
     close(fd);
+  }
+}
+
+TEST_F(PosixExecTest, WithoutADescriptorTheChildHasTheNullDevice) {
+  ExecRequest request = Shell("readlink /proc/self/fd/0 /proc/self/fd/2; read line || echo end");
+  request.standard_input = -1;
+  request.standard_error = -1;
+  EXPECT_EQ(RunCapturing(request), "/dev/null\n/dev/null\nend\n");
+}
+
+TEST_F(PosixExecTest, AKeptConnectionIsTheChildsToUse) {
+  int pair[2];
+  ASSERT_EQ(0, socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair));
+  ExecRequest request = Shell("echo to the caller >&" + std::to_string(pair[0]));
+  request.kept_descriptors.push_back(pair[0]);
+  EXPECT_EQ(exec_.Run(request).exit_code, 0);
+  char buffer[64] = {};
+  EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(read(pair[1], buffer, sizeof buffer))), "to the caller\n");
+  close(pair[0]);
+  close(pair[1]);
+}
+
+TEST_F(PosixExecTest, WaitingTakesNoProcessorTime) {
+  rusage before{};
+  rusage after{};
+  getrusage(RUSAGE_SELF, &before);
+  EXPECT_EQ(exec_.Run(Program("sleep", {"0.5"})).exit_code, 0);
+  getrusage(RUSAGE_SELF, &after);
+  const auto micros = [](const rusage& r) {
+    return (r.ru_utime.tv_sec + r.ru_stime.tv_sec) * 1000000L + r.ru_utime.tv_usec + r.ru_stime.tv_usec;
+  };
+  EXPECT_LT(micros(after) - micros(before), 50000L);
+}
+
+// Sends `sig` to this process from another thread after `delay_ms`; the
+// thread blocks every signal itself, so the one waiting gets it.
+std::thread SignalLater(int sig, int delay_ms) {
+  return std::thread([sig, delay_ms] {
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, nullptr);
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+    kill(getpid(), sig);
+  });
+}
+
+constexpr int kGraceMs = 300;
+constexpr int kSignalAfterMs = 100;
+// Well below the second after which the wait looks again by itself: the
+// signal must wake it.
+constexpr int kWakeBoundMs = 800;
+
+TEST_F(PosixExecTest, AHangupEndsTheChild) {
+  struct Case {
+    const char* name;
+    ExecRequest request;
+    int ended_by;
+    int at_least_ms;  // counted from the signal
+  };
+  const Case kCases[] = {
+      {"a program that ends on SIGHUP", Program("sleep", {"30"}), SIGHUP, 0},
+      {"a program deaf to SIGHUP and SIGTERM", Shell("trap '' HUP TERM; exec sleep 30"), SIGKILL, kGraceMs},
+  };
+  for (const Case& c : kCases) {
+    for (const int hangup : {SIGHUP, SIGTERM}) {
+      const int failed = InChild([&] {
+        InstallSignalHandlers();
+        PosixExec exec(kGraceMs);
+        ExecRequest request = c.request;
+        request.stop_requested = HangupSignalled;
+        const auto start = std::chrono::steady_clock::now();
+        std::thread sender = SignalLater(hangup, kSignalAfterMs);
+        const ExecResult result = exec.Run(request);
+        sender.join();
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count() -
+            kSignalAfterMs;
+        if (result.ending != ExecEnding::kSignalled) return 1;
+        if (result.signal != c.ended_by) return 2;
+        if (ms < c.at_least_ms) return 3;
+        if (ms > c.at_least_ms + kWakeBoundMs) return 4;
+        return HangupSignalled() ? 0 : 5;
+      });
+      EXPECT_EQ(failed, 0) << c.name << ", signal " << hangup;
+    }
+  }
+}
+
+TEST_F(PosixExecTest, KeyboardSignalsDuringTheRunAreTheChildsNotTheDoors) {
+  for (const int sig : {SIGINT, SIGQUIT}) {
+    const int failed = InChild([&] {
+      InstallSignalHandlers();
+      PosixExec exec;
+      ExecRequest request = Shell("kill -" + std::to_string(sig) + " $PPID; exit 7");
+      request.stop_requested = HangupSignalled;
+      const ExecResult result = exec.Run(request);
+      if (result.ending != ExecEnding::kExited || result.exit_code != 7) return 1;
+      if (HangupSignalled()) return 2;
+      // Afterwards the signal is noted again as before.
+      raise(sig);
+      return HangupSignalled() ? 0 : 3;
+    });
+    EXPECT_EQ(failed, 0) << "signal " << sig;
   }
 }
 
