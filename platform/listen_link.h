@@ -55,6 +55,8 @@ class ListenLink : public SerialPort {
   void AddWakeDescriptors(std::vector<int>& fds) override {
     if (link_) link_->AddWakeDescriptors(fds);
   }
+  // None: the connection is the door's own, not one handed over.
+  void AddHandedOverDescriptors(std::vector<int>&) const override {}
 
  private:
   bool AcceptOne();

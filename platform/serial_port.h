@@ -38,6 +38,12 @@ class SerialPort {
   // Descriptors whose readiness means input (or a hang-up) may be waiting.
   // Asked for right before each wait: the Status after it looks afresh.
   virtual void AddWakeDescriptors(std::vector<int>& fds) = 0;
+  // The descriptors of a connection handed over to the door, which a
+  // program run while the port is closed inherits under their own numbers
+  // to take the caller over. None for a connection on standard input and
+  // output (a program's own streams are the sysop's), one the door
+  // accepted itself, or a device a program opens by its path.
+  virtual void AddHandedOverDescriptors(std::vector<int>& fds) const = 0;
 };
 
 }  // namespace tiva

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/listen_link.h"
 #include "platform/serial_port_termios.h"
@@ -108,6 +110,43 @@ TEST(OpenSerialPortFromSettings, AnInheritedSocketWorks) {
   EXPECT_EQ(1, read(fds[1], &got, 1));
   EXPECT_EQ('!', got);
   port.reset();
+  close(fds[0]);
+  close(fds[1]);
+}
+
+// A program run while the port is closed takes over only a connection the
+// BBS handed over on a descriptor of its own, whether the port is open or
+// not when asked.
+TEST(SerialPortFromSetting, OnlyAHandedOverConnectionIsForAProgramToInherit) {
+  int fds[2];
+  ASSERT_EQ(0, socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds));
+  const std::string handed = std::to_string(fds[0]);
+  struct Inherits {
+    std::string setting;
+    std::vector<int> fds;
+  };
+  const Inherits kInherits[] = {
+      {"fd:" + handed, {fds[0]}},
+      {"telnet:fd:" + handed, {fds[0]}},
+      {"fd:0", {}},  // the standard streams are the program's own
+      {"stdio", {}},
+      {"telnet:stdio", {}},
+      {"telnet:listen:127.0.0.1:2323", {}},  // the door's own connection
+      {"/dev/ttyS0", {}},                    // opened by its path
+  };
+  for (const Inherits& c : kInherits) {
+    std::unique_ptr<SerialPort> port = SerialPortFromSetting(c.setting);
+    ASSERT_NE(nullptr, port) << c.setting;
+    std::vector<int> closed;
+    port->AddHandedOverDescriptors(closed);
+    EXPECT_EQ(closed, c.fds) << c.setting;
+    if (c.fds.empty()) continue;
+    ASSERT_EQ(kDriverReady, port->Init());
+    std::vector<int> open;
+    port->AddHandedOverDescriptors(open);
+    EXPECT_EQ(open, c.fds) << c.setting << " open: the door's own copy is not among them";
+    port->Deinit();
+  }
   close(fds[0]);
   close(fds[1]);
 }

@@ -42,6 +42,8 @@ class TermiosSerialPort : public SerialPort {
   void SetBreak(bool on) override;
   // The device while the line is up and no received byte is held back.
   void AddWakeDescriptors(std::vector<int>& fds) override;
+  // None: a program opens the device by its path.
+  void AddHandedOverDescriptors(std::vector<int>&) const override {}
 
  private:
   bool CarrierDetected();

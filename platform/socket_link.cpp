@@ -4,6 +4,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 namespace tiva {
 
 namespace {
@@ -84,5 +86,11 @@ void SocketLink::SetDtr(bool raise) {
 }
 
 void SocketLink::AddWakeDescriptors(std::vector<int>& fds) { stream_.AddWakeDescriptor(fds); }
+
+void SocketLink::AddHandedOverDescriptors(std::vector<int>& fds) const {
+  for (const int fd : {source_read_fd_, source_write_fd_}) {
+    if (fd > STDERR_FILENO && std::find(fds.begin(), fds.end(), fd) == fds.end()) fds.push_back(fd);
+  }
+}
 
 }  // namespace tiva

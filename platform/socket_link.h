@@ -52,6 +52,8 @@ class SocketLink : public SerialPort {
   // The read descriptor while the link is up and nothing received is held
   // back unread (so an unread backlog never makes a wait return at once).
   void AddWakeDescriptors(std::vector<int>& fds) override;
+  // The descriptors given to the constructor, those above standard error.
+  void AddHandedOverDescriptors(std::vector<int>& fds) const override;
 
  private:
   void Close();

@@ -33,6 +33,7 @@ class TelnetLink : public SerialPort {
   void PurgeOutput() override { bytes_->PurgeOutput(); }
   void SetBreak(bool on) override { bytes_->SetBreak(on); }
   void AddWakeDescriptors(std::vector<int>& fds) override;
+  void AddHandedOverDescriptors(std::vector<int>& fds) const override { bytes_->AddHandedOverDescriptors(fds); }
 
   const TelnetCodec& Codec() const { return codec_; }
 

@@ -119,6 +119,12 @@ void SetDTR(DoorState& state, bool raise) {
   if (SerialPort* port = PortOf(state)) port->SetDtr(raise);
 }
 
+std::vector<int> HandedOverDescriptors(DoorState& state) {
+  std::vector<int> fds;
+  if (SerialPort* port = PortOf(state)) port->AddHandedOverDescriptors(fds);
+  return fds;
+}
+
 void StartLink(DoorState& state) {
   if (state.LocalMode || state.files.ExitInfo.UserName().empty()) return;
   // DorInfoPort counts from 1 (COM1); 0, from a missing or odd drop

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "kit/core/door_state.h"
 
@@ -39,5 +40,9 @@ void ClearOutput(DoorState& state);
 void SetDTR(DoorState& state, bool raise);
 // Opens the link for a remote caller with a name; otherwise nothing.
 void StartLink(DoorState& state);
+// The descriptors of the connection the BBS handed over, for a program run
+// while the link is closed to inherit (none without a port, and none for
+// a connection the program cannot take over under its own number).
+std::vector<int> HandedOverDescriptors(DoorState& state);
 
 }  // namespace tiva

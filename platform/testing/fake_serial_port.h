@@ -34,6 +34,9 @@ class FakeSerialPort : public SerialPort {
   void PurgeOutput() override;
   void SetBreak(bool on) override;
   void AddWakeDescriptors(std::vector<int>& fds) override { fds.insert(fds.end(), wake_fds.begin(), wake_fds.end()); }
+  void AddHandedOverDescriptors(std::vector<int>& fds) const override {
+    fds.insert(fds.end(), handed_over_fds.begin(), handed_over_fds.end());
+  }
 
   std::string sent;      // what the caller received (pushed or only sent)
   std::string unpushed;  // what was sent since the last Push
@@ -46,6 +49,7 @@ class FakeSerialPort : public SerialPort {
   bool open = false;  // between a successful Init and Deinit
   std::uint16_t init_result = kDriverReady;
   std::vector<int> wake_fds;
+  std::vector<int> handed_over_fds;
   // Every call but Status, Send, Push and Receive, in order: "Init", "Deinit",
   // "SetDtr(1)", "SetDtr(0)", "PurgeOutput", "SetBreak(1)", "SetBreak(0)".
   std::vector<std::string> calls;

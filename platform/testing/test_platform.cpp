@@ -20,6 +20,7 @@ class SerialPortView : public SerialPort {
   void PurgeOutput() override { port_.PurgeOutput(); }
   void SetBreak(bool on) override { port_.SetBreak(on); }
   void AddWakeDescriptors(std::vector<int>& fds) override { port_.AddWakeDescriptors(fds); }
+  void AddHandedOverDescriptors(std::vector<int>& fds) const override { port_.AddHandedOverDescriptors(fds); }
 
  private:
   SerialPort& port_;
