@@ -8,6 +8,7 @@
 #include "kit/call/status_line.h"
 #include "kit/core/program_end.h"
 #include "kit/node/system_log.h"
+#include "kit/term/link.h"
 
 namespace tiva {
 
@@ -20,6 +21,31 @@ void ChangeDirectoryOrFail(DoorState& state, std::string_view path) {
 void LogNotStarted(DoorState& state, std::string_view program, int error, std::string_view reason) {
   LogLine(state, "Unable to run " + std::string(program) + ": " + std::string(reason) + " (error " +
                      std::to_string(error) + ")");
+}
+
+// An exit code is the program's own business; only an end by a signal
+// (a crash, or the hang-up that ended it) is worth a line.
+void LogEnding(DoorState& state, std::string_view program, const ExecResult& result) {
+  if (!result.Started()) {
+    LogNotStarted(state, program, result.error, result.error_text);
+  } else if (result.ending == ExecEnding::kSignalled) {
+    LogLine(state, std::string(program) + " ended by signal " + std::to_string(result.signal));
+  }
+}
+
+// The program gets the sysop's terminal on all three standard streams (the
+// null device when there is none) and the caller's time ends its run when
+// the host asks for the call to end.
+ExecResult RunOnTheSysopsTerminal(DoorState& state, ExecRequest& request) {
+  Console& console = *state.platform.console;
+  const int terminal = console.HandOver(*state.platform.screen);
+  request.standard_input = terminal;
+  request.standard_output = terminal;
+  request.standard_error = terminal;
+  request.stop_requested = state.platform.hangup_requested;
+  ExecResult result = state.platform.exec->Run(request);
+  console.TakeBack();
+  return result;
 }
 
 void StartProgram(DoorState& state, const CommandLine& command) {
@@ -35,8 +61,9 @@ void StartProgram(DoorState& state, const CommandLine& command) {
   ExecRequest request;
   request.program = host.value;
   request.arguments = command.Arguments;
-  const ExecResult result = state.platform.exec->Run(request);
-  if (!result.Started()) LogNotStarted(state, command.Program, result.error, result.error_text);
+  // With *H the door keeps the link, so the program has no part in it.
+  if (!command.Flags.KeepLink) request.kept_descriptors = HandedOverDescriptors(state);
+  LogEnding(state, command.Program, RunOnTheSysopsTerminal(state, request));
 }
 
 // The time in the program counts neither as call time nor as inactivity.
@@ -59,9 +86,12 @@ void RunCommand(DoorState& state, std::string_view line) {
   if (!before.ok()) RunError(before.error);
   ChangeDirectoryOrFail(state, state.files.StartDir);
   UpdateUserOn(state);
+  // The program may open the port itself, or take over the connection.
+  if (!command.Flags.KeepLink) CloseLink(state);
 
   StartProgram(state, command);
 
+  StartLink(state);
   SkipTimeOfTheRun(state);
   ChangeDirectoryOrFail(state, before.value);
   ReadExitInfo(state);

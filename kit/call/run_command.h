@@ -11,9 +11,14 @@ namespace tiva {
 // Expands the line's "*" codes and runs the program it names from StartDir
 // (or hands it to RunProgramHook for *M), with the caller's time frozen,
 // the status line off, EXITINFO.BBS written before and read back after and
-// UserOn.BBS updated on both sides. A program that cannot be started is
-// noted in the system log, not shown to the caller. A directory that
-// cannot be changed to, before or after, is a run-time error.
+// UserOn.BBS updated on both sides. Unless *H keeps it open, the caller's
+// link is closed meanwhile (a connection the BBS handed over is the
+// program's to use) and, for a remote call, opened again after. The
+// program has the sysop's terminal, taken back after; a hang-up or
+// termination request ends it, and the call then ends the usual way. A
+// program that cannot be started, or that a signal ended, is noted in the
+// system log, not shown to the caller. A directory that cannot be changed
+// to, before or after, is a run-time error.
 void RunCommand(DoorState& state, std::string_view line);
 
 }  // namespace tiva

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
+#include <vector>
 
 #include "kit/run/kit_hooks_testing.h"
+#include "kit/term/link.h"
 #include "platform/testing/temp_dir.h"
 #include "platform/testing/test_platform.h"
 
@@ -26,6 +29,20 @@ class RunCommandTest : public ::testing::Test {
     EXPECT_TRUE(t_.files.ChangeDirectory(dir_.Path("elsewhere")).ok());
   }
   ~RunCommandTest() override { (void)t_.files.ChangeDirectory(original_dir_); }
+
+  // The door's link as the start-up leaves it: for a remote call open on
+  // COM1, for a local one none at all.
+  void StartCall(bool local) {
+    state_.link.Port.reset();
+    state_.link.ComPort = kNoComPort;
+    t_.serial.open = false;
+    state_.LocalMode = local;
+    state_.files.DorInfoPort = 1;
+    StartLink(state_);
+    t_.serial.calls.clear();
+    t_.exec.runs.clear();
+  }
+  std::string Log() { return dir_.Exists("door.log") ? dir_.Read("door.log") : std::string(); }
 
   // The drop file as the program finds it on disk.
   ExitInfoRecord ExitInfoOnDisk() {
@@ -105,6 +122,100 @@ TEST_F(RunCommandTest, AProgramThatCannotStartIsLoggedAndTheCallGoesOn) {
   EXPECT_FALSE(state_.call.TimeFrozen);
   EXPECT_NE(dir_.Read("door.log").find("/bin/missing: No such file or directory (error 2)"), std::string::npos)
       << dir_.Read("door.log");
+}
+
+TEST_F(RunCommandTest, TheLinkIsClosedForTheProgramUnlessKeptOpen) {
+  struct Case {
+    const char* name;
+    const char* line;
+    bool local;
+    bool open_during;
+    std::vector<int> kept;           // what the program inherits
+    std::vector<std::string> calls;  // of the port, from the call's start on
+  };
+  const Case kCases[] = {
+      {"remote", "/bin/door", false, false, {7}, {"Deinit", "Init"}},
+      // The door's own copy stays open; the connection is not the program's.
+      {"remote, *H", "/bin/door *H", false, true, {}, {"Init"}},
+      {"local", "/bin/door", true, false, {}, {}},
+      {"local, *H", "/bin/door *H", true, false, {}, {}},
+  };
+  t_.serial.handed_over_fds = {7};
+  for (const Case& c : kCases) {
+    StartCall(c.local);
+    bool open_during = false;
+    t_.exec.while_running = [&](const ExecRequest&) { open_during = t_.serial.open; };
+    RunCommand(state_, c.line);
+    ASSERT_EQ(t_.exec.runs.size(), 1U) << c.name;
+    EXPECT_EQ(open_during, c.open_during) << c.name;
+    EXPECT_EQ(t_.exec.runs[0].kept_descriptors, c.kept) << c.name;
+    EXPECT_EQ(t_.serial.calls, c.calls) << c.name;
+    EXPECT_EQ(t_.serial.open, !c.local) << c.name << ": open again after";
+  }
+}
+
+TEST_F(RunCommandTest, TheProgramHasTheSysopsTerminalOrTheNullDevice) {
+  for (const int terminal : {9, -1}) {
+    t_.console.terminal = terminal;
+    bool lent = false;
+    t_.exec.while_running = [&](const ExecRequest&) { lent = t_.console.handed_over; };
+    RunCommand(state_, "/bin/door");
+    const ExecRequest& request = t_.exec.runs.back();
+    EXPECT_EQ(request.standard_input, terminal);
+    EXPECT_EQ(request.standard_output, terminal);
+    EXPECT_EQ(request.standard_error, terminal);
+    EXPECT_TRUE(lent) << terminal;
+    EXPECT_FALSE(t_.console.handed_over) << terminal << ": taken back after";
+  }
+  EXPECT_EQ(t_.console.hand_overs, 2);
+}
+
+TEST_F(RunCommandTest, ASignalThatEndedTheProgramIsLoggedAnExitCodeIsNot) {
+  struct Case {
+    ExecResult result;
+    const char* logged;  // nullptr: nothing
+  };
+  ExecResult killed;
+  killed.ending = ExecEnding::kSignalled;
+  killed.signal = SIGSEGV;
+  const Case kCases[] = {
+      {FakeExec::Exited(0), nullptr},
+      {FakeExec::Exited(3), nullptr},
+      {killed, "/bin/door ended by signal 11"},
+  };
+  for (const Case& c : kCases) {
+    dir_.Write("door.log", "");
+    t_.exec.result = c.result;
+    RunCommand(state_, "/bin/door");
+    if (c.logged == nullptr) {
+      EXPECT_EQ(Log(), "") << c.result.exit_code;
+    } else {
+      EXPECT_NE(Log().find(c.logged), std::string::npos) << Log();
+    }
+  }
+}
+
+TEST_F(RunCommandTest, AHangupDuringTheRunEndsTheProgramAndTheCallGoesOn) {
+  StartCall(false);
+  bool asked_before = true;
+  t_.exec.while_running = [&](const ExecRequest& request) {
+    asked_before = request.stop_requested();
+    t_.hangup_requested = true;  // the BBS ends the call meanwhile
+    ASSERT_TRUE(request.stop_requested());
+    ExitInfoRecord changed = ExitInfoOnDisk();
+    changed.SetMinutesLeft(12);
+    WriteExitInfoOnDisk(changed);
+  };
+  t_.exec.result.ending = ExecEnding::kSignalled;
+  t_.exec.result.signal = SIGHUP;
+  RunCommand(state_, "/bin/door");
+  EXPECT_FALSE(asked_before);
+  // What follows the run still happens; the call monitor then ends the call.
+  EXPECT_EQ(state_.files.ExitInfo.MinutesLeft(), 12);
+  EXPECT_FALSE(state_.call.TimeFrozen);
+  EXPECT_TRUE(t_.serial.open);
+  EXPECT_EQ(t_.files.CurrentDirectory().value, dir_.Path("elsewhere"));
+  EXPECT_NE(Log().find("/bin/door ended by signal 1"), std::string::npos) << Log();
 }
 
 }  // namespace
