@@ -182,6 +182,7 @@ TEST_F(NodeMessagesTest, AMessageCannotRunCommandsShowFilesOrHangUp) {
     EXPECT_TRUE(std::equal(before.Bytes().begin(), before.Bytes().end(), door.state.files.ExitInfo.Bytes().begin()))
         << "the caller's record is as it was after " << VisibleBytes(c.message);
   }
+  EXPECT_TRUE(door.t.exec.runs.empty());
   // Once the message is gone the expander does all it may again.
   door.Feed("\x0bX");
   EXPECT_TRUE(DtrLowered(door.t.serial));
