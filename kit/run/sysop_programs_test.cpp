@@ -64,12 +64,8 @@ TEST_F(SysopProgramsTest, FunctionKeysRunDisplayOrIgnoreTheirText) {
     bool shows_bulletin;
   };
   const Case cases[] = {
-      {"", false, {}, false},
-      {"   ", false, {}, false},
-      {"?*C /C DIR", false, {}, false},
-      {"  #BULLET  ", false, {}, true},
-      {"#NOSUCH", false, {}, false},
-      {"  *C /C DIR  ", true, {"/C", "DIR"}, false},
+      {"", false, {}, false},           {"   ", false, {}, false},     {"?*C /C DIR", false, {}, false},
+      {"  #BULLET  ", false, {}, true}, {"#NOSUCH", false, {}, false}, {"  *C /C DIR  ", true, {"/C", "DIR"}, false},
   };
   for (int key = 1; key <= 10; ++key) {
     for (const Case& c : cases) {
