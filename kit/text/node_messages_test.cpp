@@ -68,7 +68,7 @@ TEST_F(NodeMessagesTest, LinesAreShownAsTheFileHoldsThem) {
       {"one\r\n\r\nthree\r\n", "one\r\n\r\nthree\r\n"},
       {"no line end", "no line end\r\n"},
       {"cr alone\rends a line", "cr alone\r\nends a line\r\n"},
-      {"a lone\nline feed", "a lone\nline feed\r\n"},
+      {"a lone\nline feed ends a line", "a lone\r\nline feed ends a line\r\n"},
       {"the end\x1a of the file", "the end\r\n"},
       {std::string(300, 'w') + "\r\nnext", std::string(255, 'w') + "\r\nnext\r\n"},
   };
