@@ -7,10 +7,12 @@ sysop's screen from TIVA_VIDEO."""
 
 import codecs
 import errno
+import fcntl
 import os
 import select
 import socket
 import subprocess
+import termios
 import time
 from typing import List, NamedTuple, Optional
 
@@ -140,10 +142,14 @@ class RemoteDoorRun(DoorRun):
     "telnet:fd" or "telnet:stdio"; `bbs` is then the BBS's own copy of the
     connection and `caller` (a `caller_class`) the far end. With
     `link=None` no socket pair is made: TIVA_COM1 is whatever `settings`
-    say (nothing, a device path...) and `caller` is the one given."""
+    say (nothing, a device path...) and `caller` is the one given. With
+    `controlling_terminal` (a terminal's descriptor) the door runs in a
+    session of its own with that terminal as its controlling terminal, as
+    when the sysop starts it from a shell there."""
 
     def __init__(self, system: SampleSystem, link: Optional[str] = "fd", caller_class=CallerEnd,
-                 caller: Optional[CallerEnd] = None, **settings: str):
+                 caller: Optional[CallerEnd] = None, controlling_terminal: Optional[int] = None,
+                 **settings: str):
         self.system = system
         self.fifo = system.path("keys.fifo")
         if not os.path.exists(self.fifo):
@@ -162,6 +168,11 @@ class RemoteDoorRun(DoorRun):
             stdin = stdout = self.bbs.fileno()
         elif link is not None:
             raise ValueError(f"unknown link kind {link!r}")
+        preexec_fn = None
+        if controlling_terminal is not None:
+            def preexec_fn():
+                os.setsid()
+                fcntl.ioctl(controlling_terminal, termios.TIOCSCTTY, 0)
         self.process = subprocess.Popen(
             [os.path.join(system.door_dir, "quibo")],
             cwd=system.node_dir,
@@ -170,6 +181,7 @@ class RemoteDoorRun(DoorRun):
             stdout=stdout,
             stderr=subprocess.PIPE,
             pass_fds=pass_fds,
+            preexec_fn=preexec_fn,
         )
 
     def wait(self, timeout: float = 5.0) -> int:
