@@ -48,14 +48,40 @@ TEST_F(ControlFileTest, ReadsTheLayout) {
 
 TEST_F(ControlFileTest, LineRulesOfDosTextFiles) {
   // Empty lines before a number are skipped, but an empty message line
-  // counts; a lone LF belongs to the text; Ctrl-Z ends the file.
-  const ControlFile ctl = Read("A\nB\r\n\r\n\r\n  30  junk\r\n\r\n 2\r\n\r\nmsg\r\n1\r\nlast\x1A\r\nignored");
-  EXPECT_EQ(ctl.headline.view(), "A\nB");
+  // counts; Ctrl-Z ends the file.
+  const ControlFile ctl = Read("A B\r\n\r\n\r\n  30  junk\r\n\r\n 2\r\n\r\nmsg\r\n1\r\nlast\x1A\r\nignored");
+  EXPECT_EQ(ctl.headline.view(), "A B");
   EXPECT_EQ(ctl.char_pause, 30);
   ASSERT_EQ(ctl.first.count, 2);
   EXPECT_EQ(ctl.first.entries[1].view(), "");
   EXPECT_EQ(ctl.first.entries[2].view(), "msg");
   EXPECT_EQ(ctl.second.entries[1].view(), "last");
+}
+
+TEST_F(ControlFileTest, LinuxAndMixedLineEndsReadTheSame) {
+  const std::string lines[] = {"Is the SysOp in?", "40", "2", "Yes", "", "1", "No"};
+  const auto joined = [&](auto end_of) {
+    std::string text;
+    for (std::size_t i = 0; i < std::size(lines); ++i) text += lines[i] + end_of(i);
+    return text;
+  };
+  const ControlFile dos = Read(joined([](std::size_t) { return std::string("\r\n"); }));
+  const ControlFile others[] = {
+      Read(joined([](std::size_t) { return std::string("\n"); })),
+      Read(joined([](std::size_t i) { return std::string(i % 2 == 0 ? "\n" : "\r\n"); })),
+      Read(joined([](std::size_t i) { return std::string(i % 3 == 0 ? "\n" : "\r\n"); })),
+  };
+  EXPECT_EQ(dos.headline.view(), "Is the SysOp in?");
+  EXPECT_EQ(dos.first.count, 2);
+  for (const ControlFile& other : others) {
+    EXPECT_EQ(other.headline.view(), dos.headline.view());
+    EXPECT_EQ(other.char_pause, dos.char_pause);
+    ASSERT_EQ(other.first.count, dos.first.count);
+    ASSERT_EQ(other.second.count, dos.second.count);
+    EXPECT_EQ(other.first.entries[1].view(), "Yes");
+    EXPECT_EQ(other.first.entries[2].view(), "");
+    EXPECT_EQ(other.second.entries[1].view(), "No");
+  }
 }
 
 TEST_F(ControlFileTest, AFileThatEndsEarlyGivesEmptiesAndZeros) {

@@ -4,6 +4,10 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 
+#include <initializer_list>
+#include <string_view>
+
+#include "platform/ascii_case.h"
 #include "platform/keyboard.h"
 
 namespace tiva {
@@ -17,21 +21,22 @@ bool ReadConsoleLed(int fd, bool& on) {
   return true;
 }
 
-bool SameWord(const std::string& value, const char* word) {
-  std::size_t i = 0;
-  for (; i < value.size() && word[i] != '\0'; ++i) {
-    if ((value[i] | 0x20) != word[i]) return false;
+// The words a sysop may use for a fixed setting, in any case; anything
+// else names a flag file.
+bool AnyOf(const std::string& value, std::initializer_list<std::string_view> words) {
+  for (const std::string_view word : words) {
+    if (EqualsIgnoringCase(value, word)) return true;
   }
-  return i == value.size() && word[i] == '\0';
+  return false;
 }
 
 }  // namespace
 
 ScrollLockSource::ScrollLockSource(std::optional<std::string> setting, int console_fd) : console_fd_(console_fd) {
   if (setting && !setting->empty()) {
-    if (SameWord(*setting, "on")) {
+    if (AnyOf(*setting, {"on", "1", "true", "yes"})) {
       mode_ = Mode::kOn;
-    } else if (SameWord(*setting, "off")) {
+    } else if (AnyOf(*setting, {"off", "0", "false", "no"})) {
       mode_ = Mode::kOff;
     } else {
       mode_ = Mode::kFlagFile;

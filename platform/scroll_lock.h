@@ -8,8 +8,9 @@
 
 namespace tiva {
 
-// Answers "is Scroll Lock on" from the TIVA_SCROLL_LOCK setting: "on",
-// "off", or a path whose existence means on (looked at on every call).
+// Answers "is Scroll Lock on" from the TIVA_SCROLL_LOCK setting: on, 1,
+// true or yes; off, 0, false or no (in any case); anything else is a path
+// whose existence means on (looked at on every call).
 // Without a setting, the LED of the Linux virtual console on `console_fd`
 // is read when that is a virtual console; otherwise it is off.
 class ScrollLockSource {

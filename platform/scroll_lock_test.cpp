@@ -19,8 +19,25 @@ TEST(ScrollLockSourceTest, FixedSettings) {
     const char* setting;
     std::uint8_t flags;
   };
-  const Case cases[] = {
-      {"on", kScrollLockFlag}, {"ON", kScrollLockFlag}, {"On", kScrollLockFlag}, {"off", 0}, {"OFF", 0}};
+  const Case cases[] = {{"on", kScrollLockFlag},
+                        {"ON", kScrollLockFlag},
+                        {"On", kScrollLockFlag},
+                        {"1", kScrollLockFlag},
+                        {"true", kScrollLockFlag},
+                        {"TRUE", kScrollLockFlag},
+                        {"yes", kScrollLockFlag},
+                        {"Yes", kScrollLockFlag},
+                        {"off", 0},
+                        {"OFF", 0},
+                        {"0", 0},
+                        {"false", 0},
+                        {"False", 0},
+                        {"no", 0},
+                        {"NO", 0},
+                        // Not one of the words: a file of that name, and there is none.
+                        {"onn", 0},
+                        {"11", 0},
+                        {"y", 0}};
   for (const Case& c : cases) {
     EXPECT_EQ(c.flags, ScrollLockSource(std::string(c.setting), -1).ShiftFlags()) << c.setting;
   }

@@ -1,6 +1,7 @@
 #include "kit/call/run_command.h"
 
 #include <string>
+#include <utility>
 
 #include "kit/bbsfiles/exit_info_file.h"
 #include "kit/bbsfiles/user_on.h"
@@ -8,6 +9,7 @@
 #include "kit/call/status_line.h"
 #include "kit/core/program_end.h"
 #include "kit/node/system_log.h"
+#include "kit/term/screen_save.h"
 
 namespace tiva {
 
@@ -69,6 +71,15 @@ void RunCommand(DoorState& state, std::string_view line) {
   RedrawStatusPage(state);
   state.call.TimeFrozen = was_frozen;
   UpdateUserOn(state);
+}
+
+void RunCommandOnOwnScreen(DoorState& state, std::string_view line) {
+  ScreenBlock screen = SaveScreen(state, 1, 1, kScreenColumns, kScreenRows);
+  ShowStatusPage(state, kStatusLineOff);
+  ClearLocalScreen(state);
+  RunCommand(state, line);
+  // A whole-screen restore brings the saved status page back as well.
+  RestoreScreen(state, std::move(screen));
 }
 
 }  // namespace tiva

@@ -16,4 +16,9 @@ namespace tiva {
 // cannot be changed to, before or after, is a run-time error.
 void RunCommand(DoorState& state, std::string_view line);
 
+// RunCommand on a cleared local screen with the status line off; the
+// local screen, its cursor, colour and status page are put back after.
+// The caller's screen is not touched.
+void RunCommandOnOwnScreen(DoorState& state, std::string_view line);
+
 }  // namespace tiva

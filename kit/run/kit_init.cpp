@@ -4,6 +4,7 @@
 #include "kit/core/program_end.h"
 #include "kit/run/default_hooks.h"
 #include "kit/run/kit_hooks.h"
+#include "kit/run/sysop_programs.h"
 #include "kit/util/path_text.h"
 
 namespace tiva {
@@ -30,6 +31,7 @@ void KitInit(DoorState& state) {
 
   for (auto& handler : state.call.SysopKeyTable) handler = nullptr;
   InstallSysopKeys(state, [&state] { DefaultLockOutText(state); });
+  InstallSysopProgramKeys(state);
 
   state.call.SysopKeysEnabled = true;
   state.keys.InactivityEnabled = true;

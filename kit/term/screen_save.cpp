@@ -9,6 +9,8 @@ namespace tiva {
 
 namespace {
 
+// A program run on the local screen starts on light grey on black.
+constexpr std::uint8_t kProgramAttr = 0x07;
 constexpr std::uint8_t kWholeScreenSpan = kScreenColumns + kScreenRows;
 
 // How many of `length` cells from 1-based `start` fit before `limit`.
@@ -71,6 +73,11 @@ bool RestoreScreen(DoorState& state, ScreenBlock&& block) {
     state.output.StatusPageHook(static_cast<std::uint8_t>(owned.StatusPage() + 10));
   }
   return true;
+}
+
+void ClearLocalScreen(DoorState& state) {
+  state.platform.screen->ClearWindow(kProgramAttr);
+  state.platform.console->Present(*state.platform.screen);
 }
 
 }  // namespace tiva

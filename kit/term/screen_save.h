@@ -45,4 +45,8 @@ ScreenBlock SaveScreen(DoorState& state, std::uint8_t left, std::uint8_t top, st
 // True when the block was put back.
 bool RestoreScreen(DoorState& state, ScreenBlock&& block);
 
+// Clears the local screen alone (the caller's screen is left as it is),
+// for a program that is to have it to itself.
+void ClearLocalScreen(DoorState& state);
+
 }  // namespace tiva

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string_view>
 
+#include "kit/call/run_command.h"
 #include "kit/input/key_input.h"
 #include "kit/term/link.h"
 #include "kit/term/remote_codes.h"
@@ -67,16 +68,18 @@ Text<> FileNameChar(CodeContext& context, char ch) {
   return {};
 }
 
-// A command line runs through the external-program runner; the runner is
-// not part of this kit, so the code's characters are consumed and nothing
-// runs.
+// The command runs on the local screen alone: the caller's screen stays
+// as the text left it. Restricted text (a node message) collects the
+// command but never runs it.
 Text<> CommandChar(CodeContext& context, char ch) {
   ControlCodeState& codes = context.codes;
-  if (ch == kBar) {
-    codes.CommandBuffer.clear();
-  } else {
+  if (ch != kBar) {
     codes.CommandBuffer += ch;
+    return {};
   }
+  const Text<kCommandBufferSize> line = Collected(codes.CommandBuffer);
+  codes.CommandBuffer.clear();
+  if (context.MayTakeGuardedAction()) RunCommandOnOwnScreen(context.state, line.view());
   return {};
 }
 

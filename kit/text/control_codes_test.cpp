@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "kit/core/multitasker.h"
 #include "kit/input/key_input.h"
@@ -77,11 +78,23 @@ TEST_F(ControlCodesTest, CtrlXIsTextWithoutTheBbssPermission) {
   EXPECT_EQ(door.TakeSent(), "adir|b");
 }
 
-TEST_F(ControlCodesTest, CtrlXConsumesItsCommandUpToTheBarAcrossWrites) {
+TEST_F(ControlCodesTest, CtrlXRunsItsCommandOnTheLocalScreenAlone) {
   door.state.files.ConfigRa.SetCommandBufferFlag(1);
-  door.Feed("a\030di");
-  door.Feed("r /w|b");
-  EXPECT_EQ(door.TakeSent(), "ab");
+  door.state.files.StartDir = door.dir.path();
+  door.state.files.ExitInfoPath = door.dir.Path("EXITINFO.BBS");
+  door.state.files.ExitInfoRead = true;
+  door.dir.Write("EXITINFO.BBS", std::string(kExitInfoSize, '\0'));
+  bool screen_was_clear = false;
+  door.t.exec.while_running = [&](const ExecRequest&) { screen_was_clear = door.Row(1) == DeviceDoor::RowOf(""); };
+
+  door.Feed("a\030/bin/di");  // one command across two writes
+  door.Feed("r /w *N|b");
+
+  ASSERT_EQ(door.t.exec.runs.size(), 1U);
+  EXPECT_EQ(door.t.exec.runs[0].program, "/bin/dir");
+  EXPECT_EQ(door.t.exec.runs[0].arguments, (std::vector<std::string>{"/w", "3"}));
+  EXPECT_TRUE(screen_was_clear);
+  EXPECT_EQ(door.TakeSent(), "ab") << "the caller's screen is not touched";
   EXPECT_TRUE(door.state.text.Codes.CommandBuffer.empty());
   EXPECT_EQ(door.Row(1), DeviceDoor::RowOf("ab"));
 }
@@ -151,6 +164,7 @@ TEST_F(ControlCodesTest, RestrictedTextStartsCleanAndPutsTheExpanderBack) {
     door.Feed("x\030format c:|y\x06");
   }
   EXPECT_FALSE(door.state.text.Codes.restricted);
+  EXPECT_TRUE(door.t.exec.runs.empty());
   door.Feed("4:z");
   EXPECT_EQ(VisibleBytes(door.TakeSent()), VisibleBytes("xy\x1b[1;33mz"));
 }

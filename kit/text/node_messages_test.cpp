@@ -68,7 +68,7 @@ TEST_F(NodeMessagesTest, LinesAreShownAsTheFileHoldsThem) {
       {"one\r\n\r\nthree\r\n", "one\r\n\r\nthree\r\n"},
       {"no line end", "no line end\r\n"},
       {"cr alone\rends a line", "cr alone\r\nends a line\r\n"},
-      {"a lone\nline feed", "a lone\nline feed\r\n"},
+      {"a lone\nline feed ends a line", "a lone\r\nline feed ends a line\r\n"},
       {"the end\x1a of the file", "the end\r\n"},
       {std::string(300, 'w') + "\r\nnext", std::string(255, 'w') + "\r\nnext\r\n"},
   };
@@ -182,6 +182,7 @@ TEST_F(NodeMessagesTest, AMessageCannotRunCommandsShowFilesOrHangUp) {
     EXPECT_TRUE(std::equal(before.Bytes().begin(), before.Bytes().end(), door.state.files.ExitInfo.Bytes().begin()))
         << "the caller's record is as it was after " << VisibleBytes(c.message);
   }
+  EXPECT_TRUE(door.t.exec.runs.empty());
   // Once the message is gone the expander does all it may again.
   door.Feed("\x0bX");
   EXPECT_TRUE(DtrLowered(door.t.serial));

@@ -67,6 +67,7 @@ IoResult DosTextReader::SkipLine() {
     if (!next.ok()) return IoResult{next.error};
     if (next.value == kEnd) return {};
     Take();
+    if (next.value == kLf) return {};
     if (next.value == kCr) break;
   }
   const IoValue<int> after = Peek();
@@ -81,7 +82,7 @@ IoResult DosTextReader::ReadLine(Text<>& line) {
     const IoValue<int> next = Peek();
     if (!next.ok()) return IoResult{next.error};
     if (next.value == kEnd) return {};
-    if (next.value == kCr) return SkipLine();
+    if (next.value == kCr || next.value == kLf) return SkipLine();
     // Past 255 characters the text stops growing, so the rest of a long
     // line is read over until its end.
     line += static_cast<char>(next.value);

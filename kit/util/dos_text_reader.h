@@ -1,7 +1,7 @@
 // dos_text_reader.h — DosTextReader: reads a DOS text file line by line and
 // number by number, the way the standard text reader does. A line ends at a
-// CR (an LF right after it belongs to the line end; a lone LF is an ordinary
-// character) and a Ctrl-Z ends the file.
+// CR (an LF right after it belongs to the line end) and, as files written on
+// this host end their lines, at a lone LF; a Ctrl-Z ends the file.
 #pragma once
 
 #include <array>

@@ -104,10 +104,12 @@ std::vector<Case> ReaderCases() {
   const std::string long_line(300, 'x');
   return {
       {"CR LF line ends", "one\r\ntwo\r\n", {Line("one"), AtEnd(false), Line("two"), AtEnd(true), Line("")}},
-      {"lone LF inside a line", "a\nb\r\nc", {Line("a\nb"), Line("c"), AtEnd(true)}},
+      {"a lone LF ends a line too", "a\nb\r\nc", {Line("a"), Line("b"), Line("c"), AtEnd(true)}},
+      {"LF line ends only", "one\ntwo\n", {Line("one"), Line("two"), AtEnd(true), Line("")}},
+      {"LF LF is an empty line", "a\n\nb", {Line("a"), Line(""), Line("b")}},
       {"CR alone ends a line", "a\rb\r", {Line("a"), Line("b"), AtEnd(true)}},
       {"CR CR LF is an empty line", "a\r\r\nb", {Line("a"), Line(""), Line("b")}},
-      {"LF CR is not a line end pair", "a\n\rb", {Line("a\n"), Line("b")}},
+      {"LF CR is two line ends", "a\n\rb", {Line("a"), Line(""), Line("b")}},
       {"Ctrl-Z mid-file", "one\r\ntw\x1Ao\r\nthree\r\n", {Line("one"), Line("tw"), AtEnd(true), Line(""), Number(0)}},
       {"Ctrl-Z at a line start", "a\r\n\x1A\r\nb", {Line("a"), AtEnd(true), Line("")}},
       {"empty lines before a number", "\r\n\r\n  \t 42\r\nnext\r\n", {Number(42), Line("next")}},
@@ -118,7 +120,7 @@ std::vector<Case> ReaderCases() {
       {"plus sign", "+5\r\n", {Number(5)}},
       {"hexadecimal number", "$1F rest of the line\r\nafter", {Number(31), Line("after")}},
       {"rest of the line skipped", "3 4 5\r\n6\r\n", {Number(3), Number(6)}},
-      {"lone LF does not end a number's line", "1\n2\r\n3", {Number(1), Number(3)}},
+      {"a lone LF ends a number's line", "1 x\n2\n3", {Number(1), Number(2), Number(3), AtEnd(true)}},
       {"number without line end", "17", {Number(17), AtEnd(true), Number(0)}},
       {"number ended by Ctrl-Z",
        "5\x1A"

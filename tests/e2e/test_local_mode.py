@@ -75,6 +75,30 @@ class LocalScreenTest(E2ETest):
         self.assertEqual(run.wait(), 0)
 
 
+class ControlFileLineEndsTest(E2ETest):
+    LINES = [b"Is the SysOp in?", b"30", b"1", b"He is in!", b"1", b"Gone fishing"]
+
+    def shown_with(self, ends) -> tuple:
+        system = self.make_system()
+        text = b"".join(line + ends(i) for i, line in enumerate(self.LINES))
+        system.write(text, "DOORS", "QUIBO", "quibo.ctl")
+        run = DoorRun(system, TIVA_SCROLL_LOCK="off")
+        self.addCleanup(lambda: run.process.poll() is None and run.process.kill())
+        screen = run.wait_for_screen(animated)
+        run.press(b"x")
+        self.assertEqual(run.wait(), 0, run.err)
+        return screen.row_text(11), screen.row_text(12)
+
+    def test_linux_and_mixed_line_ends_give_the_same_screen(self):
+        dos = self.shown_with(lambda i: b"\r\n")
+        self.assertIn(b"Is the SysOp in?", dos[0])
+        self.assertIn(b"He is in!", dos[1])
+        styles = [("LF", lambda i: b"\n"), ("mixed", lambda i: b"\n" if i % 2 else b"\r\n")]
+        for name, ends in styles:
+            with self.subTest(name):
+                self.assertEqual(self.shown_with(ends), dos)
+
+
 class DropFileTest(E2ETest):
     def test_exitinfo_is_written_back_with_only_the_door_time_changed(self):
         system = self.make_system("--pause", "30")
