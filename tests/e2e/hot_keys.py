@@ -13,7 +13,7 @@ QUICK_DOOR = ("--remote", "--ansi", "--headline", "In?", "--first", "Yes", "--se
 # animation, or what a hot key sends.
 DOOR_SCREEN_END = b"Press any key to return to the BBS"
 
-ALT_G, ALT_H, ALT_L, ALT_N, ALT_O, ALT_Q, ALT_S = (bytes([0x1B, letter]) for letter in b"ghlnoqs")
+ALT_G, ALT_H, ALT_J, ALT_L, ALT_N, ALT_O, ALT_Q, ALT_S = (bytes([0x1B, letter]) for letter in b"ghjlnoqs")
 UP, DOWN = b"\x1b[A", b"\x1b[B"
 # Alt-F1 to Alt-F10 as xterm sends them (modifier 3 is Alt).
 ALT_F = (None, b"\x1b[1;3P", b"\x1b[1;3Q", b"\x1b[1;3R", b"\x1b[1;3S",
@@ -29,15 +29,15 @@ def u16(data: bytes, offset: int) -> int:
 
 
 class HotKeyTest(E2ETest):
-    def start(self, *options: str, pause: int = 30, seen: bytes = SLAM, files: dict = None):
+    def start(self, *options: str, pause: int = 30, seen: bytes = SLAM, files: dict = None, **settings: str):
         """A sample system made with QUICK_DOOR, `options` and the door's
         `pause`, with `files` (path parts: bytes) written into it, and the
         door run on it with a remote caller on a plain socket, who has
-        received `seen`: (system, run)."""
+        received `seen`, and the environment `settings`: (system, run)."""
         system = self.make_system(*QUICK_DOOR, "--pause", str(pause), *options)
         for parts, data in (files or {}).items():
             system.write(data, *parts)
-        run = RemoteDoorRun(system, TIVA_SCROLL_LOCK="off")
+        run = RemoteDoorRun(system, TIVA_SCROLL_LOCK="off", **settings)
         self.addCleanup(run.close)
         if not run.caller.read_until(seen, timeout=15):
             self.fail(f"the caller never saw {seen!r}; exit {run.process.poll()}")
