@@ -61,6 +61,7 @@ class FunctionKeyTest(ProgramKeyTest):
         end = run.caller.received.index(BULLETIN, mark) + len(BULLETIN)
         self.assertNotIn(CLEAR, run.caller.received[mark:end], "a display file does not clear the screen")
         self.assert_door_goes_on(run, end)
+
     def test_a_hash_text_shows_the_display_file(self):
         for text in ("#BULLETIN", "  #bulletin  "):
             with self.subTest(text):
