@@ -166,6 +166,10 @@ ConfigRaRecord SampleConfigRa(const SampleSystemOptions& options) {
   config.SetMultiNode(options.multi_node ? 1 : 0);
   config.SetNodeFilesDir(SampleNodeFilesDir(options));
   config.SetCommandBufferFlag(options.command_codes ? 1 : 0);
+  for (std::size_t key = 1; key <= kFunctionKeyCount; ++key) {
+    config.SetFunctionKeyText(key, options.function_keys[key - 1]);
+  }
+  config.SetShellWithMCode(options.shell_through_hook ? 1 : 0);
   return config;
 }
 
@@ -307,9 +311,10 @@ LanguageInfoRecord SampleLanguageInfo() {
   return record;
 }
 
-std::string SampleRalFile() {
+std::string SampleRalFile(const SampleSystemOptions& options) {
   constexpr std::uint16_t kPromptCount = 73;
-  std::vector<RalPrompt> prompts(kPromptCount);
+  const std::uint16_t highest = options.prompts.empty() ? 0 : options.prompts.rbegin()->first;
+  std::vector<RalPrompt> prompts(std::max(kPromptCount, highest));
   auto set = [&prompts](std::uint16_t number, std::uint8_t attr, std::string_view text) {
     prompts[number - 1] = RalPrompt{attr, text};
   };
@@ -322,6 +327,9 @@ std::string SampleRalFile() {
   set(68, 14, "YN= Continue? [Yes/no/=]\xFF");
   set(72, 0, "The SysOp has gone to DOS for a moment, please wait...");
   set(73, 0, "The SysOp is back.");
+  for (const auto& [number, text] : options.prompts) {
+    if (number >= 1) set(number, 0, text);
+  }
   return BuildRalFile(prompts).value_or(std::string());
 }
 
@@ -399,7 +407,9 @@ std::string WriteSampleSystem(const std::filesystem::path& root_given, const Sam
   if (options.write_modem && !WriteFile(ra / "MODEM.RA", BytesOf(SampleModemRa(options)), error)) return error;
   if (options.write_language) {
     if (!WriteFile(ra / "LANGUAGE.RA", BytesOf(SampleLanguageInfo()), error)) return error;
-    if (!WriteFile(ra / "ENGLISH.RAL", SampleRalFile(), error)) return error;
+    const std::string ral = SampleRalFile(options);
+    if (ral.empty()) return "the prompts do not fit in a language file";
+    if (!WriteFile(ra / "ENGLISH.RAL", ral, error)) return error;
   }
   if (options.write_user_on && !WriteFile(ra / "USERON.BBS", SampleUserOnFile(options), error)) return error;
   if (options.write_limits && !WriteFile(ra / "LIMITS.RA", SampleLimitsFile(options), error)) return error;

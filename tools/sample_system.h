@@ -5,9 +5,11 @@
 // in one place.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -76,12 +78,21 @@ struct SampleSystemOptions {
   bool node_files_dir = false;
   // Config.RA lets Ctrl-X codes run commands.
   bool command_codes = false;
+  // Config.RA's sysop function-key texts, Alt-F1 first; a text is cut to
+  // the 60 characters the record holds.
+  std::array<std::string, kFunctionKeyCount> function_keys;
+  // Config.RA's shell option: the sysop's DOS shell key runs the command
+  // processor through the door's program hook (*C*M).
+  bool shell_through_hook = false;
   // NODEn.RA files in the node files directory (RA\NODES or RA).
   std::vector<SampleNodeMessage> node_messages;
   bool write_modem = true;
   std::string speed_suffix = "/ARQ";
   // LANGUAGE.RA with one language, English, and its ENGLISH.RAL.
   bool write_language = true;
+  // Prompts of ENGLISH.RAL by number, without a colour, in place of the
+  // sample's own; the file then holds prompts up to the highest number.
+  std::map<std::uint16_t, std::string> prompts;
   // UserOn.BBS: one record per node, as many as user_on_nodes or as the
   // caller's node needs. The caller's record is node `node`'s, unless
   // caller_on_line is false; the other nodes hold other callers.
@@ -121,10 +132,11 @@ std::string SampleUserOnFile(const SampleSystemOptions& options);
 std::string SampleLimitsFile(const SampleSystemOptions& options);
 // The one record of LANGUAGE.RA: "English", C:\RA\ENGLISH.RAL, C:\RA\TXT\.
 LanguageInfoRecord SampleLanguageInfo();
-// ENGLISH.RAL: prompts 1 to 73, of which a few have texts (68 with its
-// answer keys marked and a colour); the others are empty, so the kit's
+// ENGLISH.RAL: prompts 1 to 73, or up to the highest of the options'
+// prompts, of which a few have texts (68 with its answer keys marked and a
+// colour, and the options' prompts); the others are empty, so the kit's
 // built-in texts stand in for them.
-std::string SampleRalFile();
+std::string SampleRalFile(const SampleSystemOptions& options);
 std::string SampleControlFile(const SampleSystemOptions& options);
 // The door's display file for plain-text and for ANSI callers: a frame
 // that leaves rows 6 to 16, columns 30 to 52 free for the animation.

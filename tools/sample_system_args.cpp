@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 namespace tiva {
 
@@ -47,6 +48,15 @@ std::vector<std::string_view> Pieces(std::string_view text, char mark) {
   }
 }
 
+// "N:TEXT" with N a number from `low` to `high`; only the first colon
+// parts the number from the text.
+bool ParseNumbered(std::string_view text, long long low, long long high, long long& number, std::string& rest) {
+  const std::size_t colon = text.find(':');
+  if (colon == std::string_view::npos || !ParseNumber(text.substr(0, colon), low, high, number)) return false;
+  rest = text.substr(colon + 1);
+  return true;
+}
+
 // "level:minutes:limit" entries separated by commas; an empty text is an
 // empty list.
 bool ParseLimits(std::string_view text, std::vector<SampleLimit>& limits) {
@@ -71,7 +81,8 @@ std::string SampleSystemUsage() {
   return R"(usage: make-sample-system DIR [options]
 
 Writes a small RemoteAccess system under DIR (which stands for drive C:):
-  RA/CONFIG.RA, RA/MODEM.RA, RA/USERON.BBS, RA/TXT/
+  RA/CONFIG.RA, RA/MODEM.RA, RA/USERON.BBS, RA/TXT/,
+  RA/LANGUAGE.RA and RA/ENGLISH.RAL
   RA/NODE1/EXITINFO.BBS, RA/NODE1/DORINFO1.DEF   (in RA/ with --single-node)
   DOORS/QUIBO/quibo.ctl, QUIBO.ASC, QUIBO.ANS
   sample.env        shell lines: TIVA_DRIVE_C=DIR and RA='C:\RA'
@@ -104,6 +115,12 @@ The BBS (CONFIG.RA, MODEM.RA, USERON.BBS, LIMITS.RA):
   --node-message N:TEXT  NODEn.RA holding TEXT as it is (no line end added;
                          may be given more than once)
   --command-codes        let Ctrl-X codes in texts run commands
+  --function-key N:TEXT  the sysop's function key Alt-FN, N 1 to 10, runs TEXT
+                         (at most 60 characters: "#NAME" shows a display
+                         file, "?..." or empty does nothing, anything else is
+                         a command line; may be given more than once)
+  --shell-through-hook   the sysop's DOS shell runs through the door's program
+                         hook (*C*M)
   --config-version N     configuration version (default 0x0200; 511 is too old)
   --no-config            no CONFIG.RA at all
   --no-modem             no MODEM.RA
@@ -119,6 +136,12 @@ The BBS (CONFIG.RA, MODEM.RA, USERON.BBS, LIMITS.RA):
   --limits LIST          RA/LIMITS.RA with a record per "level:minutes:limit"
                          (comma-separated; the limit stands for every speed;
                          "" writes an empty file; default: no file)
+
+The language (ENGLISH.RAL):
+  --prompt N:TEXT        prompt N, 1 to 1000, says TEXT (at most 255
+                         characters; may be given more than once). Prompts 72
+                         and 73 are shown when the sysop shells out and comes
+                         back, 473 before a function key's command runs
 
 The door (quibo.ctl):
   --headline TEXT        line 1 (default "Is the SysOp in?")
@@ -162,6 +185,10 @@ SampleSystemArgs ParseSampleSystemArgs(const std::vector<std::string_view>& args
   constexpr long long kU16 = std::numeric_limits<std::uint16_t>::max();
   // HH:MM: what a paging time field of Config.RA holds after its length.
   constexpr std::size_t kPagingTextMax = config_ra_field::kPagingTextSize - 1;
+  constexpr std::size_t kFunctionKeyTextMax = config_ra_field::kFunctionKeyTextSize - 1;
+  constexpr std::size_t kPromptTextMax = 255;
+  // Enough for every prompt a language file of the BBS holds.
+  constexpr long long kHighestSamplePrompt = 1000;
 
   for (; i < args.size(); ++i) {
     const std::string_view arg = args[i];
@@ -224,14 +251,35 @@ SampleSystemArgs ParseSampleSystemArgs(const std::vector<std::string_view>& args
       o.page_stat = std::string(text);
     } else if (arg == "--node-message") {
       if (!value(arg, text)) return result;
-      const std::size_t colon = text.find(':');
-      long long node = 0;
-      if (colon == std::string_view::npos || !ParseNumber(text.substr(0, colon), 1, 255, node)) {
+      std::string message;
+      if (!ParseNumbered(text, 1, 255, n, message)) {
         return fail("--node-message: not N:TEXT with a node from 1 to 255: " + std::string(text));
       }
-      o.node_messages.push_back({static_cast<std::uint8_t>(node), std::string(text.substr(colon + 1))});
+      o.node_messages.push_back({static_cast<std::uint8_t>(n), std::move(message)});
     } else if (arg == "--command-codes") {
       o.command_codes = true;
+    } else if (arg == "--function-key") {
+      if (!value(arg, text)) return result;
+      std::string key_text;
+      if (!ParseNumbered(text, 1, static_cast<long long>(kFunctionKeyCount), n, key_text)) {
+        return fail("--function-key: not N:TEXT with a key from 1 to 10: " + std::string(text));
+      }
+      if (key_text.size() > kFunctionKeyTextMax) {
+        return fail("--function-key: the text of key " + std::to_string(n) + " is longer than 60 characters");
+      }
+      o.function_keys[static_cast<std::size_t>(n) - 1] = std::move(key_text);
+    } else if (arg == "--shell-through-hook") {
+      o.shell_through_hook = true;
+    } else if (arg == "--prompt") {
+      if (!value(arg, text)) return result;
+      std::string prompt;
+      if (!ParseNumbered(text, 1, kHighestSamplePrompt, n, prompt)) {
+        return fail("--prompt: not N:TEXT with a prompt from 1 to 1000: " + std::string(text));
+      }
+      if (prompt.size() > kPromptTextMax) {
+        return fail("--prompt: the text of prompt " + std::to_string(n) + " is longer than 255 characters");
+      }
+      o.prompts[static_cast<std::uint16_t>(n)] = std::move(prompt);
     } else if (arg == "--config-version") {
       if (!number(arg, 0, kU16, n)) return result;
       o.config_version = static_cast<std::uint16_t>(n);

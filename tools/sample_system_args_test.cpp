@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -176,6 +177,57 @@ TEST(SampleSystemArgsTest, NodeFileAndPagingDefaultsAreTheOldSystem) {
   EXPECT_FALSE(o.command_codes);
 }
 
+TEST(SampleSystemArgsTest, SysopKeyAndPromptOptionsReachTheirFields) {
+  const SampleSystemOptions defaults = Parse({"d"}).options;
+  for (const std::string& text : defaults.function_keys) EXPECT_EQ(text, "");
+  EXPECT_FALSE(defaults.shell_through_hook);
+  EXPECT_TRUE(defaults.prompts.empty());
+
+  const SampleSystemArgs a =
+      Parse({"d", "--function-key", "1:#BULLET", "--function-key", "10: *C /C DIR ", "--function-key",
+             "4:C:\\BIN\\X.EXE *N", "--function-key", "1:?later", "--shell-through-hook", "--prompt", "72:Out we go",
+             "--prompt", "473:", "--prompt", "1000:a:b"});
+  ASSERT_EQ(a.error, "");
+  const SampleSystemOptions& o = a.options;
+  EXPECT_EQ(o.function_keys[0], "?later") << "the later of the two wins";
+  EXPECT_EQ(o.function_keys[3], "C:\\BIN\\X.EXE *N") << "only the first colon parts the key from the text";
+  EXPECT_EQ(o.function_keys[9], " *C /C DIR ") << "blanks are kept for the door to trim";
+  EXPECT_EQ(o.function_keys[1], "");
+  EXPECT_TRUE(o.shell_through_hook);
+  EXPECT_EQ(o.prompts, (std::map<std::uint16_t, std::string>{{72, "Out we go"}, {473, ""}, {1000, "a:b"}}));
+}
+
+TEST(SampleSystemArgsTest, FunctionKeyAndPromptTextsHaveTheirRecordsLimits) {
+  struct Case {
+    std::string_view option;
+    std::string text;
+    std::string_view error_start;  // empty: accepted
+  };
+  const Case kCases[] = {
+      {"--function-key", "10:" + std::string(60, 'x'), ""},
+      {"--function-key", "1:" + std::string(61, 'x'), "--function-key: the text of key 1 is longer than 60"},
+      {"--function-key", "0:x", "--function-key: not N:TEXT with a key from 1 to 10"},
+      {"--function-key", "11:x", "--function-key: not N:TEXT"},
+      {"--function-key", "x", "--function-key: not N:TEXT"},
+      {"--function-key", ":x", "--function-key: not N:TEXT"},
+      {"--prompt", "1:" + std::string(255, 'x'), ""},
+      {"--prompt", "2:" + std::string(256, 'x'), "--prompt: the text of prompt 2 is longer than 255"},
+      {"--prompt", "0:x", "--prompt: not N:TEXT with a prompt from 1 to 1000"},
+      {"--prompt", "1001:x", "--prompt: not N:TEXT"},
+      {"--prompt", "72", "--prompt: not N:TEXT"},
+  };
+  for (const Case& c : kCases) {
+    const SampleSystemArgs a = Parse({"d", c.option, c.text});
+    if (c.error_start.empty()) {
+      EXPECT_EQ(a.error, "") << c.option << " " << c.text;
+    } else {
+      EXPECT_TRUE(a.error.starts_with(c.error_start)) << c.option << " " << c.text << ": " << a.error;
+    }
+  }
+  EXPECT_TRUE(Parse({"d", "--function-key"}).error.starts_with("--function-key needs a value"));
+  EXPECT_TRUE(Parse({"d", "--prompt"}).error.starts_with("--prompt needs a value"));
+}
+
 TEST(SampleSystemArgsTest, PagingHoursSplitAtTheDash) {
   struct Case {
     std::string_view text, start, end;
@@ -263,7 +315,10 @@ TEST(SampleSystemArgsTest, HelpIsRecognisedAndTheUsageNamesEveryOption) {
                              "--paging-hours",
                              "--page-stat",
                              "--node-message",
-                             "--command-codes"}) {
+                             "--command-codes",
+                             "--function-key",
+                             "--shell-through-hook",
+                             "--prompt"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
 }

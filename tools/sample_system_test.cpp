@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -16,6 +17,7 @@
 #include "kit/bbsfiles/page_stat.h"
 #include "kit/bbsfiles/user_on.h"
 #include "kit/run/kit_hooks_testing.h"
+#include "kit/text/language.h"
 #include "platform/control_chars.h"
 #include "platform/testing/temp_dir.h"
 #include "platform/testing/test_platform.h"
@@ -329,6 +331,36 @@ TEST_F(SampleSystemTest, PagingHoursAndTheNodeFilesDirectoryGoIntoConfig) {
   EXPECT_TRUE(dir.Exists("RA/NODES"));
 }
 
+TEST_F(SampleSystemTest, FunctionKeysAndTheShellOptionGoIntoConfigAtTheirOffsets) {
+  constexpr std::size_t kFirstKey = 1552;
+  constexpr std::size_t kKeySize = 61;
+  constexpr std::size_t kShellOption = 3026;
+  ASSERT_EQ(Make({}), "");
+  std::string file = dir.Read("RA/CONFIG.RA");
+  for (std::size_t key = 0; key < 10; ++key) EXPECT_EQ(file[kFirstKey + key * kKeySize], 0) << "key " << key + 1;
+  EXPECT_EQ(file[kShellOption], 0);
+
+  SampleSystemOptions options;
+  options.function_keys[0] = "#BULLET";
+  options.function_keys[9] = std::string(60, 'z');
+  options.function_keys[4] = std::string(70, 'y');
+  options.shell_through_hook = true;
+  ASSERT_EQ(Make(options), "");
+  file = dir.Read("RA/CONFIG.RA");
+  EXPECT_EQ(file.substr(kFirstKey, 8), "\x07#BULLET");
+  EXPECT_EQ(file.substr(kFirstKey + 9 * kKeySize, kKeySize), "\x3C" + std::string(60, 'z')) << "the last key";
+  EXPECT_EQ(file.substr(kFirstKey + 4 * kKeySize, kKeySize), "\x3C" + std::string(60, 'y')) << "cut to the field";
+  EXPECT_EQ(file[kFirstKey + kKeySize], 0) << "key 2 stays empty";
+  EXPECT_EQ(file[kShellOption], 1);
+  EXPECT_EQ(file.substr(kShellOption + 1, 12), std::string(12, '\0')) << "NodeFilesDir still empty";
+}
+
+TEST_F(SampleSystemTest, PromptsThatDoNotFitInALanguageFileAreAnError) {
+  SampleSystemOptions options;
+  for (std::uint16_t n = 1; n <= 1000; ++n) options.prompts[n] = std::string(255, 'p');
+  EXPECT_EQ(Make(options), "the prompts do not fit in a language file");
+}
+
 TEST_F(SampleSystemTest, PageStatAndNodeMessagesAreWrittenWhereAskedAndNowhereElse) {
   struct Case {
     std::string name;
@@ -451,6 +483,35 @@ TEST_F(SampleSystemKitTest, LimitsApplyToANewSecurityLevel) {
   EXPECT_EQ(state.files.ExitInfo.Security(), 60);
   EXPECT_EQ(state.files.ExitInfo.MinutesLeft(), 60);
   EXPECT_EQ(state.files.ExitInfo.LimitForSpeed(), 500);
+}
+
+TEST_F(SampleSystemKitTest, TheLanguageFileHoldsTheGivenPromptsOverTheSamplesOwn) {
+  struct Case {
+    std::string name;
+    std::map<std::uint16_t, std::string> prompts;
+    std::uint16_t count;
+    std::vector<std::pair<std::uint16_t, std::string>> expected;
+  };
+  const std::string shell_out = "The SysOp has gone to DOS for a moment, please wait...";
+  const std::string built_in_37 = "Sorry, but your access to this system has been suspended by the sysop.";
+  const Case cases[] = {
+      {"the sample's own", {}, 73, {{72, shell_out}, {73, "The SysOp is back."}, {37, built_in_37}, {473, ""}}},
+      {"the shell and function-key texts",
+       {{72, "Away"}, {73, ""}, {473, "Running your key"}},
+       473,
+       {{72, "Away"}, {73, ""}, {473, "Running your key"}, {68, "YN= `A14:Continue? [Yes/no/=]"}, {300, ""}}},
+      {"a built-in text replaced", {{37, "Locked"}}, 73, {{37, "Locked"}, {72, shell_out}}},
+  };
+  for (const Case& c : cases) {
+    SampleSystemOptions options;
+    options.prompts = c.prompts;
+    ASSERT_EQ(Make(options), "") << c.name;
+    ReadAsTheDoorWould();
+    LoadLanguage(state);
+    EXPECT_EQ(state.text.Language.RalPromptCount, c.count) << c.name;
+    for (const auto& [number, text] : c.expected) EXPECT_EQ(GetPrompt(state, number).view(), text) << c.name;
+    CloseLanguage(state);
+  }
 }
 
 TEST_F(SampleSystemKitTest, TheDoorFindsItsNodeFilesAndPagingWhereTheTreeHasThem) {
