@@ -14,6 +14,17 @@ MAKE_SAMPLE = os.path.join(BUILD_DIR, "make-sample-system")
 
 COLUMNS, ROWS = 80, 25
 EXITINFO_SIZE = 2363
+FAKETIME_LIB = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
+
+
+def fast_clock(speed: int) -> dict:
+    """Settings that make the door's clock (and its children's) run `speed`
+    times as fast, through libfaketime."""
+    # A sanitizer build wants its runtime first; the preloaded clock is
+    # harmless to it.
+    asan = os.environ.get("ASAN_OPTIONS", "")
+    return {"LD_PRELOAD": FAKETIME_LIB, "FAKETIME": f"+0 x{speed}", "FAKETIME_NO_CACHE": "1",
+            "ASAN_OPTIONS": (asan + ":" if asan else "") + "verify_asan_link_order=0"}
 
 
 class VideoScreen:

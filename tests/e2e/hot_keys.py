@@ -43,10 +43,10 @@ class HotKeyTest(E2ETest):
             self.fail(f"the caller never saw {seen!r}; exit {run.process.poll()}")
         return system, run
 
-    def start_quiet(self, *options: str, files: dict = None):
+    def start_quiet(self, *options: str, files: dict = None, **settings: str):
         """The door waiting half a minute after its first animated character,
         the caller having received everything sent so far."""
-        system, run = self.start(*options, pause=30000, seen=DOOR_SCREEN_END, files=files)
+        system, run = self.start(*options, pause=30000, seen=DOOR_SCREEN_END, files=files, **settings)
         self.assertTrue(run.caller.read_until_quiet(0.3), "the door went quiet")
         return system, run
 

@@ -6,55 +6,18 @@ seconds through libfaketime where they matter."""
 import os
 import signal
 import struct
-import select
-import termios
-import threading
 import time
 import unittest
 
 from caller import SLAM, RemoteDoorRun
-from harness import E2ETest
+from harness import E2ETest, fast_clock
+from sysop_terminal import SysopTerminal
 
-FAKETIME_LIB = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
 MINUTES_LEFT, MINUTES_USED, STATUS_PAGE = 1293, 721, 2263
 
 
 def u16(data: bytes, offset: int) -> int:
     return struct.unpack_from("<H", data, offset)[0]
-
-
-class SysopTerminal:
-    """A pty standing for the sysop's terminal, in its usual cooked state."""
-
-    def __init__(self):
-        self.master, self.slave = os.openpty()
-        attrs = termios.tcgetattr(self.slave)
-        attrs[3] |= termios.ECHO | termios.ICANON | termios.ISIG
-        termios.tcsetattr(self.slave, termios.TCSANOW, attrs)
-        self.before = termios.tcgetattr(self.slave)
-        self.shown = bytearray()
-        self.open = True
-        # The door must never block on a full terminal: read it all along.
-        self.reader = threading.Thread(target=self._read, daemon=True)
-        self.reader.start()
-
-    def _read(self):
-        while self.open:
-            ready, _, _ = select.select([self.master], [], [], 0.05)
-            if ready:
-                try:
-                    self.shown += os.read(self.master, 65536)
-                except OSError:
-                    return
-
-    def restored(self) -> bool:
-        return termios.tcgetattr(self.slave) == self.before
-
-    def close(self):
-        self.open = False
-        self.reader.join(timeout=1)
-        os.close(self.master)
-        os.close(self.slave)
 
 
 def end_by_caller_key(run, case):
@@ -101,11 +64,7 @@ class EndingMatrixTest(E2ETest):
         settings = {"TIVA_CONSOLE": os.ttyname(terminal.slave)}
         if fast:
             # A minute of the door's clock passes in a second.
-            settings.update(LD_PRELOAD=FAKETIME_LIB, FAKETIME="+0 x60", FAKETIME_NO_CACHE="1")
-            # A sanitizer build wants its runtime first; the preloaded clock
-            # is harmless to it.
-            asan = os.environ.get("ASAN_OPTIONS", "")
-            settings["ASAN_OPTIONS"] = (asan + ":" if asan else "") + "verify_asan_link_order=0"
+            settings.update(fast_clock(60))
         run = RemoteDoorRun(system, **settings)
         self.addCleanup(run.close)
         return system, terminal, run

@@ -7,76 +7,21 @@ meanwhile, and a hang-up while the shell runs ends it and then the call."""
 
 import os
 import re
-import select
 import signal
-import struct
 import termios
-import threading
 import time
 import unittest
 
 import pyte
 
-from caller import SLAM, RemoteDoorRun
-from harness import COLUMNS, ROWS, E2ETest, VideoScreen
+from harness import COLUMNS, ROWS, VideoScreen, fast_clock
+from hot_keys import ALT_J, ALT_Q, MINUTES_LEFT, HotKeyTest, u16
+from sysop_terminal import SysopTerminal
 
-FAKETIME_LIB = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
-ALT_J, ALT_Q = b"\x1bj", b"\x1bq"
 PROMPT = b"QSHELL> "
+# The sample's texts of prompts 72 and 73.
 SHELL_OUT = b"The SysOp has gone to DOS for a moment, please wait..."
 SHELL_BACK = b"The SysOp is back."
-MINUTES_LEFT, DOOR_TIME = 1293, 1307
-
-
-class SysopTerminal:
-    """A pty in its usual cooked state; what the door and the shell write
-    to it is read all along (so neither ever blocks on it) and kept."""
-
-    def __init__(self):
-        self.master, self.slave = os.openpty()
-        attrs = termios.tcgetattr(self.slave)
-        attrs[3] |= termios.ECHO | termios.ICANON | termios.ISIG
-        termios.tcsetattr(self.slave, termios.TCSANOW, attrs)
-        self.cooked = termios.tcgetattr(self.slave)
-        self.shown = bytearray()
-        self.lock = threading.Lock()
-        self.open = True
-        self.reader = threading.Thread(target=self._read, daemon=True)
-        self.reader.start()
-
-    def _read(self):
-        while self.open:
-            ready, _, _ = select.select([self.master], [], [], 0.05)
-            if ready:
-                try:
-                    chunk = os.read(self.master, 65536)
-                except OSError:
-                    return
-                with self.lock:
-                    self.shown += chunk
-
-    def output(self, start: int = 0) -> bytes:
-        with self.lock:
-            return bytes(self.shown[start:])
-
-    def wait_for(self, needle: bytes, start: int = 0, timeout: float = 10.0) -> int:
-        """Where `needle` first shows from offset `start` on."""
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            found = self.output(start).find(needle)
-            if found >= 0:
-                return start + found
-            time.sleep(0.02)
-        raise AssertionError(f"the terminal never showed {needle!r}; it showed {self.output(start)[-400:]!r}")
-
-    def type(self, keys: bytes) -> None:
-        os.write(self.master, keys)
-
-    def close(self):
-        self.open = False
-        self.reader.join(timeout=1)
-        os.close(self.master)
-        os.close(self.slave)
 
 
 def rendered(output: bytes) -> list:
@@ -87,30 +32,17 @@ def rendered(output: bytes) -> list:
     return [line.ljust(COLUMNS) for line in screen.display]
 
 
-class ShellTest(E2ETest):
-    def start(self, *options: str, **settings: str):
-        system = self.make_system("--remote", "--ansi", *options)
+class ShellTest(HotKeyTest):
+    def start_on_terminal(self, quiet: bool = False, **settings: str):
+        """The door with the sysop's terminal as its controlling terminal
+        and /bin/sh as its command processor, with a prompt of our own:
+        (system, terminal, run)."""
         terminal = SysopTerminal()
         self.addCleanup(terminal.close)
-        run = RemoteDoorRun(system, controlling_terminal=terminal.slave, TIVA_CONSOLE=os.ttyname(terminal.slave),
-                            TIVA_SCROLL_LOCK="off", COMSPEC="/bin/sh", PS1=PROMPT.decode(), ENV="", **settings)
-        self.addCleanup(run.close)
+        settings.update(controlling_terminal=terminal.slave, TIVA_CONSOLE=os.ttyname(terminal.slave),
+                        COMSPEC="/bin/sh", PS1=PROMPT.decode(), ENV="")
+        system, run = self.start_quiet(**settings) if quiet else self.start(**settings)
         return system, terminal, run
-
-    def settled_screen(self, run, timeout: float = 10.0) -> VideoScreen:
-        """The local screen once the door's speed shows and the screen has
-        stood still for half a second. The caller reads all along: the
-        door waits for its output to leave before it goes on."""
-        deadline = time.monotonic() + timeout
-        last, since = None, time.monotonic()
-        while time.monotonic() < deadline:
-            run.caller.read_for(0.05)
-            now = run.screen()
-            if last is None or now.data != last.data:
-                last, since = now, time.monotonic()
-            elif b"Bps" in now.row_text(9) and time.monotonic() - since >= 0.5:
-                return now
-        raise AssertionError("the local screen never settled; last screen:\n" + last.dump())
 
     def shell_out(self, terminal, run) -> int:
         """Alt-J on the sysop's terminal; where the shell's prompt shows."""
@@ -119,13 +51,12 @@ class ShellTest(E2ETest):
         return terminal.wait_for(PROMPT, mark)
 
     def test_the_shell_runs_on_the_sysops_terminal_and_everything_comes_back(self):
-        # A pause of half a minute after each character keeps the screen
-        # still while the shell runs.
-        system, terminal, run = self.start("--pause", "30000")
-        before = self.settled_screen(run)
+        # The door's half-minute pause keeps the screen still meanwhile.
+        system, terminal, run = self.start_on_terminal(quiet=True)
+        before = run.screen()
 
         self.shell_out(terminal, run)
-        self.assertEqual(termios.tcgetattr(terminal.slave), terminal.cooked, "the sysop's own settings")
+        self.assertEqual(termios.tcgetattr(terminal.slave), terminal.before, "the sysop's own settings")
         during = run.screen()
         self.assertEqual(bytes(during.char(c, r) for r in range(1, ROWS + 1) for c in range(1, COLUMNS + 1)).strip(),
                          b"", "the shell has the whole screen:\n" + during.dump())
@@ -144,7 +75,8 @@ class ShellTest(E2ETest):
         self.assertIsNotNone(echoed, terminal.output(mark)[:200])
         self.assertEqual(int(echoed.group(1)), run.process.pid, "the shell is the door's child")
 
-        after = self.settled_screen(run)
+        self.assertTrue(run.caller.read_until_quiet(0.3), "the door went quiet")
+        after = run.screen()
         self.assert_same_screen_but_the_shell_lines(before, after)
         self.assertFalse(termios.tcgetattr(terminal.slave)[3] & termios.ICANON, "raw again")
         # The terminal shows the local screen again.
@@ -159,10 +91,8 @@ class ShellTest(E2ETest):
         # arrived, and the caller is still there until the sysop quits.
         self.assertFalse(run.caller.closed_by_peer, "the caller's connection is still open")
         run.press_local(ALT_Q)
-        self.assertEqual(run.wait(timeout=10), 0, run.err)
-        self.assertEqual(system.read("RA", "NODE1", "EXITINFO.BBS")[DOOR_TIME], 5, "the drop file went back")
-        log = system.read("RA", "RA.LOG") if os.path.exists(system.path("RA", "RA.LOG")) else b""
-        self.assertNotIn(b"ended by signal", log)
+        self.assert_handed_back(system, run)
+        self.assertNotIn(b"ended by signal", self.log(system))
 
     def assert_same_screen_but_the_shell_lines(self, before: VideoScreen, after: VideoScreen):
         """Every cell as before, except those that show the two lines the
@@ -183,36 +113,28 @@ class ShellTest(E2ETest):
     def test_the_callers_minutes_stand_still_while_the_shell_runs(self):
         # A minute of the door's clock passes in two seconds.
         speed = 30
-        asan = os.environ.get("ASAN_OPTIONS", "")
         started = time.monotonic()
-        system, terminal, run = self.start(
-            "--pause", "30", LD_PRELOAD=FAKETIME_LIB, FAKETIME=f"+0 x{speed}", FAKETIME_NO_CACHE="1",
-            ASAN_OPTIONS=(asan + ":" if asan else "") + "verify_asan_link_order=0")
-        self.assertTrue(run.caller.read_until(SLAM, timeout=10), "the caller saw the door")
+        system, terminal, run = self.start_on_terminal(**fast_clock(speed))
         self.shell_out(terminal, run)
         held = 6.0  # three minutes of the door's clock
         run.caller.read_for(held)
         terminal.type(b"exit\n")
         self.assertTrue(run.caller.read_until(SHELL_BACK, timeout=10))
-        run.press_local(b"q")
-        self.assertEqual(run.wait(timeout=10), 0, run.err)
+        run.press_local(ALT_Q)
+        drop_file = self.assert_handed_back(system, run)
         outside_shell = time.monotonic() - started - held
-
-        used = 60 - struct.unpack_from("<H", system.read("RA", "NODE1", "EXITINFO.BBS"), MINUTES_LEFT)[0]
         # Whole minutes outside the shell, and one begun.
-        self.assertLessEqual(used, int(outside_shell * speed / 60) + 1, f"{outside_shell:.1f} s outside the shell")
+        self.assertLessEqual(60 - u16(drop_file, MINUTES_LEFT), int(outside_shell * speed / 60) + 1,
+                             f"{outside_shell:.1f} s outside the shell")
 
     def test_a_hang_up_while_the_shell_runs_ends_it_and_then_the_call(self):
-        system, terminal, run = self.start("--pause", "30")
-        self.assertTrue(run.caller.read_until(SLAM, timeout=10), "the caller saw the door")
+        system, terminal, run = self.start_on_terminal()
         self.shell_out(terminal, run)
         run.process.send_signal(signal.SIGHUP)
-        self.assertEqual(run.wait(timeout=10), 0, run.err)
-        log = system.read("RA", "RA.LOG")
-        self.assertIn(b"/bin/sh ended by signal 1", log)
-        self.assertIn(b"Carrier lost.", log)
-        self.assertEqual(system.read("RA", "NODE1", "EXITINFO.BBS")[DOOR_TIME], 5, "the drop file went back")
-        self.assertEqual(termios.tcgetattr(terminal.slave), terminal.cooked, "the sysop's terminal restored")
+        self.assert_handed_back(system, run)
+        self.assertIn(b"/bin/sh ended by signal 1", self.log(system))
+        self.assertIn(b"Carrier lost.", self.log(system))
+        self.assertTrue(terminal.restored(), "the sysop's terminal restored")
 
 
 if __name__ == "__main__":
