@@ -41,16 +41,26 @@ constexpr std::array<char16_t, 256> kGlyphs = {
 
 char32_t Cp437ToUnicode(std::uint8_t ch) { return kGlyphs[ch]; }
 
-void AppendUtf8(std::string& out, std::uint8_t cp437) {
-  // Every glyph lies in the Basic Multilingual Plane: three bytes at most.
-  const char32_t code = kGlyphs[cp437];
+void AppendUtf8(std::string& out, std::uint8_t cp437) { AppendUtf8Code(out, kGlyphs[cp437]); }
+
+char32_t Cp437TextToUnicode(std::uint8_t ch) {
+  if (ch < 0x80) return ch;
+  return ch == 0xFF ? U'\u00A0' : kGlyphs[ch];
+}
+
+void AppendUtf8Code(std::string& out, char32_t code) {
   if (code < 0x80) {
     out += static_cast<char>(code);
   } else if (code < 0x800) {
     out += static_cast<char>(0xC0 | (code >> 6));
     out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
+  } else if (code < 0x10000) {
     out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (code >> 18));
+    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
     out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (code & 0x3F));
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 namespace tiva {
 namespace {
@@ -47,6 +48,47 @@ TEST(Cp437Test, UpperHalfReadsBack) {
   EXPECT_EQ(std::nullopt, UnicodeToCp437(U'\u2190'));
   EXPECT_EQ(std::nullopt, UnicodeToCp437(U'\u20AC'));
   EXPECT_EQ(std::nullopt, UnicodeToCp437(U'A'));
+}
+
+TEST(Cp437Test, TextKeepsControlsAndAsciiAndMarksFfAsNoBreakSpace) {
+  for (int ch = 0; ch < 0x80; ++ch)
+    EXPECT_EQ(static_cast<char32_t>(ch), Cp437TextToUnicode(static_cast<std::uint8_t>(ch)));
+  EXPECT_EQ(U'\u00A0', Cp437TextToUnicode(0xFF));
+  for (int ch = 0x80; ch < 0xFF; ++ch) {
+    EXPECT_EQ(Cp437ToUnicode(static_cast<std::uint8_t>(ch)), Cp437TextToUnicode(static_cast<std::uint8_t>(ch))) << ch;
+  }
+}
+
+TEST(Cp437Test, EveryUpperHalfByteComesBackFromItsText) {
+  for (int ch = 0x80; ch <= 0xFF; ++ch) {
+    const char32_t code = Cp437TextToUnicode(static_cast<std::uint8_t>(ch));
+    EXPECT_EQ(std::optional<std::uint8_t>(ch), UnicodeToCp437(code)) << ch;
+  }
+}
+
+TEST(Cp437Test, Utf8OfAnyCode) {
+  struct Case {
+    char32_t code;
+    std::string_view utf8;
+  };
+  const Case cases[] = {
+      {U'\0', std::string_view("\0", 1)},
+      {U'\x1B', "\x1B"},
+      {U'\x7F', "\x7F"},
+      {U'\u0080', "\xC2\x80"},
+      {U'\u00A0', "\xC2\xA0"},
+      {U'\u07FF', "\xDF\xBF"},
+      {U'\u0800', "\xE0\xA0\x80"},
+      {U'\u2591', "\xE2\x96\x91"},
+      {U'\uFFFD', "\xEF\xBF\xBD"},
+      {U'\U00010000', "\xF0\x90\x80\x80"},
+      {U'\U0010FFFF', "\xF4\x8F\xBF\xBF"},
+  };
+  for (const Case& c : cases) {
+    std::string out = "x";
+    AppendUtf8Code(out, c.code);
+    EXPECT_EQ("x" + std::string(c.utf8), out) << std::hex << static_cast<std::uint32_t>(c.code);
+  }
 }
 
 }  // namespace

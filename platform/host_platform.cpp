@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "platform/caller_charset.h"
 #include "platform/local_keys.h"
 #include "platform/merged_keyboard.h"
 #include "platform/open_console.h"
@@ -37,7 +38,8 @@ namespace {
 bool CallerOnStandardStreams(const Environment& environment) {
   for (int port = 1; port <= 8; ++port) {
     const auto setting = environment.Get("TIVA_COM" + std::to_string(port));
-    if (setting && (*setting == "stdio" || *setting == "telnet:stdio")) return true;
+    const auto split = setting ? SplitPortSetting(*setting) : std::nullopt;
+    if (split && (split->link == "stdio" || split->link == "telnet:stdio")) return true;
   }
   return false;
 }
@@ -96,7 +98,9 @@ std::unique_ptr<HostPlatform> HostPlatform::Create(std::string* error) {
   p.environment = &parts.environment;
   p.waiter = &parts.waiter;
   p.exec = &parts.exec;
-  p.open_serial_port = [&env](int port) { return OpenSerialPortFromSettings(port, env); };
+  p.open_serial_port = [&env, &parts](int port) {
+    return OpenSerialPortFromSettings(port, env, AnswerWait{&parts.waiter, &parts.clock, HangupSignalled});
+  };
   p.hangup_requested = [] { return HangupSignalled(); };
   return host;
 }

@@ -70,11 +70,13 @@ std::unique_ptr<SerialPort> SerialPortFromSetting(std::string_view setting, int 
   return std::make_unique<TelnetLink>(std::move(bytes));
 }
 
-std::unique_ptr<SerialPort> OpenSerialPortFromSettings(int port, const Environment& environment) {
+std::unique_ptr<SerialPort> OpenSerialPortFromSettings(int port, const Environment& environment, AnswerWait wait) {
   if (port < 0 || port >= kPortCount) return nullptr;
   const std::optional<std::string> setting = environment.Get("TIVA_COM" + std::to_string(port + 1));
   if (!setting) return nullptr;
-  return SerialPortFromSetting(*setting, kSendBoundMs);
+  const std::optional<PortSetting> split = SplitPortSetting(*setting);
+  if (!split) return nullptr;
+  return WithCallerCharset(SerialPortFromSetting(split->link, kSendBoundMs), split->charset, std::move(wait));
 }
 
 }  // namespace tiva

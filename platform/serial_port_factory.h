@@ -5,6 +5,7 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/charset_link.h"
 #include "platform/environment.h"
 #include "platform/link_io.h"
 #include "platform/serial_port.h"
@@ -18,8 +19,10 @@ namespace tiva {
 // that.
 std::unique_ptr<SerialPort> SerialPortFromSetting(std::string_view setting, int send_bound_ms = kSendBoundMs);
 
-// The link for port `port` (0 = COM1) from TIVA_COM<port + 1>; null for a
-// port outside COM1..COM8, a port without a setting, or an unusable one.
-std::unique_ptr<SerialPort> OpenSerialPortFromSettings(int port, const Environment& environment);
+// The link for port `port` (0 = COM1) from TIVA_COM<port + 1>, in the
+// caller's character set after a comma (SplitPortSetting; `wait` is what
+// "auto" asks the terminal with); null for a port outside COM1..COM8, a
+// port without a setting, or an unusable one.
+std::unique_ptr<SerialPort> OpenSerialPortFromSettings(int port, const Environment& environment, AnswerWait wait = {});
 
 }  // namespace tiva

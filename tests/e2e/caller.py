@@ -142,14 +142,15 @@ class RemoteDoorRun(DoorRun):
     "telnet:fd" or "telnet:stdio"; `bbs` is then the BBS's own copy of the
     connection and `caller` (a `caller_class`) the far end. With
     `link=None` no socket pair is made: TIVA_COM1 is whatever `settings`
-    say (nothing, a device path...) and `caller` is the one given. With
-    `controlling_terminal` (a terminal's descriptor) the door runs in a
-    session of its own with that terminal as its controlling terminal, as
-    when the sysop starts it from a shell there."""
+    say (nothing, a device path...) and `caller` is the one given.
+    `port_option` goes after the TIVA_COM1 setting made for `link`
+    (",utf8", say). With `controlling_terminal` (a terminal's descriptor)
+    the door runs in a session of its own with that terminal as its
+    controlling terminal, as when the sysop starts it from a shell there."""
 
     def __init__(self, system: SampleSystem, link: Optional[str] = "fd", caller_class=CallerEnd,
                  caller: Optional[CallerEnd] = None, controlling_terminal: Optional[int] = None,
-                 **settings: str):
+                 port_option: str = "", **settings: str):
         self.system = system
         self.fifo = system.path("keys.fifo")
         if not os.path.exists(self.fifo):
@@ -161,10 +162,10 @@ class RemoteDoorRun(DoorRun):
             self.bbs, far = socket.socketpair(socket.AF_UNIX, socket.SOCK_STREAM)
             self.caller = caller_class(far)
         if link in ("fd", "telnet:fd"):
-            settings.setdefault("TIVA_COM1", f"{link}:{self.bbs.fileno()}")
+            settings.setdefault("TIVA_COM1", f"{link}:{self.bbs.fileno()}{port_option}")
             pass_fds = (self.bbs.fileno(),)
         elif link in ("stdio", "telnet:stdio"):
-            settings.setdefault("TIVA_COM1", link)
+            settings.setdefault("TIVA_COM1", link + port_option)
             stdin = stdout = self.bbs.fileno()
         elif link is not None:
             raise ValueError(f"unknown link kind {link!r}")
@@ -297,12 +298,13 @@ class _PcAnsiScreen(pyte.Screen):
 
 
 class AnsiTerminal:
-    """An ANSI terminal of 80x24 showing CP437 glyphs (pyte)."""
+    """An ANSI terminal of 80x24 (pyte) reading text in `encoding`: CP437
+    as BBS terminals do, or UTF-8."""
 
-    def __init__(self):
+    def __init__(self, encoding: str = "cp437"):
         self.screen = _PcAnsiScreen(COLUMNS, CALLER_ROWS)
         self.stream = pyte.Stream(self.screen)
-        self.decoder = codecs.getincrementaldecoder("cp437")()
+        self.decoder = codecs.getincrementaldecoder(encoding)(errors="replace")
         self.problems: List[str] = []
 
     def feed(self, data: bytes) -> None:
