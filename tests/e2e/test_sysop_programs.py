@@ -134,7 +134,8 @@ class ShellTest(ProgramKeyTest):
                 run.press_local(ALT_J)
                 self.assertTrue(run.caller.read_until(b"Back from the shell\r\n", timeout=3, start=mark))
                 received = bytes(run.caller.received[mark:])
-                self.assertRegex(received, rb"^\r\nGone to the shell\r\n\r\nBack from the shell\r\n")
+                # The door may still be finishing a frame when the key comes.
+                self.assertIn(b"\r\nGone to the shell\r\n\r\nBack from the shell\r\n", received)
                 self.assert_door_goes_on(run, mark + len(received))
                 run.press_local(ALT_Q)
                 self.assert_handed_back(system, run)
