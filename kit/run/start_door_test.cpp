@@ -54,7 +54,7 @@ TEST_F(StartDoorTest, KitInitSetsDirectoriesAndDefaults) {
   EXPECT_FALSE(state.DoorStarted);
   EXPECT_EQ(state.files.BbsTypes[0].name.view(), "RA v2.00");
   EXPECT_EQ(state.files.StartDir, dir.path() + "/RA/NODE1");
-  EXPECT_EQ(state.files.CurrentDir, state.files.StartDir + "\\");
+  EXPECT_EQ(state.files.CurrentDir, state.files.StartDir + "/");
   ASSERT_FALSE(state.files.ProgramDir.empty());
   EXPECT_EQ(state.files.ProgramDir.back(), '/') << state.files.ProgramDir;
   EXPECT_TRUE(state.call.SysopKeysEnabled);
