@@ -109,7 +109,7 @@ void ReadBbsConfig(DoorState& state) {
   int error = 0;
   const std::optional<OpenedRecord> config = OpenEither(files, local_config, system_config, error);
   if (config) {
-    ReadRecordAndClose(files, config->file, state.files.ConfigRa.Bytes());
+    ReadRecordAndClose(files, config->file, state.files.ConfigRa.Bytes(), config->path);
     state.files.ConfigRead = true;
   } else {
     NoteHostProblem(state, CannotOpenNote(state, local_config, system_config, error));
@@ -129,7 +129,7 @@ void ReadBbsConfig(DoorState& state) {
 
   if (const auto modem =
           OpenEither(files, state.files.CurrentDir + "Modem.Ra", state.files.SystemDir + "Modem.RA", error)) {
-    ReadRecordAndClose(files, modem->file, state.files.ModemRa.Bytes());
+    ReadRecordAndClose(files, modem->file, state.files.ModemRa.Bytes(), modem->path);
   } else {
     WriteLine(state, "\xFE Error opening MODEM.RA");
   }

@@ -41,7 +41,7 @@ void ReadExitInfo(DoorState& state) {
     WriteHaltingLine(state, "\xFE Error opening EXITINFO.BBS! (READ)");
     Halt(0);
   }
-  ReadRecordAndClose(files, file.value, state.files.ExitInfo.Bytes());
+  ReadRecordAndClose(files, file.value, state.files.ExitInfo.Bytes(), state.files.ExitInfoPath);
 
   if (state.files.ExitInfo.MinutesLeft() == 0) state.files.ExitInfo.SetMinutesLeft(1);
   state.output.AnsiOn = (state.files.ExitInfo.UserAttr() & user_attr::kAnsi) != 0;
@@ -68,7 +68,7 @@ void WriteExitInfo(DoorState& state) {
   now.Truncate(kDoorTimeLength);
   state.files.ExitInfo.SetDoorTime(now);
 
-  WriteRecordAndClose(files, file.value, state.files.ExitInfo.Bytes());
+  WriteRecordAndClose(files, file.value, state.files.ExitInfo.Bytes(), state.files.ExitInfoPath);
   state.files.ExitInfoWritten = true;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "kit/core/std_output.h"
+#include "kit/util/dos_error_text.h"
 #include "kit/util/printable_text.h"
 
 namespace tiva {
@@ -64,6 +65,12 @@ std::string HostPathText(DoorState& state, std::string_view path) {
   std::string shown(path);
   if (shown.starts_with('/')) std::replace(shown.begin(), shown.end(), '\\', '/');
   return shown;
+}
+
+std::string RunErrorCause(DoorState& state, const ProgramEnd& end) {
+  if (!end.has_fault_location || end.file.empty()) return {};
+  return "run-time error " + std::to_string(end.code) + " on " + HostPathText(state, end.file) + ": " +
+         DosErrorText(end.code);
 }
 
 }  // namespace tiva

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "kit/core/door_state.h"
+#include "kit/core/program_end.h"
 
 namespace tiva {
 
@@ -27,5 +28,9 @@ void NoteHostProblem(DoorState& state, std::string_view text);
 // drive becomes its host path and a host path has '/' as its only
 // separator; a path that maps to nothing stays as written.
 std::string HostPathText(DoorState& state, std::string_view path);
+
+// What a run-time error was about ("run-time error 2 on
+// /srv/door/quibo.ctl: file not found"); empty when it named no file.
+std::string RunErrorCause(DoorState& state, const ProgramEnd& end);
 
 }  // namespace tiva

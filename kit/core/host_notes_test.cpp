@@ -73,13 +73,21 @@ TEST_F(HostNotesTest, PathsAreShownTheWayTheHostNamesThem) {
     std::string path, shown;
   };
   const Case cases[] = {
-      {"C:\\RA\\Config.RA", dir.path() + "/RA/CONFIG.RA"},        // mapped and matched
+      {"C:\\RA\\Config.RA", dir.path() + "/RA/CONFIG.RA"},                     // mapped and matched
       {"C:\\RA\\NODE1\\EXITINFO.BBS", dir.path() + "/RA/NODE1/EXITINFO.BBS"},  // no such directory
       {dir.path() + "/RA\\EXITINFO.BBS", dir.path() + "/RA/EXITINFO.BBS"},     // a new file
       {"/srv/none\\NODE1\\EXITINFO.BBS", "/srv/none/NODE1/EXITINFO.BBS"},
       {"Q:\\RA\\EXITINFO.BBS", "Q:\\RA\\EXITINFO.BBS"},  // a drive mapped nowhere
   };
   for (const Case& c : cases) EXPECT_EQ(c.shown, HostPathText(state, c.path)) << c.path;
+}
+
+TEST_F(HostNotesTest, ARunTimeErrorNamesItsFileWhenItHasOne) {
+  ProgramEnd named{106, true, 0x1BA, "C:\\RA\\Config.RA"};
+  EXPECT_EQ("run-time error 106 on " + dir.path() + "/RA/CONFIG.RA: invalid numeric format",
+            RunErrorCause(state, named));
+  EXPECT_EQ("", RunErrorCause(state, ProgramEnd{2, true, 0x1BA, {}}));
+  EXPECT_EQ("", RunErrorCause(state, ProgramEnd{0, false, 0, "C:\\RA\\Config.RA"}));
 }
 
 }  // namespace
