@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "platform/signals.h"
@@ -38,13 +39,18 @@ bool ListenLink::Listen() {
   // Only the address as written: no name look-up, no "any address".
   hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
   addrinfo* found = nullptr;
-  if (getaddrinfo(host_.c_str(), std::to_string(port_).c_str(), &hints, &found) != 0) return false;
+  if (const int looked = getaddrinfo(host_.c_str(), std::to_string(port_).c_str(), &hints, &found); looked != 0) {
+    failure_ = looked == EAI_SYSTEM ? std::strerror(errno) : gai_strerror(looked);
+    return false;
+  }
   int fd = socket(found->ai_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   const int on = 1;
   const bool ok = fd >= 0 && setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) == 0 &&
                   bind(fd, found->ai_addr, found->ai_addrlen) == 0 && listen(fd, 1) == 0;
+  const int error = errno;
   freeaddrinfo(found);
   if (!ok) {
+    failure_ = std::strerror(error);
     if (fd >= 0) close(fd);
     return false;
   }
@@ -73,6 +79,7 @@ bool ListenLink::AcceptOne() {
     // signal ends the wait so a termination request is not ignored.
     if (poll(&p, 1, -1) < 0) {
       if (errno == EINTR && !stop_()) continue;
+      failure_ = errno == EINTR ? "the wait for a caller was given up" : std::strerror(errno);
       return false;
     }
     const int fd = accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
@@ -82,6 +89,7 @@ bool ListenLink::AcceptOne() {
     }
     // The client may have given up between the wake and the accept.
     if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR && errno != ECONNABORTED) {
+      failure_ = std::strerror(errno);
       return false;
     }
   }
@@ -89,13 +97,16 @@ bool ListenLink::AcceptOne() {
 
 std::uint16_t ListenLink::Init() {
   if (!link_) {
+    failure_.clear();
     if (!Listen() || !AcceptOne()) return 0;
     // One caller per run: nobody else may connect while the door serves.
     close(listen_fd_);
     listen_fd_ = -1;
     link_ = std::make_unique<SocketLink>(connection_fd_, connection_fd_, send_bound_ms_);
   }
-  return link_->Init();
+  const std::uint16_t result = link_->Init();
+  failure_ = result == kDriverReady ? std::string() : link_->FailureReason();
+  return result;
 }
 
 void ListenLink::Deinit() {

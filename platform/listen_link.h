@@ -29,13 +29,14 @@ class ListenLink : public SerialPort {
   ListenLink& operator=(const ListenLink&) = delete;
 
   // Binds and listens now (Init does it otherwise); false when the address
-  // cannot be used. Idempotent.
+  // cannot be used (FailureReason says why). Idempotent.
   bool Listen();
   // The port listened on (useful when 0 asked for any free port); 0 when
   // not listening.
   std::uint16_t LocalPort() const;
 
   std::uint16_t Init() override;
+  std::string FailureReason() const override { return failure_; }
   void Deinit() override;
   std::uint16_t Status() override { return link_ ? link_->Status() : 0; }
   void Send(std::uint8_t ch) override {
@@ -66,6 +67,7 @@ class ListenLink : public SerialPort {
   int listen_fd_ = -1;
   int connection_fd_ = -1;
   std::unique_ptr<SocketLink> link_;
+  std::string failure_;
 };
 
 }  // namespace tiva

@@ -2,24 +2,26 @@
 // host, from the settings TIVA_COM1 .. TIVA_COM8.
 #pragma once
 
-#include <memory>
 #include <string_view>
 
 #include "platform/environment.h"
 #include "platform/link_io.h"
-#include "platform/serial_port.h"
+#include "platform/opened_port.h"
 
 namespace tiva {
 
 // The link behind one setting value: "/dev/..." (any absolute path: a
 // serial device), "fd:N", "stdio", "telnet:fd:N", "telnet:stdio" or
 // "telnet:listen:HOST:PORT" (HOST numeric, IPv6 with or without brackets;
-// PORT 1-65535). Null for anything else. Nothing is opened yet: Init does
-// that.
-std::unique_ptr<SerialPort> SerialPortFromSetting(std::string_view setting, int send_bound_ms = kSendBoundMs);
+// PORT 1-65535). For anything else the port is null and `problem` says
+// what is wrong with the value (without naming it). Nothing is opened yet:
+// Init does that.
+OpenedPort SerialPortFromSetting(std::string_view setting, int send_bound_ms = kSendBoundMs);
 
-// The link for port `port` (0 = COM1) from TIVA_COM<port + 1>; null for a
-// port outside COM1..COM8, a port without a setting, or an unusable one.
-std::unique_ptr<SerialPort> OpenSerialPortFromSettings(int port, const Environment& environment);
+// The link for port `port` (0 = COM1) from TIVA_COM<port + 1>, with the
+// setting named. Null for a port outside COM1..COM8, a port without a
+// setting, or an unusable one; `problem` then says which and why, naming
+// the variable and its value ("TIVA_COM1 is not set").
+OpenedPort OpenSerialPortFromSettings(int port, const Environment& environment);
 
 }  // namespace tiva

@@ -13,6 +13,7 @@ namespace tiva {
 // Chooses the port (0 = COM1) used by OpenLink.
 void SetComPort(DoorState& state, std::uint16_t port);
 // Opens the port; when the driver cannot be initialised, says so locally
+// and on the error stream, with the reason there and in the system log,
 // and ends the program with exit code 0.
 void OpenLink(DoorState& state);
 // Pushes what the port holds back, then closes it.

@@ -1,12 +1,55 @@
 """What the sysop learns on the host side when the door cannot do its job:
-the halting messages reach the error stream without a local console, each
-after the line that names its cause, and a run-time error names its file."""
+every mistake in a TIVA_COMn setting keeps the door's own message and exit
+code and names its cause on the error stream and in the system log; the
+halting messages reach the error stream without a local console."""
 
 import os
+import re
+import socket
 import unittest
 
 from caller import RemoteDoorRun
 from harness import E2ETest, run_to_end
+
+NO_DRIVER = b"Unable to initialize fossil driver!!"
+FORMS = rb"\(a device path, fd:N, stdio, telnet:fd:N, telnet:stdio or telnet:listen:HOST:PORT\)"
+
+
+class PortSettingMistakesTest(E2ETest):
+    def held_port(self) -> int:
+        """A port on 127.0.0.1 that something else already listens on."""
+        holder = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.addCleanup(holder.close)
+        holder.bind(("127.0.0.1", 0))
+        holder.listen(1)
+        return holder.getsockname()[1]
+
+    def test_each_mistake_names_its_cause(self):
+        in_use = self.held_port()
+        # name, TIVA_COM1 (None: not set), the cause the sysop reads
+        cases = [
+            ("unset", None, rb"TIVA_COM1 is not set"),
+            ("a missing device", "/dev/quibo-no-such-tty",
+             rb"TIVA_COM1=/dev/quibo-no-such-tty: No such file or directory"),
+            ("a misspelt listen", "telnet:lisen:127.0.0.1:2323",
+             rb"TIVA_COM1=telnet:lisen:127.0.0.1:2323: not a link setting " + FORMS),
+            ("a host name", "telnet:listen:localhost:2323",
+             rb"TIVA_COM1=telnet:listen:localhost:2323: not a numeric IPv4 or IPv6 address before the port"),
+            ("a port in use", f"telnet:listen:127.0.0.1:{in_use}",
+             rb"TIVA_COM1=telnet:listen:127\.0\.0\.1:" + str(in_use).encode() + rb": Address already in use"),
+            ("a closed descriptor", "fd:9", rb"TIVA_COM1=fd:9: Bad file descriptor"),
+        ]
+        for name, setting, cause in cases:
+            with self.subTest(name):
+                system = self.make_system("--remote")
+                settings = {} if setting is None else {"TIVA_COM1": setting}
+                # No descriptor is handed over, so 9 is closed in the door.
+                run = RemoteDoorRun(system, link=None, **settings)
+                self.addCleanup(run.close)
+                self.assertEqual(run.wait(timeout=5), 0, run.err)
+                self.assertIn(NO_DRIVER, run.screen().dump().encode("cp437"))
+                self.assertRegex(run.err, rb"(?m)^quibo: " + cause + rb"\r?\nquibo: " + re.escape(NO_DRIVER) + b"$")
+                self.assertRegex(system.read("RA", "RA.LOG"), rb"(?m)RA01 " + cause + rb"\r$")
 
 
 class HaltingMessagesTest(E2ETest):
