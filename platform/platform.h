@@ -30,7 +30,8 @@ struct Platform {
   // problem in words, when the port has no usable setting.
   std::function<OpenedPort(int port)> open_serial_port;
   // True once the host asked the program to end the call (hang-up or
-  // termination signal).
+  // termination signal, or the sysop's key while the door waited for a
+  // caller).
   std::function<bool()> hangup_requested = [] { return false; };
 };
 

@@ -1,12 +1,9 @@
 #include "platform/serial_port_factory.h"
 
-#include <arpa/inet.h>
-
 #include <charconv>
 #include <climits>
 #include <string>
 
-#include "platform/listen_link.h"
 #include "platform/serial_port_termios.h"
 #include "platform/socket_link.h"
 #include "platform/telnet_link.h"
@@ -31,14 +28,10 @@ bool ParseNumber(std::string_view text, long max, long& value) {
 
 OpenedPort Unusable(std::string problem) { return {nullptr, {}, std::move(problem)}; }
 
-bool NumericAddress(const std::string& host) {
-  unsigned char address[16];
-  return inet_pton(AF_INET, host.c_str(), address) == 1 || inet_pton(AF_INET6, host.c_str(), address) == 1;
-}
-
 // "HOST:PORT", the port after the last colon so that IPv6 addresses need
-// no brackets; brackets are taken off when present.
-OpenedPort ListenFromSetting(std::string_view where, int send_bound_ms) {
+// no brackets; brackets are taken off when present. The host is looked up
+// only when the port is opened.
+OpenedPort ListenFromSetting(std::string_view where, int send_bound_ms, const CallerWait& wait) {
   const std::size_t colon = where.rfind(':');
   if (colon == std::string_view::npos) return Unusable("no port after the host (telnet:listen:HOST:PORT)");
   std::string host(where.substr(0, colon));
@@ -48,8 +41,7 @@ OpenedPort ListenFromSetting(std::string_view where, int send_bound_ms) {
   }
   if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
   if (host.empty()) return Unusable("no host before the port (telnet:listen:HOST:PORT)");
-  if (!NumericAddress(host)) return Unusable("not a numeric IPv4 or IPv6 address before the port");
-  return {std::make_unique<ListenLink>(host, static_cast<std::uint16_t>(port), send_bound_ms), {}, {}};
+  return {std::make_unique<ListenLink>(host, static_cast<std::uint16_t>(port), send_bound_ms, wait), {}, {}};
 }
 
 OpenedPort ByteLinkFromSetting(std::string_view setting, int send_bound_ms) {
@@ -64,7 +56,7 @@ OpenedPort ByteLinkFromSetting(std::string_view setting, int send_bound_ms) {
 
 }  // namespace
 
-OpenedPort SerialPortFromSetting(std::string_view setting, int send_bound_ms) {
+OpenedPort SerialPortFromSetting(std::string_view setting, int send_bound_ms, const CallerWait& wait) {
   if (setting.starts_with("/")) {
     return {std::make_unique<TermiosSerialPort>(std::string(setting), send_bound_ms), {}, {}};
   }
@@ -72,13 +64,14 @@ OpenedPort SerialPortFromSetting(std::string_view setting, int send_bound_ms) {
   if (!setting.starts_with(kTelnet)) return ByteLinkFromSetting(setting, send_bound_ms);
   setting.remove_prefix(kTelnet.size());
   constexpr std::string_view kListen = "listen:";
-  OpenedPort bytes = setting.starts_with(kListen) ? ListenFromSetting(setting.substr(kListen.size()), send_bound_ms)
-                                                  : ByteLinkFromSetting(setting, send_bound_ms);
+  OpenedPort bytes = setting.starts_with(kListen)
+                         ? ListenFromSetting(setting.substr(kListen.size()), send_bound_ms, wait)
+                         : ByteLinkFromSetting(setting, send_bound_ms);
   if (!bytes.port) return bytes;
   return {std::make_unique<TelnetLink>(std::move(bytes.port)), {}, {}};
 }
 
-OpenedPort OpenSerialPortFromSettings(int port, const Environment& environment) {
+OpenedPort OpenSerialPortFromSettings(int port, const Environment& environment, const CallerWait& wait) {
   if (port < 0 || port >= kPortCount) {
     // The number as the drop file wrote it, which counts from 1 in 16 bits.
     const int com = (port + 1) & 0xFFFF;
@@ -87,7 +80,7 @@ OpenedPort OpenSerialPortFromSettings(int port, const Environment& environment) 
   const std::string name = "TIVA_COM" + std::to_string(port + 1);
   const std::optional<std::string> setting = environment.Get(name);
   if (!setting) return Unusable(name + " is not set");
-  OpenedPort opened = SerialPortFromSetting(*setting, kSendBoundMs);
+  OpenedPort opened = SerialPortFromSetting(*setting, kSendBoundMs, wait);
   opened.setting = name + "=" + *setting;
   if (!opened.port) opened.problem = opened.setting + ": " + opened.problem;
   return opened;

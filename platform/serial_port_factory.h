@@ -6,22 +6,25 @@
 
 #include "platform/environment.h"
 #include "platform/link_io.h"
+#include "platform/listen_link.h"
 #include "platform/opened_port.h"
 
 namespace tiva {
 
 // The link behind one setting value: "/dev/..." (any absolute path: a
 // serial device), "fd:N", "stdio", "telnet:fd:N", "telnet:stdio" or
-// "telnet:listen:HOST:PORT" (HOST numeric, IPv6 with or without brackets;
-// PORT 1-65535). For anything else the port is null and `problem` says
-// what is wrong with the value (without naming it). Nothing is opened yet:
-// Init does that.
-OpenedPort SerialPortFromSetting(std::string_view setting, int send_bound_ms = kSendBoundMs);
+// "telnet:listen:HOST:PORT" (HOST a name or a numeric address, IPv6 with or
+// without brackets; PORT 1-65535; `wait` is what a wait for the caller
+// heeds). For anything else the port is null and `problem` says what is
+// wrong with the value (without naming it). Nothing is opened yet: Init
+// does that.
+OpenedPort SerialPortFromSetting(std::string_view setting, int send_bound_ms = kSendBoundMs,
+                                 const CallerWait& wait = {});
 
 // The link for port `port` (0 = COM1) from TIVA_COM<port + 1>, with the
 // setting named. Null for a port outside COM1..COM8, a port without a
 // setting, or an unusable one; `problem` then says which and why, naming
 // the variable and its value ("TIVA_COM1 is not set").
-OpenedPort OpenSerialPortFromSettings(int port, const Environment& environment);
+OpenedPort OpenSerialPortFromSettings(int port, const Environment& environment, const CallerWait& wait = {});
 
 }  // namespace tiva

@@ -62,7 +62,8 @@ constexpr Case kCases[] = {
     {"telnet:listen:127.0.0.1", Kind::kNone},
     {"telnet:listen:127.0.0.1:0", Kind::kNone},
     {"telnet:listen:127.0.0.1:65536", Kind::kNone},
-    {"telnet:listen:localhost:23", Kind::kNone},
+    {"telnet:listen:localhost:23", Kind::kTelnet},
+    {"telnet:listen:[localhost]:23", Kind::kTelnet},
     {"telnet:listen:[]:23", Kind::kNone},
     {"telnet:listen::23", Kind::kNone},
     {"listen:127.0.0.1:23", Kind::kNone},
@@ -96,7 +97,6 @@ TEST(SerialPortFromSetting, SaysWhatIsWrongWithAValue) {
       {"telnet:listen:localhost:telnet", "not a port number (1-65535) after the host"},
       {"telnet:listen::2323", "no host before the port (telnet:listen:HOST:PORT)"},
       {"telnet:listen:[]:2323", "no host before the port (telnet:listen:HOST:PORT)"},
-      {"telnet:listen:localhost:2323", "not a numeric IPv4 or IPv6 address before the port"},
   };
   for (const Reason& r : kReasons) {
     const OpenedPort made = SerialPortFromSetting(r.setting);
@@ -172,6 +172,8 @@ TEST(OpenSerialPortFromSettings, InitFailuresSayWhy) {
       {"fd:" + std::to_string(closed_fd), "Bad file descriptor"},
       {"telnet:fd:" + std::to_string(closed_fd), "Bad file descriptor"},
       {"telnet:listen:127.0.0.1:" + taken_port, "Address already in use"},
+      // Two dots in a row: no look-up goes out to a name server.
+      {"telnet:listen:no..such..host:2323", "Name or service not known"},
   };
   for (const Case& c : cases) {
     FakeEnvironment environment;

@@ -34,6 +34,14 @@ std::string InitProblem(const LinkState& link) {
   return link.PortSetting.empty() ? reason : link.PortSetting + ": " + reason;
 }
 
+// The door was told to end while it waited for its first caller: the call
+// never began, so, as for any ending before the start, the drop file and
+// the node's files stay as the BBS left them and nothing is said.
+[[noreturn]] void GiveUpTheStart(DoorState& state) {
+  state.DoorStarted = false;
+  Halt(0);
+}
+
 }  // namespace
 
 void SetComPort(DoorState& state, std::uint16_t port) {
@@ -53,6 +61,7 @@ void OpenLink(DoorState& state) {
   // Without a driver every operation must stay a no-op, the exit
   // handler's included.
   state.link.Port.reset();
+  if (first_open && state.platform.hangup_requested()) GiveUpTheStart(state);
   if (!problem.empty()) NoteHostProblem(state, problem);
   WriteHaltingLine(state, "Unable to initialize fossil driver!!");
   Write(state, "\a\a\a");

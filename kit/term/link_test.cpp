@@ -150,6 +150,33 @@ TEST_F(LinkTest, AFailureIsExplainedOnTheErrorStreamAndInTheLog) {
   }
 }
 
+// Told to end while the door waits for its first caller, the door ends as
+// before its start: no message, and DoorStarted cleared so that the exit
+// handler leaves the drop file alone.
+TEST_F(LinkTest, AHangUpWhileThePortFirstOpensEndsAsBeforeTheStart) {
+  state.DoorStarted = true;
+  t.serial.init_result = 0;
+  t.hangup_requested = true;
+  EXPECT_EQ(0, EndCode([&] { StartLink(state); }));
+  EXPECT_FALSE(state.DoorStarted);
+  EXPECT_TRUE(out.written.empty());
+  EXPECT_TRUE(state.HostNotices.empty());
+}
+
+// Reopening after a program run is no start: a port that fails then is
+// reported as any other, hang-up or not.
+TEST_F(LinkTest, AReopenThatFailsIsReportedEvenAfterAHangUp) {
+  state.DoorStarted = true;
+  Open();
+  CloseLink(state);
+  t.serial.init_result = 0;
+  t.hangup_requested = true;
+  EXPECT_EQ(0, EndCode([&] { OpenLink(state); }));
+  EXPECT_TRUE(state.DoorStarted);
+  ASSERT_FALSE(out.written.empty());
+  EXPECT_EQ("Unable to initialize fossil driver!!\r\n", out.written.front());
+}
+
 TEST_F(LinkTest, SendCharChecksInOrder) {
   Open();
   HookSends();

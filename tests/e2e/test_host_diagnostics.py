@@ -1,15 +1,21 @@
 """What the sysop learns on the host side when the door cannot do its job:
 every mistake in a TIVA_COMn setting keeps the door's own message and exit
 code and names its cause on the error stream and in the system log; the
+door's own Telnet listener says where it waits and can be given up; the
 halting messages reach the error stream without a local console."""
 
 import os
 import re
+import signal
 import socket
+import termios
+import time
+import tty
 import unittest
 
-from caller import RemoteDoorRun
-from harness import E2ETest, run_to_end
+from caller import RemoteDoorRun, free_tcp_port, read_error_stream_until, stop_process
+from harness import DoorRun, E2ETest, run_to_end
+from test_endings import SysopTerminal
 
 NO_DRIVER = b"Unable to initialize fossil driver!!"
 FORMS = rb"\(a device path, fd:N, stdio, telnet:fd:N, telnet:stdio or telnet:listen:HOST:PORT\)"
@@ -33,8 +39,9 @@ class PortSettingMistakesTest(E2ETest):
              rb"TIVA_COM1=/dev/quibo-no-such-tty: No such file or directory"),
             ("a misspelt listen", "telnet:lisen:127.0.0.1:2323",
              rb"TIVA_COM1=telnet:lisen:127.0.0.1:2323: not a link setting " + FORMS),
-            ("a host name", "telnet:listen:localhost:2323",
-             rb"TIVA_COM1=telnet:listen:localhost:2323: not a numeric IPv4 or IPv6 address before the port"),
+            # Two dots in a row: no name server is asked, so the answer is quick.
+            ("a bad host name", "telnet:listen:no..such..host:2323",
+             rb"TIVA_COM1=telnet:listen:no\.\.such\.\.host:2323: Name or service not known"),
             ("a port in use", f"telnet:listen:127.0.0.1:{in_use}",
              rb"TIVA_COM1=telnet:listen:127\.0\.0\.1:" + str(in_use).encode() + rb": Address already in use"),
             ("a closed descriptor", "fd:9", rb"TIVA_COM1=fd:9: Bad file descriptor"),
@@ -84,6 +91,58 @@ class HaltingMessagesTest(E2ETest):
         self.assertRegex(run.err, rb"quibo: run-time error 2 at [0-9A-F]{4}:[0-9A-F]{4}\r?\n")
         self.assertIn(b"quibo: run-time error 2 on " + ctl + b": file not found", run.err)
         self.assertIn(b"run-time error 2 on " + ctl + b": file not found\r\n", system.read("RA", "RA.LOG"))
+
+
+class ListenWaitTest(E2ETest):
+    """The door waits for its own Telnet caller; whoever started it may give
+    up: the door then ends at once as it would before its start."""
+
+    def start(self, **settings) -> DoorRun:
+        self.system = self.make_system("--remote")
+        self.drop_file = self.system.read("RA", "NODE1", "EXITINFO.BBS")
+        self.port = free_tcp_port()
+        run = DoorRun(self.system, TIVA_COM1=f"telnet:listen:127.0.0.1:{self.port}", **settings)
+        self.addCleanup(stop_process, run.process)
+        self.said = read_error_stream_until(run.process, b"\n")
+        self.assertIn(f"quibo: waiting for a caller on 127.0.0.1:{self.port}".encode(), self.said)
+        return run
+
+    def assert_ended_cleanly(self, run: DoorRun, since: float) -> None:
+        code = run.wait(timeout=3)
+        self.assertLess(time.monotonic() - since, 1.0, "the door ended within a second")
+        self.assertEqual(code, 0, self.said + run.err)
+        self.assertNotIn(b"fossil", self.said + run.err)
+        self.assertNotIn(NO_DRIVER, run.screen().dump().encode("cp437"))
+        self.assertEqual(self.system.read("RA", "NODE1", "EXITINFO.BBS"), self.drop_file, "drop file untouched")
+        self.assertFalse(os.path.exists(self.system.path("RA", "RA.LOG")), "nothing logged")
+
+    def test_a_signal_or_a_sysop_key_ends_the_wait(self):
+        cases = [
+            ("SIGTERM", lambda run: run.process.send_signal(signal.SIGTERM)),
+            ("SIGINT", lambda run: run.process.send_signal(signal.SIGINT)),
+            ("a key from the key FIFO", lambda run: run.press(b"q")),
+        ]
+        for name, end in cases:
+            with self.subTest(name):
+                run = self.start()
+                since = time.monotonic()
+                end(run)
+                self.assert_ended_cleanly(run, since)
+
+    def test_keys_typed_at_the_terminal_end_the_wait_and_stay_with_the_door(self):
+        terminal = SysopTerminal()
+        self.addCleanup(terminal.close)
+        run = self.start(TIVA_CONSOLE=os.ttyname(terminal.slave))
+        since = time.monotonic()
+        os.write(terminal.master, b"ls -l")
+        self.assert_ended_cleanly(run, since)
+        self.assertTrue(terminal.restored(), "sysop terminal restored")
+        # Whatever the door left unread would now reach the shell.
+        tty.setraw(terminal.slave)
+        attrs = termios.tcgetattr(terminal.slave)
+        attrs[6][termios.VMIN], attrs[6][termios.VTIME] = 0, 0
+        termios.tcsetattr(terminal.slave, termios.TCSANOW, attrs)
+        self.assertEqual(os.read(terminal.slave, 100), b"", "no typed key is left for the shell")
 
 
 if __name__ == "__main__":
