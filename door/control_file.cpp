@@ -11,13 +11,14 @@ namespace {
 using tiva::DosTextReader;
 using tiva::IoResult;
 
-void Check(const IoResult& result) {
-  if (!result.ok()) tiva::RunError(result.error);
+// A failure is a run-time error on the control file, named for the sysop.
+void Check(const IoResult& result, const std::string& path) {
+  if (!result.ok()) tiva::RunError(result.error, path);
 }
 
-std::int16_t ReadNumber(DosTextReader& reader) {
+std::int16_t ReadNumber(DosTextReader& reader, const std::string& path) {
   std::int32_t value = 0;
-  Check(reader.ReadInteger(value));
+  Check(reader.ReadInteger(value), path);
   // A 16-bit variable takes the low 16 bits, as the text reader stores it.
   return static_cast<std::int16_t>(value);
 }
@@ -29,8 +30,9 @@ void Notice(tiva::DoorState& state, const std::string& text) {
   state.HostNotices.push_back(text);
 }
 
-void ReadList(tiva::DoorState& state, DosTextReader& reader, MessageList& list, const char* name) {
-  const std::int16_t declared = ReadNumber(reader);
+void ReadList(tiva::DoorState& state, DosTextReader& reader, const std::string& path, MessageList& list,
+              const char* name) {
+  const std::int16_t declared = ReadNumber(reader, path);
   if (declared < 0) {
     Notice(state, std::string("quibo.ctl: the ") + name + " list has a negative count (" + std::to_string(declared) +
                       "); it is taken as empty");
@@ -43,7 +45,7 @@ void ReadList(tiva::DoorState& state, DosTextReader& reader, MessageList& list, 
   for (int index = 1; index <= declared; ++index) {
     // Every counted line is read, kept or not, so that the next count is
     // taken from the right line.
-    Check(reader.ReadLine(line));
+    Check(reader.ReadLine(line), path);
     if (index <= kListCapacity) {
       list.entries[index] = line;
       list.count = static_cast<std::int16_t>(index);
@@ -55,13 +57,13 @@ void ReadList(tiva::DoorState& state, DosTextReader& reader, MessageList& list, 
 
 ControlFile ReadControlFile(tiva::DoorState& state, const std::string& path) {
   DosTextReader reader(*state.platform.files);
-  Check(reader.Open(path));
+  Check(reader.Open(path), path);
   ControlFile ctl;
-  Check(reader.ReadLine(ctl.headline));
-  ctl.char_pause = ReadNumber(reader);
-  ReadList(state, reader, ctl.first, "first");
-  ReadList(state, reader, ctl.second, "second");
-  Check(reader.Close());
+  Check(reader.ReadLine(ctl.headline), path);
+  ctl.char_pause = ReadNumber(reader, path);
+  ReadList(state, reader, path, ctl.first, "first");
+  ReadList(state, reader, path, ctl.second, "second");
+  Check(reader.Close(), path);
   return ctl;
 }
 

@@ -73,7 +73,7 @@ TEST(OpenSerialPortFromSettings, WrapsTheLinkOnlyForUtf8AndAuto) {
   for (const Case& c : cases) {
     FakeEnvironment environment;
     environment.Set("TIVA_COM1", c.setting);
-    const std::unique_ptr<SerialPort> port = OpenSerialPortFromSettings(0, environment);
+    const std::unique_ptr<SerialPort> port = OpenSerialPortFromSettings(0, environment).port;
     Kind kind = Kind::kNone;
     if (dynamic_cast<const CharsetLink*>(port.get()) != nullptr) {
       kind = Kind::kCharset;

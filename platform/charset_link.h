@@ -52,6 +52,7 @@ class CharsetLink : public SerialPort {
   CharsetLink(std::unique_ptr<SerialPort> link, CallerCharset charset, AnswerWait wait);
 
   std::uint16_t Init() override;
+  std::string FailureReason() const override { return link_->FailureReason(); }
   void Deinit() override;
   std::uint16_t Status() override;
   void Send(std::uint8_t ch) override;

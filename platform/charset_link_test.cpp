@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/serial_port_factory.h"
 #include "platform/telnet_codec.h"
 #include "platform/telnet_link.h"
 #include "platform/testing/fake_clock.h"
@@ -236,6 +237,14 @@ TEST_F(CharsetLinkTest, ATranslatedKeyWaitingIsNotHiddenByTheLinksDescriptors) {
   fds.clear();
   link->AddWakeDescriptors(fds);
   EXPECT_TRUE(fds.empty()) << "a key is waiting: no sleep";
+}
+
+TEST(CharsetLinkOnARealLinkTest, ALinkThatCannotOpenStillSaysWhy) {
+  OpenedPort opened = SerialPortFromSetting("fd:987654");
+  ASSERT_NE(opened.port, nullptr);
+  CharsetLink link(std::move(opened.port), CallerCharset::kUtf8, AnswerWait{});
+  EXPECT_NE(link.Init(), kDriverReady);
+  EXPECT_NE(link.FailureReason().find("Bad file descriptor"), std::string::npos) << link.FailureReason();
 }
 
 TEST_F(CharsetLinkTest, AProgramRunMeanwhileStillInheritsTheHandedOverConnection) {

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "platform/caller_charset.h"
+#include "platform/host_caller_wait.h"
 #include "platform/local_keys.h"
 #include "platform/merged_keyboard.h"
 #include "platform/open_console.h"
@@ -30,6 +31,8 @@ struct HostPlatform::Parts {
   std::unique_ptr<Console> console;
   std::unique_ptr<ScrollLockSource> scroll_lock;
   std::unique_ptr<MergedKeyboard> keyboard;
+  // Set when the sysop gave up waiting for a caller with a key.
+  bool wait_given_up = false;
 };
 
 namespace {
@@ -98,10 +101,11 @@ std::unique_ptr<HostPlatform> HostPlatform::Create(std::string* error) {
   p.environment = &parts.environment;
   p.waiter = &parts.waiter;
   p.exec = &parts.exec;
-  p.open_serial_port = [&env, &parts](int port) {
-    return OpenSerialPortFromSettings(port, env, AnswerWait{&parts.waiter, &parts.clock, HangupSignalled});
+  const CallerWait wait = HostCallerWait(*parts.keyboard, [&parts] { parts.wait_given_up = true; });
+  p.open_serial_port = [&env, &parts, wait](int port) {
+    return OpenSerialPortFromSettings(port, env, wait, AnswerWait{&parts.waiter, &parts.clock, HangupSignalled});
   };
-  p.hangup_requested = [] { return HangupSignalled(); };
+  p.hangup_requested = [&parts] { return HangupSignalled() || parts.wait_given_up; };
   return host;
 }
 

@@ -11,8 +11,8 @@
 #include "platform/exec.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
+#include "platform/opened_port.h"
 #include "platform/screen.h"
-#include "platform/serial_port.h"
 #include "platform/waiter.h"
 
 namespace tiva {
@@ -26,11 +26,12 @@ struct Platform {
   Environment* environment = nullptr;
   Waiter* waiter = nullptr;
   Exec* exec = nullptr;
-  // Opens the link behind a serial port number (0 = COM1); null when the
-  // port has no setting.
-  std::function<std::unique_ptr<SerialPort>(int port)> open_serial_port;
+  // Makes the link behind a serial port number (0 = COM1); null, with the
+  // problem in words, when the port has no usable setting.
+  std::function<OpenedPort(int port)> open_serial_port;
   // True once the host asked the program to end the call (hang-up or
-  // termination signal).
+  // termination signal, or the sysop's key while the door waited for a
+  // caller).
   std::function<bool()> hangup_requested = [] { return false; };
 };
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace tiva {
@@ -16,6 +17,9 @@ class SerialPort {
   virtual ~SerialPort() = default;
   // Opens the port; returns kDriverReady on success, anything else on failure.
   virtual std::uint16_t Init() = 0;
+  // Why the last Init failed, in a few words (often the system's error
+  // text); empty when nothing is known.
+  virtual std::string FailureReason() const { return {}; }
   // Sends what is held back (as Push) and closes the port. An inherited
   // connection stays open for its owner.
   virtual void Deinit() = 0;

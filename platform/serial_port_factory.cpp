@@ -1,12 +1,9 @@
 #include "platform/serial_port_factory.h"
 
-#include <arpa/inet.h>
-
 #include <charconv>
 #include <climits>
 #include <string>
 
-#include "platform/listen_link.h"
 #include "platform/serial_port_termios.h"
 #include "platform/socket_link.h"
 #include "platform/telnet_link.h"
@@ -16,6 +13,8 @@ namespace tiva {
 namespace {
 
 constexpr int kPortCount = 8;
+constexpr const char* kForms =
+    "not a link setting (a device path, fd:N, stdio, telnet:fd:N, telnet:stdio or telnet:listen:HOST:PORT)";
 
 // Digits only, no sign or spaces, within [0, max].
 bool ParseNumber(std::string_view text, long max, long& value) {
@@ -27,56 +26,73 @@ bool ParseNumber(std::string_view text, long max, long& value) {
   return error == std::errc() && end == text.data() + text.size() && value <= max;
 }
 
-bool NumericAddress(const std::string& host) {
-  unsigned char address[16];
-  return inet_pton(AF_INET, host.c_str(), address) == 1 || inet_pton(AF_INET6, host.c_str(), address) == 1;
-}
+OpenedPort Unusable(std::string problem) { return {nullptr, {}, std::move(problem)}; }
 
 // "HOST:PORT", the port after the last colon so that IPv6 addresses need
-// no brackets; brackets are taken off when present.
-std::unique_ptr<SerialPort> ListenFromSetting(std::string_view where, int send_bound_ms) {
+// no brackets; brackets are taken off when present. The host is looked up
+// only when the port is opened.
+OpenedPort ListenFromSetting(std::string_view where, int send_bound_ms, const CallerWait& wait) {
   const std::size_t colon = where.rfind(':');
-  if (colon == std::string_view::npos) return nullptr;
+  if (colon == std::string_view::npos) return Unusable("no port after the host (telnet:listen:HOST:PORT)");
   std::string host(where.substr(0, colon));
   long port = 0;
-  if (!ParseNumber(where.substr(colon + 1), 65535, port) || port == 0) return nullptr;
+  if (!ParseNumber(where.substr(colon + 1), 65535, port) || port == 0) {
+    return Unusable("not a port number (1-65535) after the host");
+  }
   if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
-  if (!NumericAddress(host)) return nullptr;
-  return std::make_unique<ListenLink>(host, static_cast<std::uint16_t>(port), send_bound_ms);
+  if (host.empty()) return Unusable("no host before the port (telnet:listen:HOST:PORT)");
+  return {std::make_unique<ListenLink>(host, static_cast<std::uint16_t>(port), send_bound_ms, wait), {}, {}};
 }
 
-std::unique_ptr<SerialPort> ByteLinkFromSetting(std::string_view setting, int send_bound_ms) {
-  if (setting == "stdio") return std::make_unique<SocketLink>(0, 1, send_bound_ms);
+OpenedPort ByteLinkFromSetting(std::string_view setting, int send_bound_ms) {
+  if (setting == "stdio") return {std::make_unique<SocketLink>(0, 1, send_bound_ms), {}, {}};
   if (setting.starts_with("fd:")) {
     long fd = 0;
-    if (!ParseNumber(setting.substr(3), INT_MAX, fd)) return nullptr;
-    return std::make_unique<SocketLink>(static_cast<int>(fd), static_cast<int>(fd), send_bound_ms);
+    if (!ParseNumber(setting.substr(3), INT_MAX, fd)) return Unusable("not a descriptor number after fd:");
+    return {std::make_unique<SocketLink>(static_cast<int>(fd), static_cast<int>(fd), send_bound_ms), {}, {}};
   }
-  return nullptr;
+  return Unusable(kForms);
 }
 
 }  // namespace
 
-std::unique_ptr<SerialPort> SerialPortFromSetting(std::string_view setting, int send_bound_ms) {
-  if (setting.starts_with("/")) return std::make_unique<TermiosSerialPort>(std::string(setting), send_bound_ms);
+OpenedPort SerialPortFromSetting(std::string_view setting, int send_bound_ms, const CallerWait& wait) {
+  if (setting.starts_with("/")) {
+    return {std::make_unique<TermiosSerialPort>(std::string(setting), send_bound_ms), {}, {}};
+  }
   constexpr std::string_view kTelnet = "telnet:";
   if (!setting.starts_with(kTelnet)) return ByteLinkFromSetting(setting, send_bound_ms);
   setting.remove_prefix(kTelnet.size());
   constexpr std::string_view kListen = "listen:";
-  std::unique_ptr<SerialPort> bytes = setting.starts_with(kListen)
-                                          ? ListenFromSetting(setting.substr(kListen.size()), send_bound_ms)
-                                          : ByteLinkFromSetting(setting, send_bound_ms);
-  if (!bytes) return nullptr;
-  return std::make_unique<TelnetLink>(std::move(bytes));
+  OpenedPort bytes = setting.starts_with(kListen)
+                         ? ListenFromSetting(setting.substr(kListen.size()), send_bound_ms, wait)
+                         : ByteLinkFromSetting(setting, send_bound_ms);
+  if (!bytes.port) return bytes;
+  return {std::make_unique<TelnetLink>(std::move(bytes.port)), {}, {}};
 }
 
-std::unique_ptr<SerialPort> OpenSerialPortFromSettings(int port, const Environment& environment, AnswerWait wait) {
-  if (port < 0 || port >= kPortCount) return nullptr;
-  const std::optional<std::string> setting = environment.Get("TIVA_COM" + std::to_string(port + 1));
-  if (!setting) return nullptr;
+OpenedPort OpenSerialPortFromSettings(int port, const Environment& environment, const CallerWait& wait,
+                                      AnswerWait answer) {
+  if (port < 0 || port >= kPortCount) {
+    // The number as the drop file wrote it, which counts from 1 in 16 bits.
+    const int com = (port + 1) & 0xFFFF;
+    return Unusable("COM" + std::to_string(com) + " is not a port that can be set (TIVA_COM1 .. TIVA_COM8)");
+  }
+  const std::string name = "TIVA_COM" + std::to_string(port + 1);
+  const std::optional<std::string> setting = environment.Get(name);
+  if (!setting) return Unusable(name + " is not set");
   const std::optional<PortSetting> split = SplitPortSetting(*setting);
-  if (!split) return nullptr;
-  return WithCallerCharset(SerialPortFromSetting(split->link, kSendBoundMs), split->charset, std::move(wait));
+  if (!split) {
+    return Unusable(name + "=" + *setting + ": the character set after the last comma is not utf8, cp437 or auto");
+  }
+  OpenedPort opened = SerialPortFromSetting(split->link, kSendBoundMs, wait);
+  opened.setting = name + "=" + *setting;
+  if (!opened.port) {
+    opened.problem = opened.setting + ": " + opened.problem;
+    return opened;
+  }
+  opened.port = WithCallerCharset(std::move(opened.port), split->charset, std::move(answer));
+  return opened;
 }
 
 }  // namespace tiva

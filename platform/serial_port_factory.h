@@ -2,27 +2,33 @@
 // host, from the settings TIVA_COM1 .. TIVA_COM8.
 #pragma once
 
-#include <memory>
 #include <string_view>
 
 #include "platform/charset_link.h"
 #include "platform/environment.h"
 #include "platform/link_io.h"
-#include "platform/serial_port.h"
+#include "platform/listen_link.h"
+#include "platform/opened_port.h"
 
 namespace tiva {
 
 // The link behind one setting value: "/dev/..." (any absolute path: a
 // serial device), "fd:N", "stdio", "telnet:fd:N", "telnet:stdio" or
-// "telnet:listen:HOST:PORT" (HOST numeric, IPv6 with or without brackets;
-// PORT 1-65535). Null for anything else. Nothing is opened yet: Init does
-// that.
-std::unique_ptr<SerialPort> SerialPortFromSetting(std::string_view setting, int send_bound_ms = kSendBoundMs);
+// "telnet:listen:HOST:PORT" (HOST a name or a numeric address, IPv6 with or
+// without brackets; PORT 1-65535; `wait` is what a wait for the caller
+// heeds). For anything else the port is null and `problem` says what is
+// wrong with the value (without naming it). Nothing is opened yet: Init
+// does that.
+OpenedPort SerialPortFromSetting(std::string_view setting, int send_bound_ms = kSendBoundMs,
+                                 const CallerWait& wait = {});
 
-// The link for port `port` (0 = COM1) from TIVA_COM<port + 1>, in the
-// caller's character set after a comma (SplitPortSetting; `wait` is what
-// "auto" asks the terminal with); null for a port outside COM1..COM8, a
-// port without a setting, or an unusable one.
-std::unique_ptr<SerialPort> OpenSerialPortFromSettings(int port, const Environment& environment, AnswerWait wait = {});
+// The link for port `port` (0 = COM1) from TIVA_COM<port + 1>, with the
+// setting named, in the caller's character set after a comma
+// (SplitPortSetting; `answer` is what "auto" asks the terminal with). Null
+// for a port outside COM1..COM8, a port without a setting, or an unusable
+// one; `problem` then says which and why, naming the variable and its value
+// ("TIVA_COM1 is not set").
+OpenedPort OpenSerialPortFromSettings(int port, const Environment& environment, const CallerWait& wait = {},
+                                      AnswerWait answer = {});
 
 }  // namespace tiva

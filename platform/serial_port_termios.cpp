@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace tiva {
 
@@ -37,14 +38,19 @@ std::uint16_t TermiosSerialPort::Init() {
   // O_NONBLOCK: the open must not wait for carrier, and no read or write
   // may ever wait; this open file is the door's own, so the flag is too.
   const int fd = open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return 0;
+  if (fd < 0) {
+    failure_ = std::strerror(errno);
+    return 0;
+  }
   termios line{};
   if (tcgetattr(fd, &line) != 0) {
+    failure_ = errno == ENOTTY ? "not a serial device or terminal" : std::strerror(errno);
     close(fd);
     return 0;
   }
   const termios raw = RawLine(line);
   if (tcsetattr(fd, TCSANOW, &raw) != 0) {
+    failure_ = std::strerror(errno);
     close(fd);
     return 0;
   }

@@ -32,6 +32,7 @@ class TermiosSerialPort : public SerialPort {
 
   // Fails (returns 0) when the path cannot be opened or is no terminal.
   std::uint16_t Init() override;
+  std::string FailureReason() const override { return failure_; }
   void Deinit() override;
   std::uint16_t Status() override;
   void Send(std::uint8_t ch) override;
@@ -54,6 +55,7 @@ class TermiosSerialPort : public SerialPort {
   // As of the last recheck.
   bool carrier_ = false;
   DescriptorStream stream_;
+  std::string failure_;
 };
 
 }  // namespace tiva

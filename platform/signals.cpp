@@ -1,8 +1,11 @@
 #include "platform/signals.h"
 
+#include <pthread.h>
 #include <signal.h>
 
+#include <cerrno>
 #include <csignal>
+#include <ctime>
 
 namespace tiva {
 
@@ -37,5 +40,26 @@ void InstallSignalHandlers() {
 }
 
 bool HangupSignalled() { return hangup_signalled != 0; }
+
+int PollUnlessHangup(pollfd* fds, nfds_t count, int timeout_ms) {
+  // With the signals held back, a look at the flag and the sleep become
+  // one step: ppoll lets them in only while it sleeps, so one that comes
+  // between the look and the sleep still wakes it.
+  sigset_t held;
+  sigemptyset(&held);
+  for (int sig : kEndingSignals) sigaddset(&held, sig);
+  sigset_t before;
+  pthread_sigmask(SIG_BLOCK, &held, &before);
+  int result = -1;
+  int error = EINTR;
+  if (!HangupSignalled()) {
+    timespec limit{timeout_ms / 1000, static_cast<long>(timeout_ms % 1000) * 1000000L};
+    result = ppoll(fds, count, timeout_ms < 0 ? nullptr : &limit, &before);
+    error = errno;
+  }
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  errno = error;
+  return result;
+}
 
 }  // namespace tiva

@@ -1,6 +1,8 @@
 // signals.h — the process-wide signal dispositions of the door.
 #pragma once
 
+#include <poll.h>
+
 namespace tiva {
 
 // Ignores SIGPIPE (a vanished reader is an error result, not a death) and
@@ -12,5 +14,10 @@ void InstallSignalHandlers();
 
 // True once SIGHUP, SIGTERM, SIGINT or SIGQUIT has arrived.
 bool HangupSignalled();
+
+// poll() that cannot sleep through one of those four: when one has already
+// come it returns -1 with EINTR at once, as it does when one comes during
+// the wait (a negative timeout waits without a limit).
+int PollUnlessHangup(pollfd* fds, nfds_t count, int timeout_ms);
 
 }  // namespace tiva

@@ -1,6 +1,7 @@
 #include "platform/signals.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -115,6 +116,47 @@ TEST(SignalsTest, EndingSignalsWakeASleeper) {
               }))
         << strsignal(sig);
   }
+}
+
+// A signal that came before the poll must not be slept through: the flag
+// is looked at with the signals held back.
+TEST(SignalsTest, APollAfterAHangupDoesNotSleep) {
+  EXPECT_EQ(0, InChild([] {
+              InstallSignalHandlers();
+              raise(SIGTERM);
+              int fds[2];
+              if (pipe2(fds, O_CLOEXEC) != 0) return 1;
+              pollfd p{fds[0], POLLIN, 0};
+              const auto start = std::chrono::steady_clock::now();
+              const int result = PollUnlessHangup(&p, 1, 5000);
+              const int error = errno;
+              if (std::chrono::steady_clock::now() - start > std::chrono::seconds(1)) return 2;
+              return result == -1 && error == EINTR ? 0 : 3;
+            }));
+}
+
+TEST(SignalsTest, APollWakesOnInputTimeOrAHangup) {
+  EXPECT_EQ(0, InChild([] {
+              InstallSignalHandlers();
+              int fds[2];
+              if (pipe2(fds, O_CLOEXEC) != 0) return 1;
+              pollfd p{fds[0], POLLIN, 0};
+              if (PollUnlessHangup(&p, 1, 10) != 0) return 2;
+              if (write(fds[1], "x", 1) != 1) return 3;
+              if (PollUnlessHangup(&p, 1, -1) != 1 || (p.revents & POLLIN) == 0) return 4;
+              char byte;
+              if (read(fds[0], &byte, 1) != 1) return 5;
+              const pthread_t sleeper = pthread_self();
+              std::thread sender([sleeper] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                pthread_kill(sleeper, SIGHUP);
+              });
+              const int result = PollUnlessHangup(&p, 1, 5000);
+              const int error = errno;
+              sender.join();
+              if (result != -1 || error != EINTR) return 6;
+              return HangupSignalled() ? 0 : 7;
+            }));
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace tiva {
 
@@ -24,6 +26,7 @@ std::uint16_t SocketLink::Init() {
   const int read_fd = Duplicate(source_read_fd_);
   const int write_fd = source_write_fd_ == source_read_fd_ ? read_fd : Duplicate(source_write_fd_);
   if (read_fd < 0 || write_fd < 0) {
+    failure_ = std::strerror(errno);
     if (write_fd >= 0 && write_fd != read_fd) close(write_fd);
     if (read_fd >= 0) close(read_fd);
     return 0;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/descriptor_stream.h"
@@ -38,6 +39,7 @@ class SocketLink : public SerialPort {
 
   // Fails (returns 0) when the descriptors are not open.
   std::uint16_t Init() override;
+  std::string FailureReason() const override { return failure_; }
   void Deinit() override;
   std::uint16_t Status() override;
   void Send(std::uint8_t ch) override;
@@ -63,6 +65,7 @@ class SocketLink : public SerialPort {
   int source_write_fd_;
   // Our duplicates of the descriptors while open.
   DescriptorStream stream_;
+  std::string failure_;
 };
 
 }  // namespace tiva

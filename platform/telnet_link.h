@@ -24,6 +24,7 @@ class TelnetLink : public SerialPort {
   explicit TelnetLink(std::unique_ptr<SerialPort> bytes);
 
   std::uint16_t Init() override;
+  std::string FailureReason() const override { return bytes_->FailureReason(); }
   void Deinit() override;
   std::uint16_t Status() override;
   void Send(std::uint8_t ch) override;

@@ -24,20 +24,21 @@ std::uint8_t DorInfoPortOf(std::string_view port_line) {
 
 void ReadDorInfo(DoorState& state) {
   const std::string& dir = state.files.ConfigRa.MultiNode() != 0 ? state.files.CurrentDir : state.files.SystemDir;
+  const std::string path = dir + std::string(kDorInfoName);
   DosTextReader reader(*state.platform.files);
-  if (!reader.Open(dir + std::string(kDorInfoName), kReadMode).ok()) return;
+  if (!reader.Open(path, kReadMode).ok()) return;
 
   Text<kLineMax> line;
   for (int n = 1; n <= kPortLine; ++n) {
     Text<> whole;
     const IoResult read = reader.ReadLine(whole);
-    if (!read.ok()) RunError(read.error);
+    if (!read.ok()) RunError(read.error, path);
     line = whole;
   }
   state.files.DorInfoPort = DorInfoPortOf(line);
 
   const IoResult closed = reader.Close();
-  if (!closed.ok()) RunError(closed.error);
+  if (!closed.ok()) RunError(closed.error, path);
 }
 
 }  // namespace tiva

@@ -4,9 +4,11 @@
 #include <string>
 
 #include "kit/bbsfiles/record_file.h"
+#include "kit/core/host_notes.h"
 #include "kit/core/program_end.h"
 #include "kit/core/std_output.h"
 #include "kit/util/date_time_text.h"
+#include "kit/util/dos_error_text.h"
 
 namespace tiva {
 
@@ -20,6 +22,11 @@ constexpr std::uint8_t kReadMode = open_mode::kRead | open_mode::kDenyWrite;
 constexpr std::uint8_t kWriteMode = open_mode::kWrite | open_mode::kDenyAll;
 constexpr std::size_t kDoorTimeLength = 5;  // HH:MM
 
+std::string DropFileNote(DoorState& state, std::string_view doing, int error) {
+  return "cannot " + std::string(doing) + " the drop file " + HostPathText(state, state.files.ExitInfoPath) + ": " +
+         DosErrorText(error);
+}
+
 }  // namespace
 
 void ReadExitInfo(DoorState& state) {
@@ -30,10 +37,11 @@ void ReadExitInfo(DoorState& state) {
   Files& files = *state.platform.files;
   const IoValue<FileHandle> file = files.Open(state.files.ExitInfoPath, kReadMode);
   if (!file.ok()) {
-    WriteLine(state, "\xFE Error opening EXITINFO.BBS! (READ)");
+    NoteHostProblem(state, DropFileNote(state, "read", file.error));
+    WriteHaltingLine(state, "\xFE Error opening EXITINFO.BBS! (READ)");
     Halt(0);
   }
-  ReadRecordAndClose(files, file.value, state.files.ExitInfo.Bytes());
+  ReadRecordAndClose(files, file.value, state.files.ExitInfo.Bytes(), state.files.ExitInfoPath);
 
   if (state.files.ExitInfo.MinutesLeft() == 0) state.files.ExitInfo.SetMinutesLeft(1);
   state.output.AnsiOn = (state.files.ExitInfo.UserAttr() & user_attr::kAnsi) != 0;
@@ -49,8 +57,9 @@ void WriteExitInfo(DoorState& state) {
   Files& files = *state.platform.files;
   const IoValue<FileHandle> file = files.Open(state.files.ExitInfoPath, kWriteMode);
   if (!file.ok()) {
-    WriteLine(state, "Error while opening: " + state.files.ExitInfoPath + " (Write)");
-    WriteLine(state, "Please check this out and run again.");
+    NoteHostProblem(state, DropFileNote(state, "write", file.error));
+    WriteHaltingLine(state, "Error while opening: " + state.files.ExitInfoPath + " (Write)");
+    WriteHaltingLine(state, "Please check this out and run again.");
     Write(state, "\a\a\a");
     Halt(0);
   }
@@ -59,7 +68,7 @@ void WriteExitInfo(DoorState& state) {
   now.Truncate(kDoorTimeLength);
   state.files.ExitInfo.SetDoorTime(now);
 
-  WriteRecordAndClose(files, file.value, state.files.ExitInfo.Bytes());
+  WriteRecordAndClose(files, file.value, state.files.ExitInfo.Bytes(), state.files.ExitInfoPath);
   state.files.ExitInfoWritten = true;
 }
 

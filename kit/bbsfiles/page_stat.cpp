@@ -32,11 +32,12 @@ Text<> TwoDigits(int value) { return PadLeft(NumberToText(value), 2, '0'); }
 }  // namespace
 
 std::uint8_t ReadPageStat(DoorState& state) {
+  const std::string path = PageStatPath(state);
   DosTextReader reader(*state.platform.files);
-  if (!reader.Open(PageStatPath(state), kReadMode).ok()) return page_stat::kPagingHours;
+  if (!reader.Open(path, kReadMode).ok()) return page_stat::kPagingHours;
   Text<> line;
-  if (const IoResult read = reader.ReadLine(line); !read.ok()) RunError(read.error);
-  if (const IoResult closed = reader.Close(); !closed.ok()) RunError(closed.error);
+  if (const IoResult read = reader.ReadLine(line); !read.ok()) RunError(read.error, path);
+  if (const IoResult closed = reader.Close(); !closed.ok()) RunError(closed.error, path);
 
   // Leading spaces are allowed; anything else around the number is not.
   std::string_view number = line.view();
@@ -48,8 +49,9 @@ std::uint8_t ReadPageStat(DoorState& state) {
 
 void WritePageStat(DoorState& state, std::uint8_t value) {
   const std::string line = NumberToText(value).str() + "\r\n";
-  if (const IoResult written = ReplaceFileExclusively(state, PageStatPath(state), line); !written.ok()) {
-    RunError(written.error);
+  const std::string path = PageStatPath(state);
+  if (const IoResult written = ReplaceFileExclusively(state, path, line); !written.ok()) {
+    RunError(written.error, path);
   }
 }
 

@@ -6,9 +6,9 @@
 
 namespace tiva {
 
-void FailAfterClose(Files& files, FileHandle file, int error) {
+void FailAfterClose(Files& files, FileHandle file, int error, std::string_view name) {
   (void)files.Close(file);
-  RunError(error);
+  RunError(error, name);
 }
 
 IoValue<std::size_t> ReadFully(Files& files, FileHandle file, std::span<std::uint8_t> buffer) {
@@ -23,20 +23,20 @@ IoValue<std::size_t> ReadFully(Files& files, FileHandle file, std::span<std::uin
   return {filled};
 }
 
-void ReadRecordAndClose(Files& files, FileHandle file, std::span<std::uint8_t> image) {
+void ReadRecordAndClose(Files& files, FileHandle file, std::span<std::uint8_t> image, std::string_view name) {
   const IoValue<std::size_t> read = ReadFully(files, file, image);
-  if (!read.ok()) FailAfterClose(files, file, read.error);
+  if (!read.ok()) FailAfterClose(files, file, read.error, name);
   const IoResult closed = files.Close(file);
-  if (!closed.ok()) RunError(closed.error);
+  if (!closed.ok()) RunError(closed.error, name);
 }
 
-void WriteRecordAndClose(Files& files, FileHandle file, std::span<const std::uint8_t> image) {
+void WriteRecordAndClose(Files& files, FileHandle file, std::span<const std::uint8_t> image, std::string_view name) {
   const IoResult sought = files.Seek(file, 0);
-  if (!sought.ok()) FailAfterClose(files, file, sought.error);
+  if (!sought.ok()) FailAfterClose(files, file, sought.error, name);
   const IoResult written = files.Write(file, image);
-  if (!written.ok()) FailAfterClose(files, file, written.error);
+  if (!written.ok()) FailAfterClose(files, file, written.error, name);
   const IoResult closed = files.Close(file);
-  if (!closed.ok()) RunError(closed.error);
+  if (!closed.ok()) RunError(closed.error, name);
 }
 
 }  // namespace tiva

@@ -4,15 +4,16 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "platform/files.h"
 
 namespace tiva {
 
 // Closes `file` (whatever that answers) and ends the program with run-time
-// error `error`: the handle is given back first, so that the exit handler
-// can still open the same file.
-[[noreturn]] void FailAfterClose(Files& files, FileHandle file, int error);
+// error `error` on `name` (the path it was opened by): the handle is given
+// back first, so that the exit handler can still open the same file.
+[[noreturn]] void FailAfterClose(Files& files, FileHandle file, int error, std::string_view name);
 
 // Reads into `buffer` until it is full or the file ends, going on after
 // reads that deliver less than asked. The bytes read, or the first error.
@@ -20,12 +21,13 @@ IoValue<std::size_t> ReadFully(Files& files, FileHandle file, std::span<std::uin
 
 // Reads up to image.size() bytes from the start of the open `file` into
 // `image` (a shorter file fills only the start; the rest keeps what it
-// held) and closes it. A read or close error is a run-time error.
-void ReadRecordAndClose(Files& files, FileHandle file, std::span<std::uint8_t> image);
+// held) and closes it. A read or close error is a run-time error on
+// `name`, the path the file was opened by.
+void ReadRecordAndClose(Files& files, FileHandle file, std::span<std::uint8_t> image, std::string_view name);
 
 // Writes `image` over the first image.size() bytes of the open `file`
 // (bytes beyond stay; a shorter file grows) and closes it. A seek, write
-// or close error is a run-time error.
-void WriteRecordAndClose(Files& files, FileHandle file, std::span<const std::uint8_t> image);
+// or close error is a run-time error on `name`.
+void WriteRecordAndClose(Files& files, FileHandle file, std::span<const std::uint8_t> image, std::string_view name);
 
 }  // namespace tiva

@@ -41,7 +41,8 @@ void TakeRecord(DoorState& state, const UserOnRecord& record, std::int32_t index
 // other does.
 UserOnSearch FindCaller(DoorState& state) {
   Files& files = *state.platform.files;
-  const IoValue<FileHandle> file = files.Open(UserOnPath(state), kReadMode);
+  const std::string path = UserOnPath(state);
+  const IoValue<FileHandle> file = files.Open(path, kReadMode);
   if (!file.ok()) return UserOnSearch::kFileMissing;
 
   const Text<> user_name = state.files.ExitInfo.UserName();
@@ -52,7 +53,7 @@ UserOnSearch FindCaller(DoorState& state) {
     if (record.Name().view() == user_name.view()) TakeRecord(state, record, index);
   }
   const IoResult closed = files.Close(file.value);
-  if (!closed.ok()) RunError(closed.error);
+  if (!closed.ok()) RunError(closed.error, path);
   return state.files.UserOnFound ? UserOnSearch::kFound : UserOnSearch::kCallerMissing;
 }
 
@@ -82,19 +83,20 @@ void UpdateUserOn(DoorState& state) {
   record.SetLocation(info.UserCity().view());
 
   Files& files = *state.platform.files;
-  const IoValue<FileHandle> file = files.Open(UserOnPath(state), kWriteMode);
+  const std::string path = UserOnPath(state);
+  const IoValue<FileHandle> file = files.Open(path, kWriteMode);
   if (!file.ok()) return;
   const std::uint64_t offset = OffsetOf(state.files.UserOnIndex);
   const IoResult sought = files.Seek(file.value, offset);
-  if (!sought.ok()) FailAfterClose(files, file.value, sought.error);
+  if (!sought.ok()) FailAfterClose(files, file.value, sought.error, path);
   // Other nodes read the file at any time: none may see the record half
   // written.
   const bool held = HoldRange(state, file.value, offset, kUserOnSize);
   const IoResult written = files.Write(file.value, record.Bytes());
   if (held) ReleaseRange(state, file.value, offset, kUserOnSize);
-  if (!written.ok()) FailAfterClose(files, file.value, written.error);
+  if (!written.ok()) FailAfterClose(files, file.value, written.error, path);
   const IoResult closed = files.Close(file.value);
-  if (!closed.ok()) RunError(closed.error);
+  if (!closed.ok()) RunError(closed.error, path);
 }
 
 }  // namespace tiva

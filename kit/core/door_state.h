@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kit/core/call_state.h"
@@ -38,6 +40,9 @@ struct DoorState {
   // Things the sysop should read once the terminal is back (printed to the
   // error stream after the run).
   std::vector<std::string> HostNotices;
+  // Writes one line to the BBS's system log (kit/node), for the layers
+  // below it. Empty: nothing is logged.
+  std::function<void(std::string_view text)> LogHook;
 
   LinkState link;      // the caller's link (kit/term)
   KeyState keys;       // key buffers and inactivity (kit/input)

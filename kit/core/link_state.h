@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/serial_port.h"
 
@@ -18,6 +19,9 @@ struct LinkState {
   bool RemoteOff = false;            // nothing goes to the caller while set
   // Called with each character instead of sending it; empty means none.
   std::function<void(std::uint8_t ch)> SendHook;
+  // The host setting behind Port ("TIVA_COM1=/dev/ttyS0"), to name it when
+  // the port cannot be opened.
+  std::string PortSetting;
 };
 
 }  // namespace tiva

@@ -55,7 +55,7 @@ TEST_F(MultitaskerTest, ReleasePresentsThenWaitsForKeysOrTheNextTick) {
 TEST_F(MultitaskerTest, ReleasePushesTheCallersOutputBeforeSleeping) {
   DetectEnvironment(state_);
   state_.link.ComPort = 0;
-  state_.link.Port = test_.platform.open_serial_port(0);
+  state_.link.Port = test_.platform.open_serial_port(0).port;
   state_.link.Port->Send('x');
   std::string held_at_wait = "no wait";
   waiter_.on_wait = [&] { held_at_wait = test_.serial.unpushed; };
@@ -83,7 +83,7 @@ TEST_F(MultitaskerTest, CollectWakeDescriptorsAppends) {
 TEST_F(MultitaskerTest, SleepWakesOnWhatItIsAskedTo) {
   keyboard_.wake_fds = {4};
   state_.link.ComPort = 0;
-  state_.link.Port = test_.platform.open_serial_port(0);
+  state_.link.Port = test_.platform.open_serial_port(0).port;
   std::vector<int> link_fds;
   state_.link.Port->AddWakeDescriptors(link_fds);
   std::vector<int> any_fds = {4};

@@ -1,14 +1,18 @@
 #include "kit/core/program_end.h"
 
-#include <string_view>
-
 #include "kit/util/text_utils.h"
 
 namespace tiva {
 
-[[noreturn]] void Halt(int code) { throw ProgramEnd{code, false, 0}; }
+[[noreturn]] void Halt(int code) { throw ProgramEnd{code, false, 0, {}}; }
 
-[[noreturn]] void RunError(int number, SourcePlace where) { throw ProgramEnd{number, true, FaultLocationOf(where)}; }
+[[noreturn]] void RunError(int number, SourcePlace where) {
+  throw ProgramEnd{number, true, FaultLocationOf(where), {}};
+}
+
+[[noreturn]] void RunError(int number, std::string_view file, SourcePlace where) {
+  throw ProgramEnd{number, true, FaultLocationOf(where), std::string(file)};
+}
 
 std::uint32_t FaultLocationOf(const SourcePlace& where) {
   // Only the file's base name counts, so the value does not depend on

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace tiva {
 
@@ -13,6 +14,9 @@ struct ProgramEnd {
   int code = 0;
   bool has_fault_location = false;  // set only for run-time errors
   std::uint32_t fault_location = 0;
+  // The file a run-time error was about, as the kit named it (empty when
+  // none was named).
+  std::string file;
 };
 
 // Where in the source a run-time error was raised. Filled in by the
@@ -29,6 +33,9 @@ struct SourcePlace {
 // Ends the program with a run-time error: exit code `number`, and a fault
 // location derived from where it was raised (stable for a build).
 [[noreturn]] void RunError(int number, SourcePlace where = SourcePlace{});
+
+// RunError for an operation on `file`, which the sysop is told about.
+[[noreturn]] void RunError(int number, std::string_view file, SourcePlace where = SourcePlace{});
 
 // The 32-bit location reported for a run-time error raised at `where`:
 // a hash of the source file's name in the high 16 bits, the line in the

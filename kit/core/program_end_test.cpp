@@ -11,7 +11,7 @@ ProgramEnd Caught(void (*raise)()) {
   } catch (const ProgramEnd& end) {
     return end;
   }
-  return ProgramEnd{-1, false, 0};
+  return ProgramEnd{-1, false, 0, {}};
 }
 
 TEST(ProgramEndTest, HaltCarriesNoFaultLocation) {
@@ -33,6 +33,16 @@ TEST(ProgramEndTest, RunErrorsAreLocatedWhereTheyAreRaised) {
       << "the checkout's place does not change the location";
   EXPECT_EQ(FaultLocationText(0x000001BA), "0000:01BA");
   EXPECT_EQ(FaultLocationText(0xABCD0F0E), "ABCD:0F0E");
+}
+
+TEST(ProgramEndTest, ARunErrorMayNameItsFile) {
+  const ProgramEnd named = Caught([] { RunError(106, "/srv/door/quibo.ctl"); });
+  const ProgramEnd unnamed = Caught([] { RunError(2); });
+  EXPECT_EQ(named.code, 106);
+  EXPECT_TRUE(named.has_fault_location);
+  EXPECT_EQ(named.file, "/srv/door/quibo.ctl");
+  EXPECT_EQ(unnamed.file, "");
+  EXPECT_EQ(Caught([] { Halt(0); }).file, "");
 }
 
 }  // namespace

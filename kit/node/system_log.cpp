@@ -7,6 +7,7 @@
 #include "kit/core/multitasker.h"
 #include "kit/node/dates.h"
 #include "kit/util/date_time_text.h"
+#include "kit/util/printable_text.h"
 #include "kit/util/text_utils.h"
 #include "platform/files.h"
 
@@ -118,20 +119,9 @@ bool RetryWithinLimit(DoorState& state, Files& files, const std::string& name, s
   return false;
 }
 
-// Only printable ASCII goes to the error stream, which may be the sysop's
-// terminal: a logged text may hold bytes from the caller.
-std::string PrintableText(std::string_view text) {
-  std::string printable;
-  for (char ch : text) {
-    const auto byte = static_cast<unsigned char>(ch);
-    if (byte == '\r' || byte == '\n') continue;
-    printable += byte >= 0x20 && byte < 0x7F ? ch : '?';
-  }
-  return printable;
-}
-
 // The sysop reads the lost line on the error stream once the terminal is
-// given back, rather than never.
+// given back, rather than never; a logged text may hold bytes from the
+// caller, so only printable ASCII goes there.
 void NoteDroppedLine(DoorState& state, const std::string& name, std::string_view line) {
   state.HostNotices.push_back("the system log " + PrintableText(name) +
                               " stayed in use by others; this line was not written: " + PrintableText(line));

@@ -5,6 +5,7 @@
 #include "kit/bbsfiles/exit_info_file.h"
 #include "kit/bbsfiles/user_does.h"
 #include "kit/call/status_line.h"
+#include "kit/core/host_notes.h"
 #include "kit/core/std_output.h"
 #include "kit/node/system_log.h"
 #include "kit/term/link.h"
@@ -53,6 +54,7 @@ void SwitchStatusLineOff(DoorState& state) {
 void LogRunError(DoorState& state, const ProgramEnd& end) {
   LogLine(state, "Runtime error " + NumberToText(end.code).str() + " at " + FaultLocationText(end.fault_location) +
                      " within door, back to the BBS.");
+  if (const std::string cause = RunErrorCause(state, end); !cause.empty()) LogLine(state, cause);
 }
 
 // What the door device still holds goes out, and the caller's modem gets

@@ -2,6 +2,7 @@
 
 #include "kit/call/status_line.h"
 #include "kit/input/key_input.h"
+#include "kit/node/system_log.h"
 #include "kit/text/language.h"
 #include "kit/text/node_messages.h"
 #include "kit/text/stop_keys.h"
@@ -14,6 +15,7 @@ void InstallKitHooks(DoorState& state) {
   state.output.NodeMessageHook = [&state] { ShowNodeMessages(state); };
   state.output.StatusPageHook = [&state](std::uint8_t page) { ShowStatusPage(state, page); };
   state.text.PromptHook = [&state](std::uint16_t number) { return GetPrompt(state, number); };
+  state.LogHook = [&state](std::string_view text) { LogLine(state, text); };
 }
 
 }  // namespace tiva

@@ -2,7 +2,7 @@
 // lower layer reaches one above it (the output path polling keys and
 // checking stop keys, the clear screen showing node messages, dates and
 // the log asking for prompts, a restored screen redrawing the status
-// line).
+// line, the host notes writing to the log).
 #pragma once
 
 #include "kit/core/door_state.h"

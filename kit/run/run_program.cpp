@@ -1,5 +1,6 @@
 #include "kit/run/run_program.h"
 
+#include "kit/core/host_notes.h"
 #include "kit/core/multitasker.h"
 #include "kit/core/program_end.h"
 #include "kit/run/exit_handler.h"
@@ -33,7 +34,10 @@ ProgramOutcome RunProgram(Platform& platform, const std::function<void(DoorState
   outcome.code = ExitHandler(state, end);
   platform.console->Present(*platform.screen);
   outcome.notices = std::move(state.HostNotices);
-  if (end.has_fault_location && end.code != 0) outcome.notices.push_back(RunErrorNotice(end));
+  if (end.has_fault_location && end.code != 0) {
+    outcome.notices.push_back(RunErrorNotice(end));
+    if (std::string cause = RunErrorCause(state, end); !cause.empty()) outcome.notices.push_back(std::move(cause));
+  }
   return outcome;
 }
 

@@ -54,7 +54,7 @@ TEST_F(StartDoorTest, KitInitSetsDirectoriesAndDefaults) {
   EXPECT_FALSE(state.DoorStarted);
   EXPECT_EQ(state.files.BbsTypes[0].name.view(), "RA v2.00");
   EXPECT_EQ(state.files.StartDir, dir.path() + "/RA/NODE1");
-  EXPECT_EQ(state.files.CurrentDir, state.files.StartDir + "\\");
+  EXPECT_EQ(state.files.CurrentDir, state.files.StartDir + "/");
   ASSERT_FALSE(state.files.ProgramDir.empty());
   EXPECT_EQ(state.files.ProgramDir.back(), '/') << state.files.ProgramDir;
   EXPECT_TRUE(state.call.SysopKeysEnabled);
@@ -97,14 +97,14 @@ TEST_F(StartDoorTest, TheExitHandlerWritesTheDropFileBackAndReturnsHome) {
 TEST_F(StartDoorTest, ARunTimeErrorKeepsItsNumberAndStillWritesBack) {
   StartDoor(state);
   const std::string before = DropFile();
-  EXPECT_EQ(ExitHandler(state, ProgramEnd{106, true, 0x1BA}), 106);
+  EXPECT_EQ(ExitHandler(state, ProgramEnd{106, true, 0x1BA, {}}), 106);
   EXPECT_NE(DropFile(), "");
   EXPECT_EQ(DropFile().substr(0, 1307), before.substr(0, 1307));
 }
 
 TEST_F(StartDoorTest, ARunTimeErrorIsLoggedWithItsLocation) {
   StartDoor(state);
-  EXPECT_EQ(ExitHandler(state, ProgramEnd{106, true, 0x01BA}), 106);
+  EXPECT_EQ(ExitHandler(state, ProgramEnd{106, true, 0x01BA, {}}), 106);
   const std::string log = dir.Read("RA/RA.LOG");
   EXPECT_NE(log.find("Runtime error 106 at 0000:01BA within door, back to the BBS."), std::string::npos) << log;
 }
@@ -130,7 +130,7 @@ TEST_F(StartDoorTest, AnErrorInsideTheHandlerStillLeavesTheDropFileWritten) {
 
 TEST_F(StartDoorTest, AnEndingBeforeStartLeavesTheDropFileAlone) {
   const std::string before = DropFile();
-  EXPECT_EQ(ExitHandler(state, ProgramEnd{3, true, 1}), 3);
+  EXPECT_EQ(ExitHandler(state, ProgramEnd{3, true, 1, {}}), 3);
   EXPECT_EQ(DropFile(), before);
 }
 
@@ -235,8 +235,8 @@ TEST_F(StartDoorTest, TheUserDoesLineIsThereFromTheStartToEveryEnding) {
   };
   const Case cases[] = {
       {"the door's own end", ProgramEnd{}, 0},
-      {"a halt", ProgramEnd{0, false, 0}, 0},
-      {"a run-time error", ProgramEnd{2, true, 0x1BA}, 2},
+      {"a halt", ProgramEnd{0, false, 0, {}}, 0},
+      {"a run-time error", ProgramEnd{2, true, 0x1BA, {}}, 2},
   };
   for (const Case& c : cases) {
     TestPlatform platform;

@@ -1,5 +1,6 @@
 #include "kit/term/link.h"
 
+#include "kit/core/host_notes.h"
 #include "kit/core/multitasker.h"
 #include "kit/core/program_end.h"
 #include "kit/core/std_output.h"
@@ -17,6 +18,30 @@ constexpr std::uint32_t kBreakTicks = PauseTicks(250);
 
 SerialPort* PortOf(DoorState& state) { return state.link.ComPort == kNoComPort ? nullptr : state.link.Port.get(); }
 
+// Makes the link object for ComPort; what is wrong when there is none.
+std::string MakePort(DoorState& state) {
+  if (!state.platform.open_serial_port) return {};
+  OpenedPort opened = state.platform.open_serial_port(state.link.ComPort);
+  state.link.Port = std::move(opened.port);
+  state.link.PortSetting = std::move(opened.setting);
+  return opened.problem;
+}
+
+// Why the port's Init failed, with the setting named.
+std::string InitProblem(const LinkState& link) {
+  std::string reason = link.Port->FailureReason();
+  if (reason.empty()) reason = "the port does not answer";
+  return link.PortSetting.empty() ? reason : link.PortSetting + ": " + reason;
+}
+
+// The door was told to end while it waited for its first caller: the call
+// never began, so, as for any ending before the start, the drop file and
+// the node's files stay as the BBS left them and nothing is said.
+[[noreturn]] void GiveUpTheStart(DoorState& state) {
+  state.DoorStarted = false;
+  Halt(0);
+}
+
 }  // namespace
 
 void SetComPort(DoorState& state, std::uint16_t port) {
@@ -29,14 +54,16 @@ void OpenLink(DoorState& state) {
   if (state.link.ComPort == kNoComPort) return;
   // The link object outlives a CloseLink, so that reopening after a shell
   // finds the same connection (one the door accepted itself included).
-  if (!state.link.Port && state.platform.open_serial_port) {
-    state.link.Port = state.platform.open_serial_port(state.link.ComPort);
-  }
+  const bool first_open = !state.link.Port;
+  std::string problem = first_open ? MakePort(state) : std::string();
   if (state.link.Port && state.link.Port->Init() == kDriverReady) return;
+  if (state.link.Port) problem = InitProblem(state.link);
   // Without a driver every operation must stay a no-op, the exit
   // handler's included.
   state.link.Port.reset();
-  WriteLine(state, "Unable to initialize fossil driver!!");
+  if (first_open && state.platform.hangup_requested()) GiveUpTheStart(state);
+  if (!problem.empty()) NoteHostProblem(state, problem);
+  WriteHaltingLine(state, "Unable to initialize fossil driver!!");
   Write(state, "\a\a\a");
   Halt(0);
 }

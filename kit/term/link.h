@@ -14,7 +14,10 @@ namespace tiva {
 // Chooses the port (0 = COM1) used by OpenLink.
 void SetComPort(DoorState& state, std::uint16_t port);
 // Opens the port; when the driver cannot be initialised, says so locally
-// and ends the program with exit code 0.
+// and on the error stream, with the reason there and in the system log,
+// and ends the program with exit code 0. When the host asked to end while
+// the port was first being opened (waiting for a caller), the program
+// ends with 0 as before the start: no message, the drop file untouched.
 void OpenLink(DoorState& state);
 // Pushes what the port holds back, then closes it.
 void CloseLink(DoorState& state);

@@ -119,6 +119,64 @@ TEST_F(LinkTest, PortWithoutSettingFails) {
   EXPECT_EQ("Unable to initialize fossil driver!!\r\n", out.written.front());
 }
 
+// The sysop reads why the port could not be opened: the setting's problem
+// or the port's own reason, on the error stream before the door's message,
+// and in the system log once Config.RA has named one.
+TEST_F(LinkTest, AFailureIsExplainedOnTheErrorStreamAndInTheLog) {
+  struct Case {
+    bool configured;
+    const char* reason;
+    bool config_read;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {false, "", true, "TIVA_COM1 is not set"},
+      {true, "No such file or directory", true, "TIVA_COM1=fake: No such file or directory"},
+      {true, "", true, "TIVA_COM1=fake: the port does not answer"},
+      {true, "Bad file descriptor", false, "TIVA_COM1=fake: Bad file descriptor"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> logged;
+    state.LogHook = [&logged](std::string_view text) { logged.emplace_back(text); };
+    state.HostNotices.clear();
+    state.link.Port.reset();
+    t.serial_port_configured = c.configured;
+    t.serial.init_result = 0;
+    t.serial.failure_reason = c.reason;
+    state.files.ConfigRead = c.config_read;
+    EXPECT_EQ(0, EndCode([&] { StartLink(state); }));
+    EXPECT_EQ((std::vector<std::string>{c.problem, "Unable to initialize fossil driver!!"}), state.HostNotices);
+    EXPECT_EQ(c.config_read ? std::vector<std::string>{c.problem} : std::vector<std::string>{}, logged);
+  }
+}
+
+// Told to end while the door waits for its first caller, the door ends as
+// before its start: no message, and DoorStarted cleared so that the exit
+// handler leaves the drop file alone.
+TEST_F(LinkTest, AHangUpWhileThePortFirstOpensEndsAsBeforeTheStart) {
+  state.DoorStarted = true;
+  t.serial.init_result = 0;
+  t.hangup_requested = true;
+  EXPECT_EQ(0, EndCode([&] { StartLink(state); }));
+  EXPECT_FALSE(state.DoorStarted);
+  EXPECT_TRUE(out.written.empty());
+  EXPECT_TRUE(state.HostNotices.empty());
+}
+
+// Reopening after a program run is no start: a port that fails then is
+// reported as any other, hang-up or not.
+TEST_F(LinkTest, AReopenThatFailsIsReportedEvenAfterAHangUp) {
+  state.DoorStarted = true;
+  Open();
+  CloseLink(state);
+  t.serial.init_result = 0;
+  t.hangup_requested = true;
+  EXPECT_EQ(0, EndCode([&] { OpenLink(state); }));
+  EXPECT_TRUE(state.DoorStarted);
+  ASSERT_FALSE(out.written.empty());
+  EXPECT_EQ("Unable to initialize fossil driver!!\r\n", out.written.front());
+}
+
 TEST_F(LinkTest, SendCharChecksInOrder) {
   Open();
   HookSends();

@@ -70,12 +70,12 @@ std::optional<TakenMessage> TakeMessage(DoorState& state, const std::string& pat
   TakenMessage message;
   while (!reader.Eof()) {
     Text<> line;
-    if (const IoResult read = reader.ReadLine(line); !read.ok()) RunError(read.error);
+    if (const IoResult read = reader.ReadLine(line); !read.ok()) RunError(read.error, path);
     message.lines.push_back(line.str());
   }
   // Eof also stops at a read error, which the next read reports.
   Text<> rest;
-  if (const IoResult read = reader.ReadLine(rest); !read.ok()) RunError(read.error);
+  if (const IoResult read = reader.ReadLine(rest); !read.ok()) RunError(read.error, path);
   message.deleted = state.platform.files->Delete(path);
   (void)reader.Close();  // only read: nothing can be lost in closing
   return message;

@@ -4,12 +4,14 @@
 
 namespace tiva {
 
+char DirectorySeparatorFor(std::string_view path) { return path.starts_with('/') ? '/' : '\\'; }
+
 std::string PathWithBackslash(std::string_view path) {
   while (!path.empty() && IsBlank(path.back())) path.remove_suffix(1);
   while (!path.empty() && IsBlank(path.front())) path.remove_prefix(1);
   std::string result(path);
   if (!result.empty() && result.back() != ':' && result.back() != '\\' && result.back() != '/') {
-    result += '\\';
+    result += DirectorySeparatorFor(result);
   }
   return result;
 }

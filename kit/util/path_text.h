@@ -7,8 +7,13 @@
 
 namespace tiva {
 
-// The path trimmed of blanks, with a backslash appended unless it is empty
-// or already ends in ':', '\' or '/'.
+// The separator that completes `path` as a directory: '/' for a host path
+// (one that starts with '/'), so that the paths built on it read as the
+// host's own; '\' for a DOS path. The file layer reads both alike.
+char DirectorySeparatorFor(std::string_view path);
+
+// The path trimmed of blanks, with its separator (DirectorySeparatorFor)
+// appended unless it is empty or already ends in ':', '\' or '/'.
 std::string PathWithBackslash(std::string_view path);
 
 // The directory part of a file path, up to and including its last '\' or

@@ -16,7 +16,9 @@ TEST(PathTextTest, PathWithBackslash) {
       {"", ""},
       {"  ", ""},
       {"C:\\DOORS\\", "C:\\DOORS\\"},
-      {"/srv/bbs", "/srv/bbs\\"},
+      {"/srv/bbs", "/srv/bbs/"},
+      {" /srv/bbs ", "/srv/bbs/"},
+      {"/srv/my\\bbs", "/srv/my\\bbs/"},
       {"/srv/bbs/", "/srv/bbs/"},
       {"/", "/"},
   };

@@ -13,6 +13,7 @@ namespace tiva {
 class FakeSerialPort : public SerialPort {
  public:
   std::uint16_t Init() override;
+  std::string FailureReason() const override { return failure_reason; }
   void Deinit() override;
   // Carrier while `carrier`, receive-ready while `incoming` has bytes,
   // transmit-empty while `transmit_empty`.
@@ -48,6 +49,7 @@ class FakeSerialPort : public SerialPort {
   bool break_on = false;
   bool open = false;  // between a successful Init and Deinit
   std::uint16_t init_result = kDriverReady;
+  std::string failure_reason;  // what FailureReason answers
   std::vector<int> wake_fds;
   std::vector<int> handed_over_fds;
   // Every call but Status, Send, Push and Receive, in order: "Init", "Deinit",

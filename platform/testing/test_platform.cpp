@@ -1,6 +1,7 @@
 #include "platform/testing/test_platform.h"
 
 #include <memory>
+#include <string>
 
 namespace tiva {
 
@@ -11,6 +12,7 @@ class SerialPortView : public SerialPort {
  public:
   explicit SerialPortView(SerialPort& port) : port_(port) {}
   std::uint16_t Init() override { return port_.Init(); }
+  std::string FailureReason() const override { return port_.FailureReason(); }
   void Deinit() override { port_.Deinit(); }
   std::uint16_t Status() override { return port_.Status(); }
   void Send(std::uint8_t ch) override { port_.Send(ch); }
@@ -36,10 +38,10 @@ TestPlatform::TestPlatform() {
   platform.environment = &environment;
   platform.waiter = &waiter;
   platform.exec = &exec;
-  platform.open_serial_port = [this](int port) -> std::unique_ptr<SerialPort> {
+  platform.open_serial_port = [this](int port) -> OpenedPort {
     opened_ports.push_back(port);
-    if (!serial_port_configured) return nullptr;
-    return std::make_unique<SerialPortView>(serial);
+    if (!serial_port_configured) return {nullptr, {}, "TIVA_COM" + std::to_string(port + 1) + " is not set"};
+    return {std::make_unique<SerialPortView>(serial), "TIVA_COM" + std::to_string(port + 1) + "=fake", {}};
   };
   platform.hangup_requested = [this] { return hangup_requested; };
 }

@@ -29,7 +29,7 @@ TEST(TestPlatformTest, PortsOpenOntoTheOneFake) {
   TestPlatform t;
   t.serial.incoming = "hi";
   {
-    std::unique_ptr<SerialPort> port = t.platform.open_serial_port(0);
+    std::unique_ptr<SerialPort> port = t.platform.open_serial_port(0).port;
     ASSERT_NE(nullptr, port);
     EXPECT_EQ(kDriverReady, port->Init());
     port->Send('x');
@@ -43,7 +43,9 @@ TEST(TestPlatformTest, PortsOpenOntoTheOneFake) {
   EXPECT_EQ((std::vector<std::string>{"Init", "SetDtr(0)"}), t.serial.calls);
 
   t.serial_port_configured = false;
-  EXPECT_EQ(nullptr, t.platform.open_serial_port(3));
+  const OpenedPort missing = t.platform.open_serial_port(3);
+  EXPECT_EQ(nullptr, missing.port);
+  EXPECT_EQ("TIVA_COM4 is not set", missing.problem);
   EXPECT_EQ((std::vector<int>{0, 3}), t.opened_ports);
 }
 

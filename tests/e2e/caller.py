@@ -563,6 +563,25 @@ def free_tcp_port() -> int:
         return s.getsockname()[1]
 
 
+def read_error_stream_until(process: subprocess.Popen, needle: bytes, timeout: float = 5.0) -> bytes:
+    """Reads the door's error stream (a pipe) as it comes until `needle` has
+    come, and returns what was read; the rest is left for communicate()."""
+    fd = process.stderr.fileno()
+    seen = b""
+    deadline = time.monotonic() + timeout
+    while needle not in seen:
+        left = deadline - time.monotonic()
+        if left <= 0:
+            raise AssertionError(f"the door never said {needle!r}; it said {seen!r}")
+        ready, _, _ = select.select([fd], [], [], left)
+        if ready:
+            chunk = os.read(fd, 4096)
+            if not chunk:
+                raise AssertionError(f"the door ended (exit {process.wait()}) without saying {needle!r}: {seen!r}")
+            seen += chunk
+    return seen
+
+
 def wait_for_listener(port: int, process: subprocess.Popen, timeout: float = 5.0) -> None:
     """Waits until something listens on 127.0.0.1:`port` (seen in
     /proc/net/tcp, so that no connection is used up by looking)."""

@@ -3,11 +3,13 @@ listener, and a raw Telnet peer on a handed-over socket that checks the
 protocol bytes (0xFF doubled going out, commands coming in never keys)."""
 
 import shutil
+import socket
 import subprocess
 import unittest
 
 from caller import (DO, DONT, IAC, OPTION_BINARY, SB, SE, SLAM, WILL, WONT, AnsiTerminal, RemoteDoorRun,
-                    TelnetCaller, free_tcp_port, stop_process, wait_for_listener, assert_screens_agree)
+                    TelnetCaller, free_tcp_port, read_error_stream_until, stop_process, wait_for_listener,
+                    assert_screens_agree)
 from harness import DoorRun, E2ETest
 
 NOP, GA = 241, 249
@@ -16,7 +18,7 @@ OPTION_NAWS, OPTION_UNKNOWN = 31, 42
 # Expect exits with the number of the step that failed.
 TELNET_SCRIPT = r"""
 set timeout 10
-spawn -noecho telnet 127.0.0.1 PORT
+spawn -noecho telnet HOST PORT
 expect {
   "SLaM   eNTeR" {}
   timeout { exit 2 }
@@ -35,6 +37,15 @@ EXPECT_STEPS = {2: "no full cycle seen (timeout)", 3: "telnet ended before a ful
                 4: "the connection was not closed after the key", 5: "telnet ended without saying why"}
 
 
+def ipv6_loopback() -> bool:
+    try:
+        with socket.socket(socket.AF_INET6, socket.SOCK_STREAM) as s:
+            s.bind(("::1", 0))
+        return True
+    except OSError:
+        return False
+
+
 @unittest.skipUnless(shutil.which("expect") and shutil.which("telnet"), "needs expect and telnet")
 class TelnetClientTest(E2ETest):
     def test_telnet_client_on_the_doors_own_listener(self):
@@ -43,13 +54,33 @@ class TelnetClientTest(E2ETest):
         run = DoorRun(system, TIVA_COM1=f"telnet:listen:127.0.0.1:{port}", TIVA_SCROLL_LOCK="off")
         self.addCleanup(stop_process, run.process)
         wait_for_listener(port, run.process)
-        script = TELNET_SCRIPT.replace("PORT", str(port))
+        self.call_with_telnet("127.0.0.1", port)
+        self.assertEqual(run.wait(), 0, run.err)
+
+    def call_with_telnet(self, host: str, port: int) -> None:
+        script = TELNET_SCRIPT.replace("HOST", host).replace("PORT", str(port))
         client = subprocess.run(["expect", "-c", script], stdout=subprocess.PIPE,
                                 stderr=subprocess.STDOUT, timeout=30)
         self.assertEqual(client.returncode, 0,
                          EXPECT_STEPS.get(client.returncode, "expect failed") + "\n" +
                          client.stdout[-2000:].decode("latin-1"))
-        self.assertEqual(run.wait(), 0, run.err)
+
+    def test_a_host_name_and_ipv6(self):
+        # setting's host, what the door says it waits on, what telnet dials
+        cases = [("localhost", "127.0.0.1", "localhost")]
+        if ipv6_loopback():
+            cases.append(("[::1]", "[::1]", "::1"))
+        for host, shown, dialled in cases:
+            with self.subTest(host):
+                system = self.make_system("--remote", "--pause", "30", "--headline", "In?")
+                port = free_tcp_port()
+                run = DoorRun(system, TIVA_COM1=f"telnet:listen:{host}:{port}", TIVA_SCROLL_LOCK="off")
+                self.addCleanup(stop_process, run.process)
+                said = read_error_stream_until(run.process, b"\n")
+                self.assertIn(f"quibo: waiting for a caller on {shown}:{port}".encode(), said)
+                self.call_with_telnet(dialled, port)
+                self.assertEqual(run.wait(), 0, run.err)
+                self.assertNotIn(b"fossil", said + run.err)
 
 
 class RawTelnetTest(E2ETest):

@@ -1,0 +1,13 @@
+// dos_error_text.h — DOS and run-time error numbers in words, for the
+// sysop's notes on the host side.
+#pragma once
+
+#include <string>
+
+namespace tiva {
+
+// "file not found" for 2, "invalid numeric format" for 106, ...; "error N"
+// for a number without a name.
+std::string DosErrorText(int error);
+
+}  // namespace tiva
