@@ -179,6 +179,10 @@ class ProgramFaultTest(ProgramKeyTest):
                     self.assertNotIn(b"Runtime error", self.log(system))
                     shown = run.screen().dump()
                     self.assertIn("Error opening EXITINFO.BBS! (READ)", shown)
+                    # The sysop learns which file and why, on the error stream and in the log.
+                    cause = b"cannot read the drop file " + system.path(*DROP_FILE).encode()
+                    self.assertIn(cause, run.err)
+                    self.assertIn(cause, self.log(system))
                     self.assertFalse(os.path.exists(system.path(*DROP_FILE)))
                 self.assertEqual(sorted(os.listdir(system.path("DOORS"))), ["QUIBO", "here"]
                                  if name == "changes its directory" else ["QUIBO"])
