@@ -9,8 +9,10 @@ namespace tiva {
 namespace {
 
 volatile std::sig_atomic_t hangup_signalled = 0;
+volatile std::sig_atomic_t terminal_resized = 0;
 
 extern "C" void NoteHangup(int) { hangup_signalled = 1; }
+extern "C" void NoteResize(int) { terminal_resized = 1; }
 
 // What the BBS, or whoever ends the door, sends to end the call. Each is
 // taken over even when the door was started with it ignored (as a shell
@@ -34,8 +36,18 @@ void InstallSignalHandlers() {
   // sees the hang-up at once instead of at the next tick.
   note.sa_flags = 0;
   for (int sig : kEndingSignals) sigaction(sig, &note, nullptr);
+  note.sa_handler = NoteResize;
+  sigaction(SIGWINCH, &note, nullptr);
 }
 
 bool HangupSignalled() { return hangup_signalled != 0; }
+
+bool TakeTerminalResized() {
+  if (terminal_resized == 0) return false;
+  // A resize that comes between the test and the clearing is still seen:
+  // the caller reads the terminal's size after this call.
+  terminal_resized = 0;
+  return true;
+}
 
 }  // namespace tiva
