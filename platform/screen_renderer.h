@@ -15,8 +15,10 @@ namespace tiva {
 
 // Keeps a copy of what the terminal shows and computes the bytes that bring
 // it up to date. Cell bytes never reach the output as they are: each one is
-// drawn as its code page 437 glyph (see AppendCellGlyph), so screen contents
-// cannot smuggle escape sequences to the terminal. Pure: it does no I/O.
+// drawn as its code page 437 glyph, in UTF-8 or as a CP437 byte that no
+// terminal takes for a control code (see AppendCellGlyph), so screen
+// contents cannot smuggle escape sequences to the terminal. Pure: it does
+// no I/O.
 class ScreenRenderer {
  public:
   explicit ScreenRenderer(TerminalCharset charset = TerminalCharset::kUtf8) : charset_(charset) {}

@@ -15,11 +15,15 @@ TEST(TerminalCharsetTest, OnlyUtf8CodesetsAreUtf8) {
     TerminalCharset charset;
   };
   const Case cases[] = {
-      {"UTF-8", TerminalCharset::kUtf8},           {"utf-8", TerminalCharset::kUtf8},
-      {"UTF8", TerminalCharset::kUtf8},            {"utf8", TerminalCharset::kUtf8},
+      {"UTF-8", TerminalCharset::kUtf8},
+      {"utf-8", TerminalCharset::kUtf8},
+      {"UTF8", TerminalCharset::kUtf8},
+      {"utf8", TerminalCharset::kUtf8},
       {"ANSI_X3.4-1968", TerminalCharset::kCp437},  // the C and POSIX locales
-      {"ISO-8859-1", TerminalCharset::kCp437},     {"CP437", TerminalCharset::kCp437},
-      {"IBM437", TerminalCharset::kCp437},         {"", TerminalCharset::kCp437},
+      {"ISO-8859-1", TerminalCharset::kCp437},
+      {"CP437", TerminalCharset::kCp437},
+      {"IBM437", TerminalCharset::kCp437},
+      {"", TerminalCharset::kCp437},
       {"UTF-16", TerminalCharset::kCp437},
   };
   for (const Case& c : cases) EXPECT_EQ(c.charset, CharsetForCodeset(c.codeset)) << c.codeset;
@@ -37,7 +41,7 @@ TEST(TerminalCharsetTest, FromTheLocaleTheEnvironmentNames) {
       {nullptr, nullptr, "C.UTF-8", TerminalCharset::kUtf8},  // always installed on Debian
       {nullptr, nullptr, "C", TerminalCharset::kCp437},
       {"POSIX", nullptr, "C.UTF-8", TerminalCharset::kCp437},  // LC_ALL goes first
-      {nullptr, "C.UTF-8", "C", TerminalCharset::kUtf8},      // then LC_CTYPE
+      {nullptr, "C.UTF-8", "C", TerminalCharset::kUtf8},       // then LC_CTYPE
       {nullptr, nullptr, nullptr, TerminalCharset::kCp437},
       // Named but not installed: the name tells.
       {nullptr, nullptr, "xx_YY.UTF-8", TerminalCharset::kUtf8},
@@ -69,9 +73,9 @@ TEST(TerminalCharsetTest, Cp437StandInsLookLikeTheGlyph) {
     char drawn;
   };
   const Case cases[] = {
-      {0x00, ' '}, {0x07, '.'}, {0x10, '>'}, {0x11, '<'}, {0x18, '^'}, {0x19, 'v'}, {0x1A, '>'}, {0x1B, '<'},
-      {0x7F, '^'}, {0x80, 'C'}, {0x82, 'e'}, {0x8E, 'A'}, {0x9A, 'U'}, {0x9B, 'c'}, {0x9C, 'L'}, {0x9F, 'f'},
-      {0x20, ' '}, {'A', 'A'}, {0xA0, '\xA0'}, {0xC9, '\xC9'}, {0xFF, '\xFF'},
+      {0x00, ' '}, {0x07, '.'}, {0x10, '>'}, {0x11, '<'}, {0x18, '^'},    {0x19, 'v'},    {0x1A, '>'},
+      {0x1B, '<'}, {0x7F, '^'}, {0x80, 'C'}, {0x82, 'e'}, {0x8E, 'A'},    {0x9A, 'U'},    {0x9B, 'c'},
+      {0x9C, 'L'}, {0x9F, 'f'}, {0x20, ' '}, {'A', 'A'},  {0xA0, '\xA0'}, {0xC9, '\xC9'}, {0xFF, '\xFF'},
   };
   for (const Case& c : cases) {
     std::string drawn;

@@ -196,6 +196,8 @@ void TerminalConsole::Present(const Screen& screen) {
 }
 
 void TerminalConsole::FollowTerminalSize() {
+  // Looked at whenever something is drawn, not only after SIGWINCH: a
+  // terminal that is not the door's controlling one sends it none.
   if (is_terminal_) renderer_.SetTerminalSize(ReadTerminalSize(fd_));
 }
 
