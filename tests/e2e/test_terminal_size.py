@@ -72,14 +72,12 @@ def local_screen(system) -> VideoScreen:
 
 class Tmux:
     """A tmux server of its own with one window, running `command` in a pane
-    of `columns` x `rows` (no status bar), detached. The pane stays when its
-    program ends, to tell how it ended."""
+    of `columns` x `rows` (no status bar), detached."""
 
     def __init__(self, directory: str, env: dict, columns: int, rows: int, command: str):
         self.socket = os.path.join(directory, "tmux.socket")
         self.env = env
         self.run("start-server", ";", "set-option", "-g", "status", "off", ";",
-                 "set-option", "-g", "remain-on-exit", "on", ";",
                  "new-session", "-d", "-s", "door", "-x", str(columns), "-y", str(rows), command)
 
     def run(self, *args: str) -> str:
@@ -106,15 +104,11 @@ class Tmux:
     def pane_pid(self) -> int:
         return int(self.show("#{pane_pid}")[0])
 
-    def exit_status(self, timeout: float = 10.0) -> int:
-        """The exit status of the pane's program, once it has ended."""
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            dead, *status = self.show("#{pane_dead} #{pane_dead_status}")
-            if dead == "1":
-                return int(status[0])
-            time.sleep(0.05)
-        raise AssertionError("the door did not end")
+    def door_pid(self) -> int:
+        """The door's process: the one child of the pane's shell."""
+        shell = self.pane_pid()
+        with open(f"/proc/{shell}/task/{shell}/children") as f:
+            return int(f.read().split()[0])
 
     def close(self) -> None:
         subprocess.run([TMUX, "-S", self.socket, "kill-server"], env=self.env, capture_output=True, timeout=10)
@@ -127,10 +121,12 @@ class ResizeTest(E2ETest):
         settings = {"TIVA_CONSOLE": "tty", "TIVA_SCROLL_LOCK": "off", "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}
         env = system.environment(**settings)
         env.pop("TMUX", None)
+        # The shell keeps the door's exit code.
         script = system.path("door.sh")
         with open(script, "w") as f:
             f.write(f"#!/bin/sh\ncd '{system.node_dir}' || exit 99\n"
-                    f"exec '{os.path.join(system.door_dir, 'quibo')}' 2>'{system.path('stderr')}'\n")
+                    f"'{os.path.join(system.door_dir, 'quibo')}' 2>'{system.path('stderr')}'\n"
+                    f"echo $? >'{system.path('code.new')}' && mv '{system.path('code.new')}' '{system.path('code')}'\n")
         os.chmod(script, 0o755)
         tmux = Tmux(system.root, env, COLUMNS, ROWS, script)
         self.addCleanup(tmux.close)
@@ -172,12 +168,16 @@ class ResizeTest(E2ETest):
                 tmux.resize(columns, rows)
             self.assertEqual(tmux.pane_size(), (columns, rows))
             self.wait_for_pane_to_show_the_screen(system, tmux, columns, rows)
-        self.assertNotEqual(tmux.show("#{pane_dead}"), ["1"], "a resize is no hang-up")
+        self.assertFalse(os.path.exists(system.path("code")), "a resize is no hang-up")
         if pause < 1000:
             tmux.run("send-keys", "-t", "door", "x")
         else:
-            os.kill(tmux.pane_pid(), signal.SIGTERM)  # no key is read in the middle of a pause
-        self.assertEqual(tmux.exit_status(), 0)
+            os.kill(tmux.door_pid(), signal.SIGTERM)  # no key is read in the middle of a pause
+        deadline = time.monotonic() + 10
+        while not os.path.exists(system.path("code")):
+            self.assertLess(time.monotonic(), deadline, "the door did not end")
+            time.sleep(0.05)
+        self.assertEqual(system.read("code"), b"0\n")
         self.assertNotIn(NOTICE, system.read("stderr"), "started on an 80x25 terminal")
         log = system.read("RA", "RA.LOG") if os.path.exists(system.path("RA", "RA.LOG")) else b""
         self.assertEqual(b"Carrier lost." in log, pause >= 1000, log)
