@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "quibo: %s\n", error.c_str());
     return 1;
   }
+  for (const std::string& notice : host->StartNotices()) std::fprintf(stderr, "quibo: %s\n", notice.c_str());
   const tiva::ProgramOutcome outcome = tiva::RunProgram(host->platform(), quibo::QuiboMain);
   host.reset();  // gives the sysop's terminal back before anything is printed
   for (const std::string& notice : outcome.notices) std::fprintf(stderr, "quibo: %s\n", notice.c_str());
