@@ -64,7 +64,11 @@ void DescriptorStream::Send(std::uint8_t ch) {
 }
 
 void DescriptorStream::Push() {
-  if (write_fd_ >= 0 && !lost_ && !out_.empty()) WriteOut(WriteGoal::kAll);
+  if (write_fd_ < 0 || lost_) return;
+  // Whoever pushes is about to ask whether the output has gone: the answer
+  // kept from before the push would say it has not.
+  if (!out_.empty() || !queue_empty_) pacer_.Expire();
+  if (!out_.empty()) WriteOut(WriteGoal::kAll);
 }
 
 void DescriptorStream::WriteOut(WriteGoal goal) {

@@ -40,7 +40,8 @@ class DescriptorStream {
   bool holds_byte() const { return held_.has_value(); }
 
   void Send(std::uint8_t ch);
-  // Writes out everything held now (within the bound).
+  // Writes out everything held now (within the bound); the next status
+  // looks afresh at what is still under way.
   void Push();
   // Discards what is held.
   void Purge() { out_.Clear(); }

@@ -103,6 +103,26 @@ TEST(SocketLink, CountsHeldAndUnreadOutputAsNotYetSent) {
   ExpectFreshTransmitEmpty(link);
 }
 
+TEST(SocketLink, APushMakesTheNextStatusLookAtTheQueueAfresh) {
+  Connection c;
+  SocketLink link(c.door, c.door);
+  ASSERT_EQ(kDriverReady, link.Init());
+  ASSERT_NE(0, link.Status() & kStatusTransmitEmpty);
+  link.Send('x');
+  link.Push();
+  ASSERT_EQ("x", c.PeerRead());
+  // Right after the push, with no wait between: a status kept from
+  // before it would still say the byte is under way.
+  EXPECT_NE(0, link.Status() & kStatusTransmitEmpty);
+  // A push of nothing after output went says so too.
+  link.Send('y');
+  link.Push();
+  (void)link.Status();
+  ASSERT_EQ("y", c.PeerRead());
+  link.Push();
+  EXPECT_NE(0, link.Status() & kStatusTransmitEmpty);
+}
+
 TEST(SocketLink, HoldsBytesUntilPushedOrFull) {
   Connection c;
   SocketLink link(c.door, c.door);

@@ -1,5 +1,7 @@
 #include "kit/term/link.h"
 
+#include <algorithm>
+
 #include "kit/core/multitasker.h"
 #include "kit/core/program_end.h"
 #include "kit/core/std_output.h"
@@ -12,6 +14,8 @@ namespace {
 // How long the output may take to drain, in timer ticks (about 30 s):
 // a caller whose client has stopped reading must not hold the door.
 constexpr std::uint32_t kDrainDeadlineTicks = 546;
+// A tick, about: a drain wait looks at the link at least this often.
+constexpr int kLongestDrainRecheckMs = 55;
 // A break and the quiet after it last 250 ms each, in whole ticks.
 constexpr std::uint32_t kBreakTicks = PauseTicks(250);
 
@@ -91,17 +95,24 @@ void WaitOutputDrained(DoorState& state) {
   port->Push();
   Clock& clock = *state.platform.clock;
   const std::uint32_t start = clock.Ticks();
+  DrainRechecks rechecks;
   for (;;) {
     const std::uint16_t status = port->Status();
     if ((status & kStatusCarrier) == 0 || (status & kStatusTransmitEmpty) != 0) return;
     if (TicksBetween(start, clock.Ticks()) >= kDrainDeadlineTicks) break;
-    ReleaseTimeSlice(state);
+    rechecks.Wait(state);
   }
   // Nothing has been taken for half a minute: the caller is as good as
   // gone. The output is dropped and the line hung up, so the carrier is
   // seen lost and the call ends the normal way.
   port->PurgeOutput();
   port->SetDtr(false);
+}
+
+void DrainRechecks::Wait(DoorState& state) {
+  const int to_next_tick = state.platform.clock->MillisecondsToNextTick();
+  Sleep(state, WakeOn::kAnyInput, std::min(next_ms_, to_next_tick));
+  next_ms_ = std::min(next_ms_ * 2, kLongestDrainRecheckMs);
 }
 
 void ClearOutput(DoorState& state) {

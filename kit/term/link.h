@@ -30,10 +30,23 @@ void PushOutput(DoorState& state);
 std::uint8_t ReceiveChar(DoorState& state);
 bool CharWaiting(DoorState& state);
 bool CarrierPresent(DoorState& state);
-// Pushes the output, then waits, releasing time slices, until it has
-// gone, carrier is lost, or the drain deadline passes (then output is
-// purged and the link counts as lost).
+// Pushes the output, then waits until it has gone, carrier is lost, or the
+// drain deadline passes (then output is purged and the link counts as
+// lost). The link is looked at again soon after the push and then less
+// often (DrainRechecks), waking on any input meanwhile.
 void WaitOutputDrained(DoorState& state);
+
+// The sleeps between looks at a link whose output is draining. Pushed
+// output mostly leaves within a millisecond or two, so the first sleeps
+// are short (1 ms, then twice as long each time) and none lasts past the
+// next timer tick. Each sleep wakes on any input and pushes first.
+class DrainRechecks {
+ public:
+  void Wait(DoorState& state);
+
+ private:
+  int next_ms_ = 1;
+};
 // Discards unsent output (what the port holds back included), with a
 // break when Modem.RA asks for one.
 void ClearOutput(DoorState& state);

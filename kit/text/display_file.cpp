@@ -262,6 +262,9 @@ class FileSender {
 // stop key comes. The heartbeat goes on meanwhile, so a caller who stops
 // reading is still timed out like any other.
 void WaitWhileSending(DoorState& state, std::string_view stop_keys) {
+  // Pushed first, so that the first look already sees how far it went.
+  PushOutput(state);
+  DrainRechecks rechecks;
   for (;;) {
     const std::uint16_t status = LinkStatus(state);
     if ((status & kStatusCarrier) == 0 || (status & kStatusTransmitEmpty) != 0) return;
@@ -270,7 +273,7 @@ void WaitWhileSending(DoorState& state, std::string_view stop_keys) {
     } else {
       PollKeys(state);
     }
-    ReleaseTimeSlice(state);
+    rechecks.Wait(state);
   }
 }
 

@@ -326,6 +326,26 @@ TEST_F(DisplayFileTest, TheEndWaitsForTheModemUntilAStopKeyComes) {
   EXPECT_EQ("PurgeOutput", door.t.serial.calls.back());
 }
 
+TEST_F(DisplayFileTest, TheEndLooksAtTheModemAgainSoonAfterTheLastByte) {
+  for (const std::string_view stop_keys : {" ", ""}) {
+    dir.Write("PROG/quibo.ANS", "text!");
+    door.state.MultitaskerPresent = true;
+    door.state.link.SendHook = [this](std::uint8_t ch) {
+      if (ch == '!') door.t.serial.transmit_empty = false;
+    };
+    door.t.waiter.calls.clear();
+    door.t.waiter.on_wait = [this] {
+      if (door.t.waiter.calls.size() == 3) door.t.serial.transmit_empty = true;
+    };
+    EXPECT_EQ(kDisplayShown, Show(stop_keys));
+    std::vector<int> timeouts;
+    for (const FakeWaiter::Call& call : door.t.waiter.calls) timeouts.push_back(call.timeout_ms);
+    // The output usually leaves within a millisecond or two: waiting a
+    // whole tick would make every display end late.
+    EXPECT_EQ((std::vector<int>{1, 2, 4}), timeouts) << "stop keys \"" << stop_keys << "\"";
+  }
+}
+
 TEST_F(DisplayFileTest, ASecondDisplayAfterOneThatFoundNothingIsTopLevel) {
   EXPECT_EQ(kDisplayNotFound, Show(" ", Paging::kOff, "missing"));
   EXPECT_FALSE(door.state.text.Display.DisplayActive);
