@@ -36,6 +36,7 @@ class TermiosSerialPort : public SerialPort {
   std::uint16_t Status() override;
   void Send(std::uint8_t ch) override;
   void Push() override;
+  void PushSoon() override { stream_.PushSoon(); }
   std::uint8_t Receive() override;
   void SetDtr(bool raise) override;
   void PurgeOutput() override;

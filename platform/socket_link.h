@@ -42,6 +42,7 @@ class SocketLink : public SerialPort {
   std::uint16_t Status() override;
   void Send(std::uint8_t ch) override;
   void Push() override;
+  void PushSoon() override { stream_.PushSoon(); }
   std::uint8_t Receive() override;
   void SetDtr(bool raise) override;
   // Discards what the link holds; the kernel's queue cannot be taken back,

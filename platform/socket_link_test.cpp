@@ -7,10 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
+
+#include "platform/output_queue_bound.h"
 
 namespace tiva {
 namespace {
@@ -154,6 +158,50 @@ TEST(SocketLink, PurgeDiscardsWhatIsHeld) {
   link.Push();
   link.Deinit();
   EXPECT_EQ("a", c.PeerRead()) << "what the kernel had still goes";
+}
+
+TEST(SocketLink, APurgeLeavesNoMoreThanTheQueueBoundToArrive) {
+  Connection c;
+  // The caller takes 256 bytes every 2 ms, about 128 KB a second.
+  constexpr std::size_t kPiece = 256;
+  std::atomic<std::size_t> received{0};
+  std::thread caller([&c, &received] {
+    char piece[kPiece];
+    for (;;) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      const ssize_t n = read(c.peer, piece, sizeof piece);
+      if (n <= 0) return;
+      received += static_cast<std::size_t>(n);
+    }
+  });
+  {
+    SocketLink link(c.door, c.door);
+    ASSERT_EQ(kDriverReady, link.Init());
+    for (int i = 0; i < 20000; ++i) link.Send('x');
+    link.PurgeOutput();
+    const std::size_t at_purge = received;
+    link.Deinit();
+    close(c.door);
+    c.door = -1;
+    caller.join();
+    // What the system had taken still arrives (and the piece being read
+    // when the purge came); nothing more.
+    EXPECT_LE(received - at_purge, OutputQueueBound::kMax + kPiece);
+    EXPECT_GT(at_purge, 0u);
+  }
+}
+
+TEST(SocketLink, APushSoonAfterAQuietSpellSendsAtOnce) {
+  Connection c;
+  SocketLink link(c.door, c.door);
+  ASSERT_EQ(kDriverReady, link.Init());
+  link.Send('a');
+  link.PushSoon();
+  EXPECT_EQ("a", c.PeerRead());
+  link.Send('b');
+  link.PushSoon();
+  link.Push();
+  EXPECT_EQ("b", c.PeerRead());
 }
 
 TEST(SocketLink, HangUpWhileBusyIsSeenWithinAMillisecondOrSo) {

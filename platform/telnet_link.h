@@ -28,6 +28,7 @@ class TelnetLink : public SerialPort {
   std::uint16_t Status() override;
   void Send(std::uint8_t ch) override;
   void Push() override { bytes_->Push(); }
+  void PushSoon() override { bytes_->PushSoon(); }
   std::uint8_t Receive() override;
   void SetDtr(bool raise) override { bytes_->SetDtr(raise); }
   void PurgeOutput() override { bytes_->PurgeOutput(); }

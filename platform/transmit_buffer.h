@@ -29,10 +29,11 @@ class TransmitBuffer {
   // Discards everything held.
   void Clear() { size_ = 0; }
 
-  // Writes the held bytes to `fd` (see WriteBounded for `goal` and the
-  // bound); what went is removed, the rest stays in order. `wrote` tells
-  // whether any byte reached the descriptor.
-  [[nodiscard]] LinkWrite WriteOut(int fd, bool is_socket, WriteGoal goal, int bound_ms, bool& wrote);
+  // Writes the first `limit` held bytes (all of them by default) to `fd`
+  // (see WriteBounded for `goal` and the bound); what went is removed, the
+  // rest stays in order. `written` tells how many reached the descriptor.
+  [[nodiscard]] LinkWrite WriteOut(int fd, bool is_socket, WriteGoal goal, int bound_ms, std::size_t& written,
+                                   std::size_t limit = kCapacity);
 
  private:
   std::array<std::uint8_t, kCapacity> bytes_{};

@@ -79,10 +79,14 @@ std::size_t LineWidth(const DoorState& state, std::string_view work) {
 }
 
 // A key pressed while stop keys are set is looked at: a stop key stops the
-// output (and stays to be read next), any other key is lost.
+// output (and stays to be read next), any other key is lost. What the link
+// still holds of the output goes to the caller, whose screen then stops
+// where the local one does.
 void CheckStopKey(DoorState& state) {
   if (state.text.StopKeys.empty() || !state.output.StopKeyHook) return;
-  if (state.output.StopKeyHook()) state.text.StopKeys.Insert(0, std::string_view("\0", 1));
+  if (!state.output.StopKeyHook()) return;
+  state.text.StopKeys.Insert(0, std::string_view("\0", 1));
+  PushOutput(state);
 }
 
 Text<> Expanded(DoorState& state, std::uint8_t ch) {
@@ -142,8 +146,9 @@ void FlushOutput(DoorDevice& device) {
   CentreLine(state, pending.view());
   for (const char ch : pending.view()) ShowChar(state, Byte(ch));
   // The caller gets each statement as it is written, not when the link's
-  // buffer happens to fill.
-  PushOutput(state);
+  // buffer happens to fill (though a statement right after another may
+  // travel with the next).
+  PushOutputSoon(state);
 }
 
 std::uint8_t CentreColumn(const DoorState& state, std::string_view chunk) {

@@ -75,6 +75,10 @@ void PushOutput(DoorState& state) {
   if (SerialPort* port = PortOf(state)) port->Push();
 }
 
+void PushOutputSoon(DoorState& state) {
+  if (SerialPort* port = PortOf(state)) port->PushSoon();
+}
+
 std::uint8_t ReceiveChar(DoorState& state) {
   SerialPort* port = PortOf(state);
   // The port never waits: with nothing received it answers NUL.

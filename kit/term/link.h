@@ -23,9 +23,12 @@ std::uint16_t LinkStatus(DoorState& state);
 void SendChar(DoorState& state, std::uint8_t ch);
 void SendText(DoorState& state, std::string_view text);
 // Sends at once what the port still holds back of the characters sent
-// (a bounded wait). Every write statement ends with it and every wait
-// starts with it; nothing without a port.
+// (a bounded wait). Every wait starts with it; nothing without a port.
 void PushOutput(DoorState& state);
+// Offers the port what it holds at the end of a write statement: it goes
+// out now, or with the next bytes when some went a moment ago, and never
+// later than the next wait.
+void PushOutputSoon(DoorState& state);
 // The next received character; NUL without a port or when none waits.
 std::uint8_t ReceiveChar(DoorState& state);
 bool CharWaiting(DoorState& state);
