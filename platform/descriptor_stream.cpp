@@ -83,7 +83,9 @@ void DescriptorStream::Send(std::uint8_t ch) {
   // stops still reaches the caller, who has seen the rest on the local
   // screen already.
   if (out_.size() >= std::min(queue_bound_.bound(), TransmitBuffer::kCapacity)) WriteOut(WriteGoal::kSome);
-  if (!lost_) (void)out_.Append(ch);
+  if (lost_) return;
+  (void)out_.Append(ch);
+  pacer_.Sent(1);
 }
 
 void DescriptorStream::Push() {

@@ -17,6 +17,9 @@ namespace tiva {
 namespace {
 
 constexpr std::size_t kScreenMiddle = kScreenColumns / 2 + 1;
+// The most output between two looks for a stop key: what a caller may
+// still get after pressing one, besides what the link had taken already.
+constexpr std::size_t kStopLookBytes = 256;
 
 std::uint8_t Byte(char ch) { return static_cast<std::uint8_t>(ch); }
 
@@ -79,15 +82,37 @@ std::size_t LineWidth(const DoorState& state, std::string_view work) {
 }
 
 // A key pressed while stop keys are set is looked at: a stop key stops the
-// output (and stays to be read next), any other key is lost. What the link
-// still holds of the output goes to the caller, whose screen then stops
-// where the local one does.
-void CheckStopKey(DoorState& state) {
-  if (state.text.StopKeys.empty() || !state.output.StopKeyHook) return;
-  if (!state.output.StopKeyHook()) return;
+// output (and stays to be read next), any other key is lost. True when the
+// output stops here.
+bool CheckStopKey(DoorState& state) {
+  if (state.text.StopKeys.empty() || !state.output.StopKeyHook) return false;
+  if (!state.output.StopKeyHook()) return false;
   state.text.StopKeys.Insert(0, std::string_view("\0", 1));
-  PushOutput(state);
+  return true;
 }
+
+// The looks for a stop key while a chunk is shown: at its first character,
+// and at the next one each time kStopLookBytes more have been sent. A look
+// polls the keys, which costs far more than showing a character.
+class StopLooks {
+ public:
+  // True when a look is due at the character about to be shown.
+  bool Due() {
+    const bool due = due_;
+    due_ = false;
+    return due;
+  }
+  void Sent(std::size_t bytes) {
+    sent_ += bytes;
+    if (sent_ < kStopLookBytes) return;
+    sent_ = 0;
+    due_ = true;
+  }
+
+ private:
+  bool due_ = true;
+  std::size_t sent_ = 0;
+};
 
 Text<> Expanded(DoorState& state, std::uint8_t ch) {
   if (state.output.ExpandCodeChar) return state.output.ExpandCodeChar(ch);
@@ -103,14 +128,19 @@ Text<> Joined(DoorState& state, const Text<>& filtered) {
   return out;
 }
 
-void ShowChar(DoorState& state, std::uint8_t ch) {
+void ShowChar(DoorState& state, std::uint8_t ch, StopLooks& looks) {
   if (OutputStopped(state)) return;
-  CheckStopKey(state);
+  // The character a stop key is found at is still shown.
+  const bool stops_here = looks.Due() && CheckStopKey(state);
   // Mostly the character is no AVATAR code and its expansion alone is the
   // text: nothing to filter or join.
   const Text<> out = AvatarPassesOn(state, ch) ? Expanded(state, ch) : Joined(state, AvatarFilter(state, ch));
   SendText(state, out.view());
   for (const char o : out.view()) LocalChar(state, Byte(o));
+  looks.Sent(out.size());
+  // What the link still holds goes to the caller, whose screen then stops
+  // where the local one does.
+  if (stops_here) PushOutput(state);
 }
 
 }  // namespace
@@ -144,7 +174,8 @@ void FlushOutput(DoorDevice& device) {
   // Centring comes before the stop check, so stopped output still moves
   // the cursor.
   CentreLine(state, pending.view());
-  for (const char ch : pending.view()) ShowChar(state, Byte(ch));
+  StopLooks looks;
+  for (const char ch : pending.view()) ShowChar(state, Byte(ch), looks);
   // The caller gets each statement as it is written, not when the link's
   // buffer happens to fill (though a statement right after another may
   // travel with the next).

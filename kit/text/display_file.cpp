@@ -142,7 +142,12 @@ class FileSender {
   SendEnd Run() {
     for (;;) {
       if (at_end_ && Pending().empty()) return SendEnd::kFileEnd;
-      if (!stop_keys_.empty() && StopKeyPressed(state_)) return SendEnd::kStopped;
+      if (!stop_keys_.empty() && StopKeyPressed(state_)) {
+        // What the link still holds of the file has been shown locally
+        // already: the caller gets it too, and both screens stop alike.
+        PushOutput(state_);
+        return SendEnd::kStopped;
+      }
       // Output stopped by the stop keys of an enclosing display ends this
       // one too: nothing of it would be seen.
       if (OutputStopped(state_)) return SendEnd::kStopped;

@@ -276,7 +276,7 @@ TEST_F(DisplayFileTest, ASpaceEndsADisplayWithoutPagingAndIsItsResult) {
   dir.Write("PROG/quibo.ANS", bytes);
   door.t.serial.calls.clear();
   door.on_poll = [this](int polls) {
-    if (polls == 300) door.t.serial.incoming = " ";
+    if (polls == 30) door.t.serial.incoming = " ";
   };
   EXPECT_EQ(' ', Show(" "));
   const std::string sent = door.TakeSent();
@@ -297,6 +297,27 @@ TEST_F(DisplayFileTest, AnotherKeyIsLostAndTheDisplayGoesOnToItsEnd) {
   };
   EXPECT_EQ(kDisplayShown, Show("sS"));
   EXPECT_EQ(std::string(1000, 'z'), door.TakeSent());
+}
+
+TEST_F(DisplayFileTest, AKeyThatIsNoStopKeyCostsTheDisplayNothingAfterItIsLost) {
+  dir.Write("PROG/quibo.ANS", std::string(20000, 'z'));
+  const auto polls_for = [this](std::string_view waiting) {
+    door.t.serial.incoming = waiting;
+    const int before = door.polls;
+    EXPECT_EQ(kDisplayShown, Show("sS")) << waiting;
+    EXPECT_EQ(std::string(20000, 'z'), door.TakeSent()) << waiting;
+    EXPECT_TRUE(door.t.serial.incoming.empty()) << waiting;
+    return door.polls - before;
+  };
+  const int without_key = polls_for("");
+  // The key is taken by the first look and lost; every later look finds
+  // nothing, as without it. (A caller's key is read one poll, taken the
+  // next.)
+  EXPECT_LE(polls_for("x"), without_key + 2);
+  // The file's look, the device's look and the two transfers of each
+  // 128-byte statement (the full buffer and the statement's end).
+  EXPECT_LE(without_key, (20000 / 128 + 1) * 4 + 10)
+      << "a few polls per chunk (and some at the end), not one per character";
 }
 
 TEST_F(DisplayFileTest, WithoutStopKeysAKeyStillWaitingAtTheEndIsTheResult) {
