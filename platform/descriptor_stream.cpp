@@ -30,6 +30,7 @@ void DescriptorStream::Attach(int read_fd, bool read_is_socket, int write_fd, bo
   write_kind_ = write_fd >= 0 ? OutputQueueKindOf(write_fd) : OutputQueueKind::kUnknown;
   queue_bound_ = OutputQueueBound{};
   lost_ = false;
+  input_ended_ = false;
   // A connection re-attached to may still have bytes under way.
   queue_empty_ = false;
   out_.Clear();
@@ -51,7 +52,8 @@ void DescriptorStream::MarkLost() {
 }
 
 void DescriptorStream::ReadAhead() {
-  if (read_fd_ < 0 || lost_ || held_) return;
+  // A link lost while input was still unread may hand that input over.
+  if (read_fd_ < 0 || input_ended_ || held_) return;
   std::uint8_t byte = 0;
   switch (ReadByteNow(read_fd_, read_is_socket_, byte)) {
     case LinkRead::kByte:
@@ -60,7 +62,8 @@ void DescriptorStream::ReadAhead() {
     case LinkRead::kEnded:
       // A hang-up reads as end of stream (a pseudo-terminal's other side
       // closing as an I/O error): the caller is gone.
-      lost_ = true;
+      input_ended_ = true;
+      MarkLost();
       break;
     case LinkRead::kNothing:
       break;

@@ -37,7 +37,8 @@ class DescriptorStream {
   void MarkLost();
 
   // Takes one received byte from the descriptor into the look-ahead, if
-  // there is room; an end of stream loses the link.
+  // there is room (also once the link is lost, until the input ends); an
+  // end of stream loses the link.
   void ReadAhead();
   // The byte read ahead (reading one first); 0 when none has come.
   std::uint8_t Receive();
@@ -83,6 +84,7 @@ class DescriptorStream {
   bool read_is_socket_ = false;
   bool write_is_socket_ = false;
   bool lost_ = false;
+  bool input_ended_ = false;  // nothing more can be read
   // As of the last look; taken as not empty since bytes were last written.
   bool queue_empty_ = true;
   TransmitBuffer out_;

@@ -129,9 +129,11 @@ LinkWrite WriteBounded(int fd, bool is_socket, std::span<const std::uint8_t> byt
 }
 
 bool PeerHungUp(int fd) {
-  pollfd p{fd, 0, 0};
+  // POLLRDHUP: a socket's peer has closed its end, which shows even while
+  // bytes it sent before are still unread.
+  pollfd p{fd, POLLRDHUP, 0};
   if (poll(&p, 1, 0) <= 0) return false;
-  return (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+  return (p.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
 int UnsentSocketBytes(int fd) {

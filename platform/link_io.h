@@ -37,8 +37,8 @@ enum class WriteGoal { kAll, kSome, kNoWait };
 [[nodiscard]] LinkWrite WriteBounded(int fd, bool is_socket, std::span<const std::uint8_t> bytes, WriteGoal goal,
                                      int bound_ms, std::size_t& written);
 
-// True when the peer has hung up or the descriptor is in error, without
-// reading anything.
+// True when the peer has hung up (closed its end) or the descriptor is in
+// error, without reading anything: also while unread input waits.
 bool PeerHungUp(int fd);
 
 // Bytes written to a socket that its peer has not yet taken (0 for

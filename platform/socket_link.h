@@ -16,7 +16,8 @@ namespace tiva {
 
 // Carrier is "the peer is still there": an end of stream, a reset or a
 // hang-up drops it for good (until the next Init), seen by the next Status
-// after a wait and within a millisecond otherwise. Sent bytes are held in
+// after a wait and within a millisecond otherwise, whether or not input
+// sent before it is still unread (that input can still be received). Sent bytes are held in
 // a transmit buffer until Push or until it is full. Transmit empty is
 // "nothing held and the kernel's send queue empty" on a socket, "nothing
 // held" otherwise. Lowering DTR sends what is held and shuts a socket down

@@ -289,10 +289,27 @@ TEST(SocketLink, DataSentBeforeTheHangUpIsStillDelivered) {
   Connection c;
   SocketLink link(c.door, c.door);
   ASSERT_EQ(kDriverReady, link.Init());
-  c.PeerWrite("q");
+  c.PeerWrite("qr");
   c.ClosePeer();
-  EXPECT_EQ(kStatusCarrier | kStatusReceiveReady, link.Status() & (kStatusCarrier | kStatusReceiveReady));
+  // The hang-up is seen at once, with the input still unread.
+  EXPECT_EQ(kStatusReceiveReady, link.Status() & (kStatusCarrier | kStatusReceiveReady));
   EXPECT_EQ('q', link.Receive());
+  EXPECT_EQ('r', link.Receive());
+  EXPECT_EQ(0, link.Status() & (kStatusCarrier | kStatusReceiveReady));
+}
+
+TEST(SocketLink, AHangUpBehindMuchUnreadInputIsSeenAtTheNextLook) {
+  Connection c;
+  SocketLink link(c.door, c.door);
+  ASSERT_EQ(kDriverReady, link.Init());
+  ASSERT_NE(0, link.Status() & kStatusCarrier);
+  // A caller typed far more than the door reads before it next looks.
+  c.PeerWrite(std::string(1000, 'k'));
+  WaitAsTheKitDoes(link);
+  ASSERT_NE(0, link.Status() & kStatusCarrier);
+  EXPECT_EQ('k', link.Receive());
+  c.ClosePeer();
+  WaitAsTheKitDoes(link);
   EXPECT_EQ(0, link.Status() & kStatusCarrier);
 }
 
