@@ -113,6 +113,37 @@ void Screen::WriteChar(std::uint8_t ch, std::uint8_t attr) {
   ++changes_;
 }
 
+void Screen::WriteText(std::string_view text, std::uint8_t attr) {
+  const auto moves = [](char c) {
+    const auto ch = static_cast<std::uint8_t>(c);
+    return ch == kBell || ch == kBackspace || ch == kLf || ch == kCr;
+  };
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (moves(text[i])) {
+      WriteChar(static_cast<std::uint8_t>(text[i++]), attr);
+      continue;
+    }
+    // As far as the window's row goes: the last cell wraps as WriteChar does.
+    const auto room = static_cast<std::size_t>(window_.right - cursor_column_);
+    std::size_t run = 0;
+    while (i + run < text.size() && run < room && !moves(text[i + run])) ++run;
+    std::uint8_t* cell = cells_.data() + CellOffset(cursor_column_, cursor_row_);
+    for (std::size_t k = 0; k < run; ++k) {
+      cell[2 * k] = static_cast<std::uint8_t>(text[i + k]);
+      cell[2 * k + 1] = attr;
+    }
+    // As many changes as WriteChar would count.
+    changes_ += 2 * run;
+    i += run;
+    cursor_column_ += static_cast<int>(run);
+    if (cursor_column_ > window_.right - 1) {
+      cursor_column_ = window_.left - 1;
+      NewLine(attr);
+    }
+  }
+}
+
 void Screen::ClearWindow(std::uint8_t attr) {
   for (int row = window_.top - 1; row < window_.bottom; ++row) BlankRow(row, window_.left - 1, attr);
   cursor_column_ = window_.left - 1;
