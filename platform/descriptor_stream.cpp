@@ -80,15 +80,25 @@ std::uint8_t DescriptorStream::Receive() {
   return byte;
 }
 
-void DescriptorStream::Send(std::uint8_t ch) {
-  if (write_fd_ < 0 || lost_) return;
+void DescriptorStream::Send(std::uint8_t ch) { SendBlock(std::span<const std::uint8_t>(&ch, 1)); }
+
+std::size_t DescriptorStream::HoldLimit() const {
   // On a slow line little is held here either: what is held when output
   // stops still reaches the caller, who has seen the rest on the local
   // screen already.
-  if (out_.size() >= std::min(queue_bound_.bound(), TransmitBuffer::kCapacity)) WriteOut(WriteGoal::kSome);
-  if (lost_) return;
-  (void)out_.Append(ch);
-  pacer_.Sent(1);
+  return std::min(queue_bound_.bound(), TransmitBuffer::kCapacity);
+}
+
+void DescriptorStream::SendBlock(std::span<const std::uint8_t> bytes) {
+  while (!bytes.empty()) {
+    if (write_fd_ < 0 || lost_) return;
+    if (out_.size() >= HoldLimit()) WriteOut(WriteGoal::kSome);
+    if (lost_) return;
+    const std::size_t piece = std::min(bytes.size(), HoldLimit() > out_.size() ? HoldLimit() - out_.size() : 1);
+    const std::size_t taken = out_.Append(bytes.first(piece));
+    pacer_.Sent(taken);
+    bytes = bytes.subspan(taken);
+  }
 }
 
 void DescriptorStream::Push() {

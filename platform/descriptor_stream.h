@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "platform/link_io.h"
@@ -47,6 +48,8 @@ class DescriptorStream {
   // Holds `ch`; a full buffer is first written out as far as the queue
   // below takes it, waiting for room when it takes nothing.
   void Send(std::uint8_t ch);
+  // Send for each byte, copied in pieces as large as there is room.
+  void SendBlock(std::span<const std::uint8_t> bytes);
   // Writes out everything held now (within the bounds); the next status
   // looks afresh at what is still under way.
   void Push();
@@ -77,6 +80,8 @@ class DescriptorStream {
   void WriteOut(WriteGoal goal);
   // How many more bytes the queue below may be given now.
   std::size_t QueueRoom();
+  // How much may be held here before it is written out.
+  std::size_t HoldLimit() const;
 
   int send_bound_ms_;
   int read_fd_ = -1;

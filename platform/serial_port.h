@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace tiva {
@@ -25,6 +26,10 @@ class SerialPort {
   // Queues one byte for the caller. It may be held back until Push; when
   // the queue is full, waits a bounded time for room, then drops carrier.
   virtual void Send(std::uint8_t ch) = 0;
+  // Send for each byte of `bytes`, in order. By default one at a time.
+  virtual void SendBlock(std::span<const std::uint8_t> bytes) {
+    for (const std::uint8_t ch : bytes) Send(ch);
+  }
   // Sends everything held back, now, waiting a bounded time for room (then
   // carrier is dropped). Whoever waits pushes first: a byte held back is
   // one the caller has not got.

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "platform/descriptor_stream.h"
@@ -42,6 +43,7 @@ class SocketLink : public SerialPort {
   void Deinit() override;
   std::uint16_t Status() override;
   void Send(std::uint8_t ch) override;
+  void SendBlock(std::span<const std::uint8_t> bytes) override { stream_.SendBlock(bytes); }
   void Push() override;
   void PushSoon() override { stream_.PushSoon(); }
   std::uint8_t Receive() override;

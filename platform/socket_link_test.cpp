@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -144,6 +145,33 @@ TEST(SocketLink, HoldsBytesUntilPushedOrFull) {
   EXPECT_EQ(block.substr(0, TransmitBuffer::kCapacity), c.PeerRead());
   link.Push();
   EXPECT_EQ(block.substr(TransmitBuffer::kCapacity), c.PeerRead());
+}
+
+TEST(SocketLink, BlocksArriveWholeAndInOrderWhateverTheirSize) {
+  Connection c;
+  std::string got;
+  std::thread caller([&c, &got] {
+    char buffer[4096];
+    for (ssize_t n = 0; (n = read(c.peer, buffer, sizeof buffer)) > 0;) got.append(buffer, static_cast<std::size_t>(n));
+  });
+  std::string expected;
+  {
+    SocketLink link(c.door, c.door);
+    ASSERT_EQ(kDriverReady, link.Init());
+    for (const std::size_t size : {0u, 1u, 100u, 4095u, 4096u, 4097u, 20000u}) {
+      std::string block;
+      for (std::size_t i = 0; i < size; ++i) block += static_cast<char>('a' + (expected.size() + i) % 26);
+      expected += block + ".";
+      link.SendBlock(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(block.data()), block.size()));
+      link.Send('.');
+    }
+    link.Deinit();
+  }
+  close(c.door);
+  c.door = -1;
+  caller.join();
+  EXPECT_EQ(expected.size(), got.size());
+  EXPECT_TRUE(expected == got);
 }
 
 TEST(SocketLink, PurgeDiscardsWhatIsHeld) {

@@ -3,9 +3,11 @@
 // write instead of one write per byte.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "platform/link_io.h"
 
@@ -25,6 +27,13 @@ class TransmitBuffer {
     if (full()) return false;
     bytes_[size_++] = byte;
     return true;
+  }
+  // Takes as many of `bytes` as there is room for; how many it took.
+  std::size_t Append(std::span<const std::uint8_t> bytes) {
+    const std::size_t taken = std::min(bytes.size(), kCapacity - size_);
+    std::copy_n(bytes.begin(), taken, bytes_.begin() + static_cast<std::ptrdiff_t>(size_));
+    size_ += taken;
+    return taken;
   }
   // Discards everything held.
   void Clear() { size_ = 0; }

@@ -1,6 +1,7 @@
 #include "kit/term/link.h"
 
 #include <algorithm>
+#include <span>
 
 #include "kit/core/multitasker.h"
 #include "kit/core/program_end.h"
@@ -68,7 +69,19 @@ void SendChar(DoorState& state, std::uint8_t ch) {
 }
 
 void SendText(DoorState& state, std::string_view text) {
-  for (const char ch : text) SendChar(state, static_cast<std::uint8_t>(ch));
+  if (state.link.RemoteOff || text.empty()) return;
+  // A hook may do anything between two characters, the carrier's end
+  // included.
+  if (state.link.SendHook) {
+    for (const char ch : text) SendChar(state, static_cast<std::uint8_t>(ch));
+    return;
+  }
+  // Without one, the carrier is asked once: a carrier lost in the middle
+  // of the text is the link's own doing, and it drops the rest itself.
+  if ((LinkStatus(state) & kStatusCarrier) == 0 || state.LocalMode) return;
+  SerialPort* port = PortOf(state);
+  if (port == nullptr) return;
+  port->SendBlock(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
 void PushOutput(DoorState& state) {

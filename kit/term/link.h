@@ -21,6 +21,8 @@ void CloseLink(DoorState& state);
 // Status word of the port (0 without one).
 std::uint16_t LinkStatus(DoorState& state);
 void SendChar(DoorState& state, std::uint8_t ch);
+// SendChar for each character; without a SendHook the link's status is
+// asked once for the whole text.
 void SendText(DoorState& state, std::string_view text);
 // Sends at once what the port still holds back of the characters sent
 // (a bounded wait). Every wait starts with it; nothing without a port.
