@@ -161,6 +161,17 @@ bool AvatarPassesOn(const DoorState& state, std::uint8_t ch) {
   return state.output.LocalEmulation.AvatarSeq.empty() && ch != kFf && ch != kCtrlV && ch != kCtrlY;
 }
 
+std::size_t AvatarPlainRun(const DoorState& state, std::string_view text) {
+  if (!state.output.LocalEmulation.AvatarSeq.empty()) return 0;
+  std::size_t plain = 0;
+  for (const char ch : text) {
+    const auto byte = static_cast<std::uint8_t>(ch);
+    if (byte == kFf || byte == kCtrlV || byte == kCtrlY) break;
+    ++plain;
+  }
+  return plain;
+}
+
 Text<> AvatarFilter(DoorState& state, std::uint8_t ch) {
   LocalEmulationState& emulation = state.output.LocalEmulation;
   AvatarCode& seq = emulation.AvatarSeq;

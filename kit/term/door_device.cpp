@@ -1,5 +1,7 @@
 #include "kit/term/door_device.h"
 
+#include <algorithm>
+#include <array>
 #include <memory>
 #include <string>
 
@@ -102,6 +104,8 @@ class StopLooks {
     due_ = false;
     return due;
   }
+  // Bytes that may be sent before the next look is due.
+  std::size_t BeforeNext() const { return due_ ? 0 : kStopLookBytes - sent_; }
   void Sent(std::size_t bytes) {
     sent_ += bytes;
     if (sent_ < kStopLookBytes) return;
@@ -129,7 +133,6 @@ Text<> Joined(DoorState& state, const Text<>& filtered) {
 }
 
 void ShowChar(DoorState& state, std::uint8_t ch, StopLooks& looks) {
-  if (OutputStopped(state)) return;
   // The character a stop key is found at is still shown.
   const bool stops_here = looks.Due() && CheckStopKey(state);
   // Mostly the character is no AVATAR code and its expansion alone is the
@@ -143,13 +146,68 @@ void ShowChar(DoorState& state, std::uint8_t ch, StopLooks& looks) {
   if (stops_here) PushOutput(state);
 }
 
+// How many of the first characters of `text` the AVATAR filter and the
+// expander both hand on as they are, doing nothing else: those go to the
+// caller in one step.
+std::size_t PassedOnRun(const DoorState& state, std::string_view text) {
+  const std::size_t plain = AvatarPlainRun(state, text);
+  if (plain == 0 || !state.output.ExpandCodeChar) return plain;
+  // An expander that cannot say which characters it leaves alone sees
+  // every one.
+  return state.output.PlainCodeRun ? state.output.PlainCodeRun(text.substr(0, plain)) : 0;
+}
+
+// The local screen's part of a run: plain characters in one step, escape
+// sequences through the interpreter.
+void ShowLocally(DoorState& state, std::string_view text) {
+  while (!text.empty()) {
+    const std::size_t plain = LocalPlainRun(state, text);
+    if (plain == 0) {
+      LocalChar(state, Byte(text.front()));
+      text.remove_prefix(1);
+      continue;
+    }
+    LocalRun(state, text.substr(0, plain));
+    text.remove_prefix(plain);
+  }
+}
+
+void ShowChunk(DoorState& state, std::string_view chunk) {
+  StopLooks looks;
+  while (!chunk.empty() && !OutputStopped(state)) {
+    const std::size_t before_look = looks.BeforeNext();
+    const std::size_t run = before_look == 0 ? 0 : PassedOnRun(state, chunk.substr(0, before_look));
+    if (run == 0) {
+      ShowChar(state, Byte(chunk.front()), looks);
+      chunk.remove_prefix(1);
+      continue;
+    }
+    // Neither the AVATAR filter nor the expander looks at what the local
+    // screen does with the run, so the caller may have all of it first.
+    const std::string_view passed = chunk.substr(0, run);
+    SendText(state, passed);
+    ShowLocally(state, passed);
+    looks.Sent(run);
+    chunk.remove_prefix(run);
+  }
+}
+
 }  // namespace
 
 void DoorDevice::Write(std::string_view text) {
   // A write made from inside the pipeline may change what `text` points
   // at (an AVATAR code buffer, a key buffer); the characters are the ones
-  // the statement was given.
-  const std::string copy(text);
+  // the statement was given. Most statements are copied without the heap.
+  std::array<char, kDeviceBufferSize * 2> small{};
+  std::string large;
+  std::string_view copy;
+  if (text.size() <= small.size()) {
+    std::copy(text.begin(), text.end(), small.begin());
+    copy = std::string_view(small.data(), text.size());
+  } else {
+    large.assign(text);
+    copy = large;
+  }
   for (const char ch : copy) {
     buffer_[position_++] = ch;
     if (position_ == buffer_.size()) Transfer();
@@ -174,8 +232,7 @@ void FlushOutput(DoorDevice& device) {
   // Centring comes before the stop check, so stopped output still moves
   // the cursor.
   CentreLine(state, pending.view());
-  StopLooks looks;
-  for (const char ch : pending.view()) ShowChar(state, Byte(ch), looks);
+  ShowChunk(state, pending.view());
   // The caller gets each statement as it is written, not when the link's
   // buffer happens to fill (though a statement right after another may
   // travel with the next).

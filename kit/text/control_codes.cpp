@@ -14,6 +14,7 @@
 #include "kit/text/display_file.h"
 #include "kit/text/language.h"
 #include "kit/text/stop_keys.h"
+#include "kit/util/code_chars.h"
 #include "kit/util/text_utils.h"
 #include "platform/control_chars.h"
 
@@ -161,6 +162,28 @@ Text<> Expand(CodeContext& context, std::uint8_t ch) {
   return SingleControlChar(context, ch);
 }
 
+// The single characters SingleControlChar acts on.
+bool IsSingleControlCode(char ch) {
+  switch (static_cast<std::uint8_t>(ch)) {
+    case kCtrlA:
+    case kCtrlF:
+    case kBell:
+    case kCtrlK:
+    case kFf:
+    case kCtrlW:
+    case kCtrlX:
+    case kCtrlZ:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool CodeUnderWay(const ControlCodeState& codes) {
+  return !codes.FileNameBuffer.empty() || !codes.CommandBuffer.empty() || !codes.HexColourBuffer.empty() ||
+         !codes.PromptNumberBuffer.empty() || codes.CtrlKPending || codes.CtrlFPending;
+}
+
 // The options and the restriction of `codes`, with no code under way.
 ControlCodeState CleanStart(const ControlCodeState& codes) {
   ControlCodeState clean;
@@ -186,11 +209,26 @@ Text<> MeasureCodeChar(DoorState& state, std::uint8_t code, std::uint8_t ch) {
   return inserted;
 }
 
+std::size_t PlainCodeRun(const DoorState& state, std::string_view text) {
+  const ControlCodeState& codes = state.text.Codes;
+  // The same order as Expand: a backtick code first, then the others.
+  if (codes.BacktickCodes && !codes.CodeBuffer.empty()) return 0;
+  if (codes.ControlCodes && CodeUnderWay(codes)) return 0;
+  std::size_t plain = 0;
+  for (const char ch : text) {
+    if (codes.BacktickCodes && ch == kBacktick) break;
+    if (codes.ControlCodes && IsSingleControlCode(ch)) break;
+    ++plain;
+  }
+  return plain;
+}
+
 void InstallControlCodes(DoorState& state) {
   state.output.ExpandCodeChar = [&state](std::uint8_t ch) { return ExpandCodeChar(state, ch); };
   state.output.MeasureCodeChar = [&state](std::uint8_t code, std::uint8_t ch) {
     return MeasureCodeChar(state, code, ch);
   };
+  state.output.PlainCodeRun = [&state](std::string_view text) { return PlainCodeRun(state, text); };
 }
 
 RestrictedCodes::RestrictedCodes(DoorState& state) : state_(state), saved_(state.text.Codes) {
