@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -96,8 +97,16 @@ double CatToSocket(const std::string& path, std::size_t size) {
   return std::chrono::duration<double>(drain.Last() - start).count();
 }
 
+// The processor time this thread has used, in seconds.
+double ThreadCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
 struct Shown {
   bool ok = false;
+  double call_cpu_seconds = 0;   // the door's own work in it
   double call_seconds = 0;       // DisplayFile, from its call to its return
   double at_caller_seconds = 0;  // from the call to the last byte at the caller
 };
@@ -115,6 +124,7 @@ Shown ShowThroughDoor(benchmark::State& state, const std::string& path, std::siz
   Drain drain(door.CallerEnd());
   Shown shown;
   const auto start = std::chrono::steady_clock::now();
+  const double cpu_start = ThreadCpuSeconds();
   std::uint8_t result = kDisplayNotFound;
   try {
     result = DisplayFile(door.state(), path, " ", Paging::kOff);
@@ -124,6 +134,7 @@ Shown ShowThroughDoor(benchmark::State& state, const std::string& path, std::siz
   }
   // The display ends once the modem (the socket) has sent it all.
   shown.call_seconds = Seconds(start);
+  shown.call_cpu_seconds = ThreadCpuSeconds() - cpu_start;
   door.HangUp();
   const std::uint64_t received = drain.Finish();
   if (result != kDisplayShown || received != size) {
@@ -160,6 +171,7 @@ void BM_DisplayFileAgainstPlainCopy(benchmark::State& state) {
     state.counters["plain_ms"] = plain_seconds * 1e3;
     state.counters["display_ms"] = shown.at_caller_seconds * 1e3;
     state.counters["call_ms"] = shown.call_seconds * 1e3;
+    state.counters["call_cpu_ms"] = shown.call_cpu_seconds * 1e3;
     state.counters["x_slower_than_cat"] = shown.at_caller_seconds / cat_seconds;
     state.counters["x_slower_than_plain"] = shown.at_caller_seconds / plain_seconds;
   }

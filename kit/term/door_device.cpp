@@ -208,8 +208,11 @@ void DoorDevice::Write(std::string_view text) {
     large.assign(text);
     copy = large;
   }
-  for (const char ch : copy) {
-    buffer_[position_++] = ch;
+  while (!copy.empty()) {
+    const std::size_t piece = std::min(copy.size(), buffer_.size() - position_);
+    std::copy_n(copy.begin(), piece, buffer_.begin() + static_cast<std::ptrdiff_t>(position_));
+    position_ += piece;
+    copy.remove_prefix(piece);
     if (position_ == buffer_.size()) Transfer();
   }
   Transfer();

@@ -1,5 +1,6 @@
 #include "kit/text/control_codes.h"
 
+#include <array>
 #include <optional>
 #include <string_view>
 
@@ -163,7 +164,7 @@ Text<> Expand(CodeContext& context, std::uint8_t ch) {
 }
 
 // The single characters SingleControlChar acts on.
-bool IsSingleControlCode(char ch) {
+constexpr bool IsSingleControlCode(char ch) {
   switch (static_cast<std::uint8_t>(ch)) {
     case kCtrlA:
     case kCtrlF:
@@ -194,6 +195,19 @@ ControlCodeState CleanStart(const ControlCodeState& codes) {
   return clean;
 }
 
+// For each pair of options, the characters that start a code.
+using CodeStarts = std::array<bool, 256>;
+constexpr CodeStarts StartsOfCodes(bool backtick_codes, bool control_codes) {
+  CodeStarts starts{};
+  for (int ch = 0; ch < 256; ++ch) {
+    const char c = static_cast<char>(ch);
+    starts[ch] = (backtick_codes && c == kBacktick) || (control_codes && IsSingleControlCode(c));
+  }
+  return starts;
+}
+constexpr std::array<CodeStarts, 4> kCodeStarts = {StartsOfCodes(false, false), StartsOfCodes(false, true),
+                                                   StartsOfCodes(true, false), StartsOfCodes(true, true)};
+
 }  // namespace
 
 Text<> ExpandCodeChar(DoorState& state, std::uint8_t ch) {
@@ -214,12 +228,9 @@ std::size_t PlainCodeRun(const DoorState& state, std::string_view text) {
   // The same order as Expand: a backtick code first, then the others.
   if (codes.BacktickCodes && !codes.CodeBuffer.empty()) return 0;
   if (codes.ControlCodes && CodeUnderWay(codes)) return 0;
+  const CodeStarts& starts = kCodeStarts[(codes.BacktickCodes ? 2 : 0) + (codes.ControlCodes ? 1 : 0)];
   std::size_t plain = 0;
-  for (const char ch : text) {
-    if (codes.BacktickCodes && ch == kBacktick) break;
-    if (codes.ControlCodes && IsSingleControlCode(ch)) break;
-    ++plain;
-  }
+  while (plain < text.size() && !starts[static_cast<std::uint8_t>(text[plain])]) ++plain;
   return plain;
 }
 
