@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -119,6 +120,18 @@ TEST_F(TelnetOverSocket, DoublesIacOnOutput) {
   EXPECT_EQ("", PeerRead()) << "data waits for the push";
   link->Push();
   EXPECT_EQ("a\xff\xff", PeerRead());
+}
+
+TEST_F(TelnetOverSocket, ABlockIsEncodedAsByteByByte) {
+  ASSERT_EQ(kDriverReady, link->Init());
+  (void)PeerRead();
+  const std::string_view block = "ab\xff\xff"
+                                 "cd\xff"sv;
+  link->SendBlock(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(block.data()), block.size()));
+  link->Push();
+  EXPECT_EQ("ab\xff\xff\xff\xff"
+            "cd\xff\xff",
+            PeerRead());
 }
 
 TEST_F(TelnetOverSocket, CarrierAndHangUpAreTheByteLinks) {
