@@ -41,6 +41,9 @@ class Clock {
   virtual DateTime Now() = 0;
   // Milliseconds until the tick count next changes (at least 1).
   virtual int MillisecondsToNextTick() = 0;
+  // Milliseconds until the count has moved on `ticks` times (1 is the next
+  // tick), or until midnight if that comes first; at least 1.
+  virtual int MillisecondsToTicksAhead(std::uint32_t ticks) = 0;
   // Milliseconds from an arbitrary start, never going back (not even at
   // midnight or when the system time is set): for waits shorter than a tick.
   virtual std::int64_t MonotonicMilliseconds() = 0;

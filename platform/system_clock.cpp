@@ -39,9 +39,12 @@ std::int64_t NanosecondOfTickAfter(std::uint32_t ticks) {
   return first * kNanosecondsPerHundredth;
 }
 
-int MillisecondsToNextTickAtNanosecond(std::int64_t of_day) {
+int MillisecondsToTicksAheadAtNanosecond(std::int64_t of_day, std::uint32_t ahead) {
   const std::uint32_t ticks = TicksAtHundredth(of_day / kNanosecondsPerHundredth);
-  const std::int64_t left = NanosecondOfTickAfter(ticks) - of_day;
+  // Past the day's last tick the count starts again at midnight, which
+  // NanosecondOfTickAfter gives for any count from the last one on.
+  const std::uint32_t target = ahead < 1 ? ticks : ticks + ahead - 1;
+  const std::int64_t left = NanosecondOfTickAfter(target >= kTicksPerDay ? kTicksPerDay - 1 : target) - of_day;
   const std::int64_t ms = (left + kNanosecondsPerMillisecond - 1) / kNanosecondsPerMillisecond;
   return ms < 1 ? 1 : static_cast<int>(ms);
 }
@@ -77,7 +80,11 @@ TimeOfDay TimeOfDayOf(const LocalNow& now) {
 std::uint32_t TicksAt(const TimeOfDay& time) { return TicksAtHundredth(HundredthsOfDay(time)); }
 
 int MillisecondsToNextTickAt(const TimeOfDay& time) {
-  return MillisecondsToNextTickAtNanosecond(NanosecondsOfDay(time));
+  return MillisecondsToTicksAheadAtNanosecond(NanosecondsOfDay(time), 1);
+}
+
+int MillisecondsToTicksAheadAt(const TimeOfDay& time, std::uint32_t ticks) {
+  return MillisecondsToTicksAheadAtNanosecond(NanosecondsOfDay(time), ticks);
 }
 
 std::int64_t SystemClock::NanosecondOfDay(std::int64_t monotonic_ns) {
@@ -110,8 +117,10 @@ DateTime SystemClock::Now() {
   return result;
 }
 
-int SystemClock::MillisecondsToNextTick() {
-  return MillisecondsToNextTickAtNanosecond(NanosecondOfDay(Nanoseconds(CLOCK_MONOTONIC)));
+int SystemClock::MillisecondsToNextTick() { return MillisecondsToTicksAhead(1); }
+
+int SystemClock::MillisecondsToTicksAhead(std::uint32_t ticks) {
+  return MillisecondsToTicksAheadAtNanosecond(NanosecondOfDay(Nanoseconds(CLOCK_MONOTONIC)), ticks);
 }
 
 std::int64_t SystemClock::MonotonicMilliseconds() { return Nanoseconds(CLOCK_MONOTONIC) / kNanosecondsPerMillisecond; }

@@ -22,6 +22,10 @@ std::uint32_t TicksAt(const TimeOfDay& time);
 // is 0 at midnight); at least 1.
 int MillisecondsToNextTickAt(const TimeOfDay& time);
 
+// Milliseconds from `time` until TicksAt has moved on `ticks` times, or
+// until midnight if that comes first; at least 1.
+int MillisecondsToTicksAheadAt(const TimeOfDay& time, std::uint32_t ticks);
+
 // The date and time from CLOCK_REALTIME in the local zone, so the count
 // starts again at local midnight and follows changes of the system time
 // and zone. The tick count is read on every key poll, so it costs little:
@@ -37,6 +41,7 @@ class SystemClock : public Clock {
   std::uint32_t Ticks() override;
   DateTime Now() override;
   int MillisecondsToNextTick() override;
+  int MillisecondsToTicksAhead(std::uint32_t ticks) override;
   // From CLOCK_MONOTONIC.
   std::int64_t MonotonicMilliseconds() override;
 

@@ -69,6 +69,24 @@ TEST(SystemClockTest, WaitingTheGivenTimeAlwaysSeesTheNextTick) {
   }
 }
 
+TEST(SystemClockTest, WaitingSeveralTicksAheadEndsOnTheLastOfThemOrAtMidnight) {
+  constexpr std::int64_t kDayMs = 24 * 3600 * 1000;
+  for (const std::uint32_t ahead : {1u, 2u, 18u, 1093u}) {
+    for (const std::int64_t start : {std::int64_t{0}, std::int64_t{43'200'000}, kDayMs - 70'000}) {
+      for (std::int64_t ms = start; ms < start + 200; ms += 7) {
+        const TimeOfDay now = AtMilliseconds(ms);
+        const int wait = MillisecondsToTicksAheadAt(now, ahead);
+        const std::uint32_t to_midnight = kTicksPerDay - TicksAt(now);
+        const std::uint32_t moved = ahead < to_midnight ? ahead : to_midnight;
+        ASSERT_EQ((TicksAt(now) + moved) % kTicksPerDay, TicksAt(AtMilliseconds((ms + wait) % kDayMs)))
+            << ahead << " ahead at " << ms << " ms";
+        ASSERT_EQ((TicksAt(now) + moved - 1) % kTicksPerDay, TicksAt(AtMilliseconds((ms + wait - 1) % kDayMs)))
+            << "not a millisecond late: " << ahead << " ahead at " << ms << " ms";
+      }
+    }
+  }
+}
+
 TEST(SystemClockTest, ReadsTheHostClock) {
   SystemClock clock;
   const DateTime before = clock.Now();

@@ -1,5 +1,6 @@
 #include "kit/call/call_monitor.h"
 
+#include <algorithm>
 #include <string>
 
 #include "kit/call/status_line.h"
@@ -108,6 +109,30 @@ void CountTicks(DoorState& state) {
     if (!state.call.TimeFrozen) monitor.MinuteTicks = static_cast<std::uint16_t>(monitor.MinuteTicks + ticks);
   }
   monitor.LastTick = now;
+}
+
+std::uint32_t TicksToNextEvent(DoorState& state) {
+  constexpr std::uint32_t kNothingDue = kTicksPerDay;
+  if (!state.DoorStarted || state.Exiting) return kNothingDue;
+  const CallMonitorState& monitor = state.call.Monitor;
+  const auto now = static_cast<std::int32_t>(state.platform.clock->Ticks());
+  // Ticks the next run will add to the counts before it looks at them.
+  const std::int32_t uncounted = now > monitor.LastTick && monitor.LastTick > 0 ? now - monitor.LastTick : 0;
+  const auto left_after = [uncounted](std::int32_t due_in) -> std::uint32_t {
+    return due_in - uncounted < 1 ? 1 : static_cast<std::uint32_t>(due_in - uncounted);
+  };
+  std::uint32_t due = kTicksPerDay - 1 - static_cast<std::uint32_t>(now);
+  if (!state.call.TimeFrozen) due = std::min(due, left_after(kTicksPerMinute - monitor.MinuteTicks));
+  if (state.keys.InactivityEnabled) {
+    // The check acts once more than a minute has gone since its mark.
+    const auto idle = static_cast<std::uint16_t>(monitor.IdleTicks - monitor.IdleMark);
+    due = std::min(due, left_after(kTicksPerMinute + 1 - idle));
+  }
+  if (state.files.ExitInfo.StatusPage() == kStatusPageClock) {
+    const std::int32_t since_drawn = now - monitor.ClockMark;
+    due = std::min<std::uint32_t>(due, since_drawn < 0 ? 1 : std::max(1, kTicksPerMinute + 1 - since_drawn));
+  }
+  return std::max<std::uint32_t>(due, 1);
 }
 
 void CallMonitor(DoorState& state) {

@@ -28,6 +28,13 @@ void CallMonitor(DoorState& state);
 // count went back (midnight), only note the count.
 void CountTicks(DoorState& state);
 
+// Ticks from now until a run of the monitor next has work that the clock
+// alone brings: a whole minute to count, the inactivity check, page 4's
+// clock; the last tick before midnight at the latest, since a run across
+// midnight only notes the count. At least 1; far more when nothing is
+// due, or before the door has started.
+std::uint32_t TicksToNextEvent(DoorState& state);
+
 // Gives (`minutes` > 0) or takes (< 0) call time one minute at a time,
 // running the monitor after each step. Never ends the call itself: time
 // taken down to 0 is acted on when the next minute passes.

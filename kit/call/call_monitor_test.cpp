@@ -269,5 +269,73 @@ TEST_F(CallMonitorTest, TheHooksOutputCanPollWithoutCountingTheMinuteTwice) {
   EXPECT_EQ(seen, std::vector<std::uint16_t>{59});
 }
 
+TEST_F(CallMonitorTest, TheNextEventIsTheNearestOfWhatTheClockBrings) {
+  struct Case {
+    const char* what;
+    bool started;
+    bool frozen;
+    bool inactivity;
+    std::uint8_t page;
+    std::uint16_t minute_ticks;
+    std::uint16_t idle_ticks;
+    std::uint32_t uncounted;
+    std::uint32_t expected;
+  };
+  constexpr std::uint32_t kToLastTick = 0;  // however far the day's last tick is
+  const Case cases[] = {
+      {"the next minute", true, false, false, 1, 1000, 0, 0, 92},
+      {"a minute just counted", true, false, false, 1, 0, 0, 0, 1092},
+      {"ticks not yet counted bring it nearer", true, false, false, 1, 1000, 0, 30, 62},
+      {"overdue", true, false, false, 1, 1000, 0, 200, 1},
+      {"the inactivity check", true, true, true, 1, 0, 1090, 0, 3},
+      {"the inactivity check before the minute", true, false, true, 1, 1000, 1090, 0, 3},
+      {"nothing but midnight", true, true, false, 1, 0, 0, 0, kToLastTick},
+      {"before the door started", false, false, true, 4, 1000, 1090, 0, kTicksPerDay},
+  };
+  for (const Case& c : cases) {
+    state.DoorStarted = c.started;
+    state.call.TimeFrozen = c.frozen;
+    state.keys.InactivityEnabled = c.inactivity;
+    state.files.ExitInfo.SetStatusPage(c.page);
+    state.call.Monitor.MinuteTicks = c.minute_ticks;
+    state.call.Monitor.IdleTicks = c.idle_ticks;
+    state.call.Monitor.IdleMark = 0;
+    state.call.Monitor.LastTick = static_cast<std::int32_t>(t.clock.Ticks());
+    t.clock.Advance(c.uncounted);
+    const std::uint32_t expected = c.expected == kToLastTick ? kTicksPerDay - 1 - t.clock.Ticks() : c.expected;
+    EXPECT_EQ(TicksToNextEvent(state), expected) << c.what;
+    state.call.Monitor.LastTick = static_cast<std::int32_t>(t.clock.Ticks());
+  }
+}
+
+TEST_F(CallMonitorTest, SleepingUntilEachNextEventCountsEveryMinuteOnItsTick) {
+  // Page 4's clock is due at its own times, between the minutes. (The
+  // inactivity check belongs to the key poll, which this test leaves out.)
+  state.keys.InactivityEnabled = false;
+  state.files.ExitInfo.SetStatusPage(4);
+  EXPECT_EQ(RunAfter(0), -1);
+  std::uint32_t slept = 0;
+  std::uint16_t left = state.files.ExitInfo.MinutesLeft();
+  std::int32_t clock_mark = state.call.Monitor.ClockMark;
+  int wakes = 0;
+  while (slept < 5 * kTicksPerMinute) {
+    const std::uint32_t ticks = TicksToNextEvent(state);
+    ASSERT_GE(ticks, 1u);
+    slept += ticks;
+    ++wakes;
+    ASSERT_EQ(RunAfter(ticks), -1);
+    if (state.files.ExitInfo.MinutesLeft() != left) {
+      EXPECT_EQ(slept % kTicksPerMinute, 0u) << "a minute counted late, at " << slept;
+      left = state.files.ExitInfo.MinutesLeft();
+    }
+    if (state.call.Monitor.ClockMark != clock_mark) {
+      EXPECT_EQ(state.call.Monitor.ClockMark - clock_mark, kTicksPerMinute + 1) << "the clock redrawn late";
+      clock_mark = state.call.Monitor.ClockMark;
+    }
+  }
+  EXPECT_EQ(state.files.ExitInfo.MinutesLeft(), 60 - slept / kTicksPerMinute);
+  EXPECT_LE(wakes, 12) << "one wake per minute and one per clock redraw";
+}
+
 }  // namespace
 }  // namespace tiva

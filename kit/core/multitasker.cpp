@@ -1,5 +1,6 @@
 #include "kit/core/multitasker.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace tiva {
@@ -52,6 +53,14 @@ void ReleaseTimeSlice(DoorState& state) {
   Sleep(state, WakeOn::kAnyInput, state.platform.clock->MillisecondsToNextTick());
 }
 
+void IdleUntilDue(DoorState& state, std::uint32_t ticks_at_most) {
+  if (!state.MultitaskerPresent) return;
+  std::uint32_t ticks = std::min(ticks_at_most, kLongestIdleTicks);
+  if (state.call.TicksToNextEventHook) ticks = std::min(ticks, state.call.TicksToNextEventHook());
+  // Input and hang-ups wake the sleep early; time is all it waits for.
+  Sleep(state, WakeOn::kAnyInput, state.platform.clock->MillisecondsToTicksAhead(std::max<std::uint32_t>(ticks, 1)));
+}
+
 void WaitTicks(DoorState& state, std::uint32_t ticks, WakeOn wake_on, const std::function<void()>& between) {
   Clock& clock = *state.platform.clock;
   const std::uint32_t start = clock.Ticks();
@@ -59,8 +68,10 @@ void WaitTicks(DoorState& state, std::uint32_t ticks, WakeOn wake_on, const std:
   // starts again at 0) still ends on time.
   while (TicksBetween(start, clock.Ticks()) < ticks) {
     if (between) between();
+    const std::uint32_t passed = TicksBetween(start, clock.Ticks());
+    if (passed >= ticks) return;
     if (wake_on == WakeOn::kAnyInput) {
-      ReleaseTimeSlice(state);
+      IdleUntilDue(state, ticks - passed);
     } else {
       Sleep(state, wake_on, clock.MillisecondsToNextTick());
     }

@@ -39,9 +39,19 @@ void Sleep(DoorState& state, WakeOn wake_on, int timeout_ms);
 // the latest. Without one: nothing.
 void ReleaseTimeSlice(DoorState& state);
 
+// The longest an idle wait sleeps when nothing is due sooner: about a
+// second, so whatever is looked at only on waking is never far behind.
+inline constexpr std::uint32_t kLongestIdleTicks = 18;
+
+// An idle wait's sleep: on any input, for `ticks_at_most` ticks at the
+// most (and kLongestIdleTicks), ending sooner when the call monitor has
+// something due. Without a multitasker: nothing.
+void IdleUntilDue(DoorState& state, std::uint32_t ticks_at_most = kLongestIdleTicks);
+
 // Waits until `ticks` timer ticks have passed (counted across midnight),
 // running `between` (when given) before each sleep. With kAnyInput each
-// sleep is a ReleaseTimeSlice; otherwise a Sleep to the next tick.
+// sleep is an IdleUntilDue for the ticks still to go; otherwise a Sleep to
+// the next tick.
 void WaitTicks(DoorState& state, std::uint32_t ticks, WakeOn wake_on, const std::function<void()>& between = {});
 
 // Sleeps until `ms` milliseconds have passed on the monotonic clock; only

@@ -114,8 +114,9 @@ TEST_F(TickWaitTest, WaitsWholeTicksAcrossMidnightAndRunsBetweenEachSleep) {
   int between = 0;
   WaitTicks(state_, 5, WakeOn::kAnyInput, [&] { ++between; });
   EXPECT_EQ(test_.clock.Ticks(), 3u) << "the count starts again at midnight and the wait still ends";
-  EXPECT_EQ(between, 5);
-  EXPECT_EQ(test_.waiter.calls.size(), 5u);
+  // One sleep to midnight and one for the rest; no wait sleeps past midnight.
+  EXPECT_EQ(between, 2);
+  EXPECT_EQ(test_.waiter.calls.size(), 2u);
 }
 
 TEST_F(TickWaitTest, AClockOnlyWaitSleepsEvenWithoutAMultitaskerAndIgnoresKeys) {

@@ -218,7 +218,7 @@ std::uint8_t WaitLocalKeyBeforeStart(DoorState& state) {
   while (!keyboard.KeyWaiting()) {
     // Nothing else would ever end this wait once the host asked to stop.
     if (state.platform.hangup_requested()) Halt(0);
-    ReleaseTimeSlice(state);
+    IdleUntilDue(state);
   }
   const Key key = keyboard.ReadKey();
   if (key.Extended()) state.keys.PendingLocalScan = key.scan;
@@ -245,7 +245,7 @@ bool PollKeys(DoorState& state) {
 
 std::uint8_t WaitKey(DoorState& state) {
   if (!state.DoorStarted) return WaitLocalKeyBeforeStart(state);
-  while (!PollKeys(state)) ReleaseTimeSlice(state);
+  while (!PollKeys(state)) IdleUntilDue(state);
   const bool remote = (state.keys.RemotePairPending && !state.keys.RemoteKeys.empty()) || state.keys.LocalKeys.empty();
   if (remote) {
     state.keys.RemotePairPending = false;

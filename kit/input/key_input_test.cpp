@@ -381,26 +381,52 @@ TEST_F(KeyInputTest, ABufferAtItsLimitIsNotRead) {
   EXPECT_EQ(t.serial.incoming, "x");
 }
 
-TEST_F(KeyInputTest, PauseWaitsWholeTicks) {
+TEST_F(KeyInputTest, PauseWaitsWholeTicksInAsFewSleepsAsItCan) {
   struct Case {
     std::uint16_t ms;
-    std::size_t ticks;
+    std::uint32_t ticks;
+    std::size_t sleeps;
   };
-  const Case cases[] = {{0, 0}, {27, 0}, {28, 1}, {82, 1}, {83, 2}, {100, 2}, {1000, 18}, {65535, 0}};
+  // Nothing is due meanwhile but the pause's own end, so it sleeps about a
+  // second at a time.
+  const Case cases[] = {{0, 0, 0},    {27, 0, 0},  {28, 1, 1},   {82, 1, 1},     {83, 2, 1},
+                        {100, 2, 1},  {1000, 18, 1}, {1001, 18, 1}, {5000, 91, 6}, {65535, 0, 0}};
   for (const Case& c : cases) {
     t.waiter.calls.clear();
     const std::uint32_t start = t.clock.Ticks();
     PauseMs(state, c.ms);
-    EXPECT_EQ(t.waiter.calls.size(), c.ticks) << c.ms << " ms";
+    EXPECT_EQ(t.waiter.calls.size(), c.sleeps) << c.ms << " ms";
     EXPECT_EQ(t.clock.Ticks() - start, c.ticks) << c.ms << " ms";
   }
 }
 
 TEST_F(KeyInputTest, PauseAcrossMidnightEndsOnTime) {
   t.clock.Set(DateTime{2026, 12, 21, 1, 23, 59, 59, 90});
+  const std::int64_t start = t.clock.MonotonicMilliseconds();
   PauseMs(state, 1000);
-  EXPECT_EQ(t.waiter.calls.size(), 18u);
   EXPECT_EQ(t.clock.Now().day, 22);
+  EXPECT_EQ(t.clock.MonotonicMilliseconds() - start, 18 * FakeClock::kMillisecondsPerTick);
+}
+
+TEST_F(KeyInputTest, AnIdleKeyWaitWakesForTheInactivityCheckOnTheTickItIsDue) {
+  std::vector<std::uint32_t> checked_at;
+  const std::uint32_t start = t.clock.Ticks();
+  state.keys.InactivityHook = [&](std::uint16_t) {
+    checked_at.push_back(t.clock.Ticks() - start);
+    return false;
+  };
+  on_wait = [&] {
+    if (checked_at.size() == 2) t.keyboard.Type("k");
+  };
+  PollKeys(state);
+  EXPECT_EQ(WaitKey(state), 'k');
+  // The check acts once more than a whole minute has gone.
+  EXPECT_EQ(checked_at, (std::vector<std::uint32_t>{1093, 2186}));
+  // About one sleep a second, not one a tick.
+  EXPECT_LE(t.waiter.calls.size(), 2186 / kLongestIdleTicks + 5);
+  for (const FakeWaiter::Call& call : t.waiter.calls) {
+    EXPECT_LE(call.timeout_ms, static_cast<int>(kLongestIdleTicks) * FakeClock::kMillisecondsPerTick);
+  }
 }
 
 TEST_F(KeyInputTest, PauseSleepsUntilTheNextTickOrInput) {
@@ -425,7 +451,7 @@ TEST_F(KeyInputTest, KeysTypedDuringAPauseStayBuffered) {
   on_wait = [&] {
     if (t.waiter.calls.size() == 1) t.keyboard.Type("y");
   };
-  PauseMs(state, 200);
+  PauseMs(state, 2000);
   EXPECT_EQ(state.keys.LocalKeys.view(), "y");
   EXPECT_TRUE(PollKeys(state));
   EXPECT_EQ(WaitKey(state), 'y');

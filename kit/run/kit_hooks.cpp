@@ -1,5 +1,6 @@
 #include "kit/run/kit_hooks.h"
 
+#include "kit/call/call_monitor.h"
 #include "kit/call/status_line.h"
 #include "kit/input/key_input.h"
 #include "kit/node/system_log.h"
@@ -15,6 +16,7 @@ void InstallKitHooks(DoorState& state) {
   state.output.NodeMessageHook = [&state] { ShowNodeMessages(state); };
   state.output.StatusPageHook = [&state](std::uint8_t page) { ShowStatusPage(state, page); };
   state.text.PromptHook = [&state](std::uint16_t number) { return GetPrompt(state, number); };
+  state.call.TicksToNextEventHook = [&state] { return TicksToNextEvent(state); };
   state.LogHook = [&state](std::string_view text) { LogLine(state, text); };
 }
 

@@ -299,10 +299,12 @@ TEST_F(LinkTest, ClearOutputBreaksOnlyWhenModemRaAsks) {
   state.files.ModemRa.SetSendBreak(1);
   std::string break_per_wait;
   t.waiter.on_wait = [&] { break_per_wait += t.serial.break_on ? '1' : '0'; };
+  const std::uint32_t start = t.clock.Ticks();
   ClearOutput(state);
   EXPECT_EQ((std::vector<std::string>{"PurgeOutput", "SetBreak(1)", "SetBreak(0)"}), t.serial.calls);
-  // 250 ms on and 250 ms off, five ticks each.
-  EXPECT_EQ("1111100000", break_per_wait);
+  // 250 ms on and 250 ms off, five ticks each, each one sleep.
+  EXPECT_EQ("10", break_per_wait);
+  EXPECT_EQ(t.clock.Ticks() - start, 10u);
   EXPECT_FALSE(t.serial.break_on);
 }
 

@@ -57,7 +57,7 @@ TEST_F(ControlCodesTest, CtrlWPausesASecondWithPollsGoingOn) {
   const int polls_before = door.polls;
   door.Feed("\x17");
   EXPECT_GE(door.t.clock.Ticks() - before, PauseTicks(1000));
-  EXPECT_GT(door.polls - polls_before, 10);
+  EXPECT_GE(door.polls - polls_before, 1);
   EXPECT_EQ(door.TakeSent(), "");
 }
 

@@ -38,7 +38,7 @@ bool StopKeyPressed(DoorState& state) {
 }
 
 std::uint8_t WaitStopKey(DoorState& state) {
-  while (!StopKeyPressed(state)) ReleaseTimeSlice(state);
+  while (!StopKeyPressed(state)) IdleUntilDue(state);
   const std::uint8_t key = WaitKey(state);
   // What the modem still holds would go on scrolling past the caller.
   if (!state.LocalMode) ClearOutput(state);

@@ -1,5 +1,6 @@
 #include "platform/testing/fake_clock.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tiva {
@@ -60,6 +61,13 @@ void FakeClock::AdvanceMilliseconds(std::int64_t ms) {
   const std::int64_t into_tick = into_tick_ms_ + ms;
   into_tick_ms_ = static_cast<int>(into_tick % kMillisecondsPerTick);
   AdvanceTicks(static_cast<std::uint32_t>(into_tick / kMillisecondsPerTick));
+}
+
+int FakeClock::MillisecondsToTicksAhead(std::uint32_t ticks) {
+  // Midnight, when the count starts again, comes first if it is nearer.
+  const std::uint32_t to_midnight = kTicksPerDay - ticks_;
+  const std::uint32_t ahead = std::max<std::uint32_t>(1, std::min(ticks, to_midnight));
+  return MillisecondsToNextTick() + static_cast<int>(ahead - 1) * kMillisecondsPerTick;
 }
 
 void FakeClock::AdvanceTicks(std::uint32_t ticks) {

@@ -27,6 +27,7 @@ class FakeClock : public Clock {
   std::uint32_t Ticks() override { return ticks_; }
   DateTime Now() override { return now_; }
   int MillisecondsToNextTick() override { return kMillisecondsPerTick - into_tick_ms_; }
+  int MillisecondsToTicksAhead(std::uint32_t ticks) override;
   std::int64_t MonotonicMilliseconds() override { return monotonic_ms_; }
 
   static constexpr int kMillisecondsPerTick = 55;
