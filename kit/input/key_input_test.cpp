@@ -389,8 +389,8 @@ TEST_F(KeyInputTest, PauseWaitsWholeTicksInAsFewSleepsAsItCan) {
   };
   // Nothing is due meanwhile but the pause's own end, so it sleeps about a
   // second at a time.
-  const Case cases[] = {{0, 0, 0},    {27, 0, 0},  {28, 1, 1},   {82, 1, 1},     {83, 2, 1},
-                        {100, 2, 1},  {1000, 18, 1}, {1001, 18, 1}, {5000, 91, 6}, {65535, 0, 0}};
+  const Case cases[] = {{0, 0, 0},   {27, 0, 0},    {28, 1, 1},    {82, 1, 1},    {83, 2, 1},
+                        {100, 2, 1}, {1000, 18, 1}, {1001, 18, 1}, {5000, 91, 6}, {65535, 0, 0}};
   for (const Case& c : cases) {
     t.waiter.calls.clear();
     const std::uint32_t start = t.clock.Ticks();
