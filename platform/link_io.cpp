@@ -156,9 +156,10 @@ int QueuedOutput(int fd, OutputQueueKind kind) {
   int result = -1;
   switch (kind) {
     case OutputQueueKind::kSocket:
-      result = ioctl(fd, SIOCOUTQ, &queued);
-      break;
     case OutputQueueKind::kTerminal:
+      // A socket's SIOCOUTQ and a terminal's TIOCOUTQ are one request on
+      // this host: what the system still holds to send.
+      static_assert(SIOCOUTQ == TIOCOUTQ);
       result = ioctl(fd, TIOCOUTQ, &queued);
       break;
     case OutputQueueKind::kPipe:
