@@ -9,8 +9,16 @@ SUGGESTION_BOX names the door's executable; QUIBO_BUILD_DIR a folder with
 make-sample-system (the kit's installed bin/ will do). The black-box
 helpers of tests/e2e are used as they are.
 
-Each kind of BBS set-up is a class with the interface of RemoteAccessCall;
-the cases run under every one that a test class below names."""
+Each kind of BBS set-up is a class with the interface of RemoteAccessCall
+(make the system, start the door with its caller, the log, the drop file
+handed back); the cases run under every one that a test class at the end
+names. Another BBS type is one such class (a DOOR32.SYS set-up writes
+door32.sys naming the socket the door inherits, and has handed_back check
+that the file is untouched and return None) and two lines:
+
+    class OnDoor32(SuggestionBoxCases, unittest.TestCase):
+        call_kind = Door32Call
+"""
 
 import os
 import shutil
@@ -51,7 +59,8 @@ class RemoteAccessCall:
 
     def handed_back(self, test: unittest.TestCase) -> dict:
         """The drop file as the door wrote it back: the fields the sysop's
-        keys change."""
+        keys change (None for a BBS type that takes nothing back, whose
+        drop file is then checked to be as the BBS wrote it)."""
         drop_file = self.system.read("RA", "NODE1", "EXITINFO.BBS")
         test.assertEqual(drop_file[DOOR_TIME], 5, "DoorTime written: the drop file went back")
         return {"security": u16(drop_file, SECURITY), "minutes left": u16(drop_file, MINUTES_LEFT)}
@@ -97,7 +106,8 @@ class SuggestionBoxCases:
         assert_screens_agree(run, self.terminal, colours=True, looks=1)
         self.assertIn(b"The Suggestion Box", run.screen().row_text(1))
         handed_back = self.quit(run)
-        self.assertEqual(handed_back, {"security": 100, "minutes left": 60}, "the call as it came")
+        if handed_back is not None:
+            self.assertEqual(handed_back, {"security": 100, "minutes left": 60}, "the call as it came")
         self.assertIn(b"Suggestion Box opened", self.call.log(), "the door's own entry in the log")
 
     def test_a_suggestion_is_typed_on_a_line_and_lands_in_the_system_log(self):
@@ -137,17 +147,20 @@ class SuggestionBoxCases:
 
     def test_the_sysops_keys_act_while_the_door_runs(self):
         # The status line is left unlocked: Alt-S asks the sysop for a level
-        # there, and Up gives a minute; both reach the drop file.
-        cases = [("Alt-S 250 Enter", ALT_S + b"250\r", {"security": 250, "minutes left": 60}),
-                 ("Up", UP, {"security": 100, "minutes left": 61})]
-        for name, keys, expected in cases:
+        # there, and Up gives a minute; the status line shows both, and a
+        # BBS that takes a drop file back gets them.
+        cases = [("Alt-S 250 Enter", ALT_S + b"250\r", b"Security: 250", {"security": 250, "minutes left": 60}),
+                 ("Up", UP, b"Time: 61", {"security": 100, "minutes left": 61})]
+        for name, keys, shown, expected in cases:
             with self.subTest(name):
                 run = self.start()
                 run.press_local(keys)
-                # The sysop's keys are read between the caller's; an unknown
-                # key only draws the menu again, after them.
+                run.wait_for_screen(lambda screen, shown=shown: shown in screen.row_text(25))
+                # The door goes on as before.
                 self.press(run, b"x", MENU_END)
-                self.assertEqual(self.quit(run), expected)
+                handed_back = self.quit(run)
+                if handed_back is not None:
+                    self.assertEqual(handed_back, expected)
 
 
 class OnRemoteAccess(SuggestionBoxCases, unittest.TestCase):
