@@ -5,6 +5,7 @@
 // The status line stays unlocked, so every sysop key works meanwhile.
 #include <tiva/tiva.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
