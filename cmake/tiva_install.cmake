@@ -42,10 +42,18 @@ install(FILES ${PROJECT_BINARY_DIR}/package/TivaConfig.cmake ${PROJECT_BINARY_DI
         DESTINATION ${TIVA_PACKAGE_DIR})
 
 # The prefix as a path from the .pc file's folder, so that the file holds no
-# absolute path and works wherever the tree is installed or staged.
+# absolute path and works wherever the tree is installed or staged. Folders
+# given as absolute paths are written as they are, and the file then
+# only works where they are.
 set(TIVA_PKGCONFIG_DIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
-file(RELATIVE_PATH TIVA_PC_PREFIX /${TIVA_PKGCONFIG_DIR} /)
-string(REGEX REPLACE "/$" "" TIVA_PC_PREFIX "${TIVA_PC_PREFIX}")
+if(IS_ABSOLUTE ${CMAKE_INSTALL_LIBDIR})
+  set(TIVA_PC_PREFIX ${CMAKE_INSTALL_PREFIX})
+else()
+  file(RELATIVE_PATH TIVA_PC_PREFIX /${TIVA_PKGCONFIG_DIR} /)
+  string(REGEX REPLACE "/$" "" TIVA_PC_PREFIX "\${pcfiledir}/${TIVA_PC_PREFIX}")
+endif()
+cmake_path(ABSOLUTE_PATH CMAKE_INSTALL_INCLUDEDIR BASE_DIRECTORY "\${prefix}" OUTPUT_VARIABLE TIVA_PC_INCLUDEDIR)
+cmake_path(ABSOLUTE_PATH CMAKE_INSTALL_LIBDIR BASE_DIRECTORY "\${prefix}" OUTPUT_VARIABLE TIVA_PC_LIBDIR)
 list(TRANSFORM TIVA_KIT_LIBRARIES PREPEND "-l" OUTPUT_VARIABLE TIVA_PC_LIBS)
 list(JOIN TIVA_PC_LIBS " " TIVA_PC_LIBS)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/tiva.pc.in ${PROJECT_BINARY_DIR}/package/tiva.pc @ONLY)
