@@ -22,6 +22,7 @@ that the file is untouched and return None) and two lines:
 
 import os
 import shutil
+import subprocess
 import sys
 import unittest
 
@@ -161,6 +162,19 @@ class SuggestionBoxCases:
                 handed_back = self.quit(run)
                 if handed_back is not None:
                     self.assertEqual(handed_back, expected)
+
+
+class HostTest(unittest.TestCase):
+    def test_a_host_setting_that_cannot_be_met_is_named_under_the_doors_own_name(self):
+        call = RemoteAccessCall()
+        self.addCleanup(call.cleanup)
+        drop_file = call.system.read("RA", "NODE1", "EXITINFO.BBS")
+        done = subprocess.run([call.door], cwd=call.system.node_dir, capture_output=True, timeout=10,
+                              env=call.system.environment(TIVA_VIDEO="/sbox-no-such-dir/video"))
+        self.assertEqual(done.returncode, 1, done.stderr)
+        self.assertEqual(done.stderr, b"suggestion-box: TIVA_VIDEO: /sbox-no-such-dir/video: "
+                         b"cannot open the screen file: No such file or directory\n")
+        self.assertEqual(call.system.read("RA", "NODE1", "EXITINFO.BBS"), drop_file, "no file touched")
 
 
 class OnRemoteAccess(SuggestionBoxCases, unittest.TestCase):
