@@ -1,11 +1,10 @@
-// The door program: the host platform, the kit's frame, and Quibo.
+// The door program: the kit's frame on the real host, and Quibo.
 #include <cstddef>
 #include <cstdio>
 
 #include "door/command_line.h"
 #include "door/quibo.h"
-#include "kit/run/run_program.h"
-#include "platform/host_platform.h"
+#include "kit/run/host_door.h"
 
 int main(int argc, char** argv) {
   // Answered before anything else: no file is touched, the terminal is left
@@ -14,15 +13,5 @@ int main(int argc, char** argv) {
     std::fputs(reply->c_str(), stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
-  std::string error;
-  std::unique_ptr<tiva::HostPlatform> host = tiva::HostPlatform::Create(&error);
-  if (!host) {
-    std::fprintf(stderr, "quibo: %s\n", error.c_str());
-    return 1;
-  }
-  for (const std::string& notice : host->StartNotices()) std::fprintf(stderr, "quibo: %s\n", notice.c_str());
-  const tiva::ProgramOutcome outcome = tiva::RunProgram(host->platform(), quibo::QuiboMain);
-  host.reset();  // gives the sysop's terminal back before anything is printed
-  for (const std::string& notice : outcome.notices) std::fprintf(stderr, "quibo: %s\n", notice.c_str());
-  return outcome.code;
+  return tiva::RunDoorOnHost("quibo", quibo::QuiboMain);
 }

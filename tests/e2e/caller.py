@@ -146,11 +146,13 @@ class RemoteDoorRun(DoorRun):
     `port_option` goes after the TIVA_COM1 setting made for `link`
     (",utf8", say). With `controlling_terminal` (a terminal's descriptor)
     the door runs in a session of its own with that terminal as its
-    controlling terminal, as when the sysop starts it from a shell there."""
+    controlling terminal, as when the sysop starts it from a shell there.
+    `program` is the door to run (Quibo in the system's door directory
+    unless another is named)."""
 
     def __init__(self, system: SampleSystem, link: Optional[str] = "fd", caller_class=CallerEnd,
                  caller: Optional[CallerEnd] = None, controlling_terminal: Optional[int] = None,
-                 port_option: str = "", **settings: str):
+                 port_option: str = "", program: Optional[str] = None, **settings: str):
         self.system = system
         self.fifo = system.path("keys.fifo")
         if not os.path.exists(self.fifo):
@@ -175,7 +177,7 @@ class RemoteDoorRun(DoorRun):
                 os.setsid()
                 fcntl.ioctl(controlling_terminal, termios.TIOCSCTTY, 0)
         self.process = subprocess.Popen(
-            [os.path.join(system.door_dir, "quibo")],
+            [program or os.path.join(system.door_dir, "quibo")],
             cwd=system.node_dir,
             env=system.environment(**settings),
             stdin=stdin,

@@ -59,6 +59,28 @@ class PortSettingMistakesTest(E2ETest):
                 self.assertRegex(system.read("RA", "RA.LOG"), rb"(?m)RA01 " + cause + rb"\r$")
 
 
+class HostSettingMistakesTest(E2ETest):
+    def test_a_host_service_that_cannot_be_built_ends_the_door_before_any_file_is_touched(self):
+        # name, the setting, the cause the sysop reads
+        cases = [
+            ("a screen file in a missing folder", {"TIVA_VIDEO": "/quibo-no-such-dir/video"},
+             b"TIVA_VIDEO: /quibo-no-such-dir/video: cannot open the screen file: No such file or directory"),
+            ("a missing console", {"TIVA_CONSOLE": "/dev/quibo-no-such-tty"},
+             b"TIVA_CONSOLE: /dev/quibo-no-such-tty: No such file or directory"),
+            ("a missing key source", {"TIVA_LOCAL_KEYS": "/quibo-no-such-keys"},
+             b"TIVA_LOCAL_KEYS: /quibo-no-such-keys: No such file or directory"),
+        ]
+        for name, settings, cause in cases:
+            with self.subTest(name):
+                system = self.make_system()
+                drop_file = system.read("RA", "NODE1", "EXITINFO.BBS")
+                code, run = run_to_end(system, **settings)
+                self.assertEqual(code, 1, run.err)
+                self.assertEqual(run.err, b"quibo: " + cause + b"\n")
+                self.assertEqual(system.read("RA", "NODE1", "EXITINFO.BBS"), drop_file, "the drop file as it was")
+                self.assertFalse(os.path.exists(system.path("RA", "RA.LOG")), "nothing logged")
+
+
 class HaltingMessagesTest(E2ETest):
     def test_halting_messages_reach_the_error_stream(self):
         # name, what is taken away, the cause (ROOT: the system's host path),

@@ -1,0 +1,23 @@
+// host_door.h — a door's whole `main` on the real host: the host services
+// built from the host settings (TIVA_CONSOLE, TIVA_VIDEO, TIVA_LOCAL_KEYS,
+// TIVA_SCROLL_LOCK, TIVA_COMn), the door run through every ending, and what
+// the sysop should read printed once the terminal is given back.
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+#include "kit/core/door_state.h"
+
+namespace tiva {
+
+// Builds the host platform and runs `door_main` on it through RunProgram
+// (KitInit first, the exit handler on every way out, the drop file written
+// back). The sysop's terminal is restored before anything is printed; the
+// host's start notices and the run's notices go to the error stream, each
+// line prefixed with "`program_name`: ". Returns the process exit code:
+// the run's, or 1 when the host platform could not be built (why, on the
+// error stream, with no BBS file touched).
+int RunDoorOnHost(std::string_view program_name, const std::function<void(DoorState&)>& door_main);
+
+}  // namespace tiva
