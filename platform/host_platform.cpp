@@ -105,6 +105,10 @@ std::unique_ptr<HostPlatform> HostPlatform::Create(std::string* error) {
   p.open_serial_port = [&env, &parts, wait](int port) {
     return OpenSerialPortFromSettings(port, env, wait, AnswerWait{&parts.waiter, &parts.clock, HangupSignalled});
   };
+  p.open_link = [&parts, wait](std::string_view name, std::string_view value) {
+    return OpenPortFromSetting(name, value, wait, AnswerWait{&parts.waiter, &parts.clock, HangupSignalled});
+  };
+  p.descriptor_kind = DescriptorKindOf;
   p.hangup_requested = [&parts] { return HangupSignalled() || parts.wait_given_up; };
   return host;
 }

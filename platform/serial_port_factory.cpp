@@ -60,6 +60,12 @@ OpenedPort SerialPortFromSetting(std::string_view setting, int send_bound_ms, co
   if (setting.starts_with("/")) {
     return {std::make_unique<TermiosSerialPort>(std::string(setting), send_bound_ms), {}, {}};
   }
+  constexpr std::string_view kBridge = "bridge:";
+  if (setting.starts_with(kBridge)) {
+    OpenedPort bytes = ByteLinkFromSetting(setting.substr(kBridge.size()), send_bound_ms);
+    if (!bytes.port) return bytes;
+    return {std::make_unique<TelnetLink>(std::move(bytes.port), TelnetLink::Mode::kInputOnly), {}, {}};
+  }
   constexpr std::string_view kTelnet = "telnet:";
   if (!setting.starts_with(kTelnet)) return ByteLinkFromSetting(setting, send_bound_ms);
   setting.remove_prefix(kTelnet.size());
@@ -69,6 +75,21 @@ OpenedPort SerialPortFromSetting(std::string_view setting, int send_bound_ms, co
                          : ByteLinkFromSetting(setting, send_bound_ms);
   if (!bytes.port) return bytes;
   return {std::make_unique<TelnetLink>(std::move(bytes.port)), {}, {}};
+}
+
+OpenedPort OpenPortFromSetting(std::string_view name, std::string_view value, const CallerWait& wait,
+                               AnswerWait answer) {
+  const std::string named = std::string(name) + "=" + std::string(value);
+  const std::optional<PortSetting> split = SplitPortSetting(value);
+  if (!split) return Unusable(named + ": the character set after the last comma is not utf8, cp437 or auto");
+  OpenedPort opened = SerialPortFromSetting(split->link, kSendBoundMs, wait);
+  opened.setting = named;
+  if (!opened.port) {
+    opened.problem = opened.setting + ": " + opened.problem;
+    return opened;
+  }
+  opened.port = WithCallerCharset(std::move(opened.port), split->charset, std::move(answer));
+  return opened;
 }
 
 OpenedPort OpenSerialPortFromSettings(int port, const Environment& environment, const CallerWait& wait,
@@ -81,18 +102,7 @@ OpenedPort OpenSerialPortFromSettings(int port, const Environment& environment, 
   const std::string name = "TIVA_COM" + std::to_string(port + 1);
   const std::optional<std::string> setting = environment.Get(name);
   if (!setting) return Unusable(name + " is not set");
-  const std::optional<PortSetting> split = SplitPortSetting(*setting);
-  if (!split) {
-    return Unusable(name + "=" + *setting + ": the character set after the last comma is not utf8, cp437 or auto");
-  }
-  OpenedPort opened = SerialPortFromSetting(split->link, kSendBoundMs, wait);
-  opened.setting = name + "=" + *setting;
-  if (!opened.port) {
-    opened.problem = opened.setting + ": " + opened.problem;
-    return opened;
-  }
-  opened.port = WithCallerCharset(std::move(opened.port), split->charset, std::move(answer));
-  return opened;
+  return OpenPortFromSetting(name, *setting, wait, std::move(answer));
 }
 
 }  // namespace tiva

@@ -20,8 +20,10 @@ SerialPort* PortOf(DoorState& state) { return state.link.ComPort == kNoComPort ?
 
 // Makes the link object for ComPort; what is wrong when there is none.
 std::string MakePort(DoorState& state) {
-  if (!state.platform.open_serial_port) return {};
-  OpenedPort opened = state.platform.open_serial_port(state.link.ComPort);
+  const bool named = !state.link.LinkSetting.empty();
+  if (named ? !state.platform.open_link : !state.platform.open_serial_port) return {};
+  OpenedPort opened = named ? state.platform.open_link(state.link.LinkSource, state.link.LinkSetting)
+                            : state.platform.open_serial_port(state.link.ComPort);
   state.link.Port = std::move(opened.port);
   state.link.PortSetting = std::move(opened.setting);
   return opened.problem;

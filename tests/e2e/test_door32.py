@@ -1,0 +1,90 @@
+"""The door under a BBS that writes DOOR32.SYS and no RemoteAccess file:
+the caller on the socket it names (raw bytes, or Telnet when the sysop
+says so), on a socket named with comm type 0, or local; the file named in
+any case with either line end; and RemoteAccess first when both are
+there."""
+
+import unittest
+
+from caller import SLAM, RemoteDoorRun, TelnetCaller, WatchedCaller, assert_screens_agree, receive_until, terminal_for
+from dropfiles import QUICK_DOOR, DropFileRun, door32_lines, strip_remote_access
+from harness import E2ETest
+
+
+class Door32Test(E2ETest):
+    def system(self):
+        system = self.make_system(*QUICK_DOOR, "--ansi")
+        strip_remote_access(system)
+        return system
+
+    def start(self, lines, **options) -> DropFileRun:
+        run = DropFileRun(self.system(), lines, **options)
+        self.addCleanup(run.close)
+        return run
+
+    def assert_cycle_seen(self, run: DropFileRun) -> None:
+        if not run.caller.read_until(SLAM, 10.0):
+            self.fail(f"the caller never saw a full cycle; exit {run.process.poll()}, "
+                      f"error stream {run.process.stderr.read1() if run.process.poll() is not None else b''!r}")
+
+    def check_connection_back_at_the_bbs(self, run: DropFileRun) -> None:
+        run.bbs.sendall(b"Back at the BBS\r\n")
+        self.assertTrue(run.caller.read_until(b"Back at the BBS", 3.0), "the caller hears the BBS")
+        run.caller.send(b"Menu choice")
+        self.assertIn(b"Menu choice", receive_until(run.bbs, b"Menu choice", 3.0), "the BBS hears the caller")
+
+    def check_remote_call(self, run: DropFileRun, telnet: bool = False) -> None:
+        terminal = terminal_for("ansi")
+        run.caller.terminal = terminal
+        self.assert_cycle_seen(run)
+        assert_screens_agree(run, terminal, colours=True)
+        if not telnet:
+            self.assertNotIn(b"\xff", bytes(run.caller.received), "no Telnet bytes reach the caller")
+        run.caller.send(b"x")
+        self.assertEqual(run.wait(), 0, run.err)
+        self.check_connection_back_at_the_bbs(run)
+
+    def test_comm_type_2_with_the_inherited_socket(self):
+        for line_end in ("\r\n", "\n"):
+            with self.subTest(line_end=repr(line_end)):
+                run = self.start(lambda fd: door32_lines(2, fd), line_end=line_end)
+                self.check_remote_call(run)
+
+    def test_a_telnet_caller_when_the_setting_says_so(self):
+        run = self.start(lambda fd: door32_lines(2, fd), caller_class=TelnetCaller, TIVA_TELNET="on")
+        self.check_remote_call(run, telnet=True)
+
+    def test_comm_type_0_with_the_live_socket(self):
+        run = self.start(lambda fd: door32_lines(0, fd))
+        self.check_remote_call(run)
+
+    def test_the_file_named_in_lower_case(self):
+        run = self.start(lambda fd: door32_lines(2, fd), name="door32.sys", line_end="\n")
+        self.check_remote_call(run)
+
+    def test_comm_type_0_with_handle_0_is_local(self):
+        run = self.start(lambda fd: door32_lines(0, 0))
+        screen = run.wait_for_screen(lambda s: SLAM in s.dump().encode("cp437"), 10.0)
+        self.assertIn(b"0 Bps", screen.dump().encode("cp437"))
+        self.assertEqual(run.caller.read_for(0.2), b"", "nothing goes to the socket")
+        run.press_local(b"x")
+        self.assertEqual(run.wait(), 0, run.err)
+        self.check_connection_back_at_the_bbs(run)
+
+
+class RemoteAccessFirstTest(E2ETest):
+    def test_remote_access_wins_over_door32_sys(self):
+        # A DOOR32.SYS naming a local caller beside RemoteAccess's files for
+        # a remote one: the call is the remote one, on TIVA_COM1.
+        system = self.make_system(*QUICK_DOOR, "--ansi")
+        with open(system.path("RA", "NODE1", "DOOR32.SYS"), "w") as f:
+            f.write("\r\n".join(door32_lines(0, 0)) + "\r\n")
+        run = RemoteDoorRun(system, caller_class=WatchedCaller, TIVA_SCROLL_LOCK="off")
+        self.addCleanup(run.close)
+        self.assertTrue(run.caller.read_until(SLAM, 10.0), "the RemoteAccess caller sees the door")
+        run.caller.send(b"x")
+        self.assertEqual(run.wait(), 0, run.err)
+
+
+if __name__ == "__main__":
+    unittest.main()
