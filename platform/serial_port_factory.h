@@ -15,11 +15,9 @@ namespace tiva {
 // The link behind one setting value: "/dev/..." (any absolute path: a
 // serial device), "fd:N", "stdio", "telnet:fd:N", "telnet:stdio" or
 // "bridge:fd:N", "bridge:stdio" (Telnet commands dropped from the input
-// only), "telnet:listen:HOST:PORT" (HOST a name or a numeric address, IPv6 with or
-// without brackets; PORT 1-65535; `wait` is what a wait for the caller
-// heeds). For anything else the port is null and `problem` says what is
-// wrong with the value (without naming it). Nothing is opened yet: Init
-// does that.
+// only), "tcp:HOST:PORT" (connects; raw bytes), "telnet:listen:HOST:PORT" (HOST a name or a numeric address, IPv6 with
+// or without brackets; PORT 1-65535; `wait` is what a wait for the caller heeds). For anything else the port is null
+// and `problem` says what is wrong with the value (without naming it). Nothing is opened yet: Init does that.
 OpenedPort SerialPortFromSetting(std::string_view setting, int send_bound_ms = kSendBoundMs,
                                  const CallerWait& wait = {});
 

@@ -1,18 +1,40 @@
 #include "kit/bbsfiles/bbs_types.h"
 
 #include "kit/bbsfiles/door32_sys.h"
+#include "kit/util/text_utils.h"
 
 namespace tiva {
 
+namespace {
+
+// The file name at the end of a host or DOS path, in upper case.
+std::string UpperFileName(std::string_view path) {
+  const std::size_t slash = path.find_last_of("/\\:");
+  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  return std::string(UpCaseText(name).view());
+}
+
+bool AnotherKindsName(const std::string& upper, std::string_view name) {
+  if (upper == name) return false;
+  if (upper == "EXITINFO.BBS" || upper == "DOOR.SYS" || upper == "DOOR32.SYS") return true;
+  return upper.starts_with("DORINFO") && upper.ends_with(".DEF");
+}
+
+}  // namespace
+
 void RegisterDropFileTypes(DoorState& state) {
   BbsType door32;
-  door32.detect = [&state] { return DetectDoor32Sys(state, DropFileDirectory(state)); };
+  door32.detect = [&state] { return DetectDoor32Sys(state, DropFilePathFor(state, kDoor32SysName)); };
   // DOOR32.SYS has nothing to write back.
   door32.write_back = [] {};
   door32.name = "DOOR32.SYS";
   state.files.BbsTypes.push_back(std::move(door32));
 }
 
-std::string DropFileDirectory(const DoorState& state) { return state.files.CurrentDir; }
+std::string DropFilePathFor(const DoorState& state, std::string_view name) {
+  const std::string& named = state.files.DropFilePath;
+  if (!named.empty() && !AnotherKindsName(UpperFileName(named), name)) return named;
+  return state.files.CurrentDir + std::string(name);
+}
 
 }  // namespace tiva

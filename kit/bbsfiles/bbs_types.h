@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "kit/core/door_state.h"
 
@@ -12,8 +13,9 @@ namespace tiva {
 // Appends the kit's further BBS types to BbsTypes: DOOR32.SYS.
 void RegisterDropFileTypes(DoorState& state);
 
-// The directory the further types look for their drop file in:
-// CurrentDir.
-std::string DropFileDirectory(const DoorState& state);
+// Where the further type whose file is `name` looks for it: the drop file
+// the command line named, unless that is another kind's (EXITINFO.BBS,
+// DORINFOn.DEF, DOOR.SYS, DOOR32.SYS by name), else `name` in CurrentDir.
+std::string DropFilePathFor(const DoorState& state, std::string_view name);
 
 }  // namespace tiva

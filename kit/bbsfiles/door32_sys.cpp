@@ -117,8 +117,7 @@ Door32Link LinkForDoor32(int comm_type, std::int32_t handle, DescriptorKind kind
   return link;
 }
 
-bool DetectDoor32Sys(DoorState& state, const std::string& dir) {
-  const std::string path = dir + std::string(kDoor32SysName);
+bool DetectDoor32Sys(DoorState& state, const std::string& path) {
   Files& files = *state.platform.files;
   if (!files.Exists(path)) return false;
   const DropFileText text = ReadDropFileText(files, path);

@@ -52,9 +52,9 @@ struct Door32Link {
 // a socket speak Telnet both ways.
 Door32Link LinkForDoor32(int comm_type, std::int32_t handle, DescriptorKind kind, bool telnet);
 
-// The BbsTypes detector: true when DOOR32.SYS is in `dir` (matched without
-// regard to case), after filling the state from it. A file that is there
-// but cannot be used ends the program with a message.
-bool DetectDoor32Sys(DoorState& state, const std::string& dir);
+// The BbsTypes detector: true when the file at `path` (matched without
+// regard to case) exists, after filling the state from it. A file that is
+// there but cannot be used ends the program with a message.
+bool DetectDoor32Sys(DoorState& state, const std::string& path);
 
 }  // namespace tiva

@@ -52,7 +52,7 @@ std::uint16_t RecordedSpeed(std::uint32_t speed) {
 
 void UseDropFileCaller(DoorState& state, const DropFileCaller& caller, std::string_view path, std::string_view source) {
   FillRecord(state.files.ExitInfo, caller);
-  state.NodeNumber = caller.node;
+  state.NodeNumber = state.files.CommandLineNode != 0 ? state.files.CommandLineNode : caller.node;
   const std::string system = Variable(state, "RA");
   state.files.SystemDir =
       system.empty() ? DirectoryOf(state.platform.files->FullPath(path)) : PathWithBackslash(system);

@@ -27,6 +27,8 @@ struct LinkState {
   // named the caller's connection. LinkSource says which, for messages.
   std::string LinkSetting;
   std::string LinkSource;
+  // A link the door's command line named (--link): it wins over both.
+  std::string CommandLineLink;
 };
 
 }  // namespace tiva

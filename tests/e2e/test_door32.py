@@ -4,6 +4,8 @@ says so), on a socket named with comm type 0, or local; the file named in
 any case with either line end; and RemoteAccess first when both are
 there."""
 
+import os
+import socket
 import unittest
 
 from caller import SLAM, RemoteDoorRun, TelnetCaller, WatchedCaller, assert_screens_agree, receive_until, terminal_for
@@ -11,7 +13,7 @@ from dropfiles import QUICK_DOOR, DropFileRun, door32_lines, strip_remote_access
 from harness import E2ETest
 
 
-class Door32Test(E2ETest):
+class Door32Base(E2ETest):
     def system(self):
         system = self.make_system(*QUICK_DOOR, "--ansi")
         strip_remote_access(system)
@@ -44,6 +46,9 @@ class Door32Test(E2ETest):
         self.assertEqual(run.wait(), 0, run.err)
         self.check_connection_back_at_the_bbs(run)
 
+
+
+class Door32Test(Door32Base):
     def test_comm_type_2_with_the_inherited_socket(self):
         for line_end in ("\r\n", "\n"):
             with self.subTest(line_end=repr(line_end)):
@@ -70,6 +75,39 @@ class Door32Test(E2ETest):
         run.press_local(b"x")
         self.assertEqual(run.wait(), 0, run.err)
         self.check_connection_back_at_the_bbs(run)
+
+
+class Door32CommandLineTest(Door32Base):
+    def test_the_drop_file_named_from_another_directory(self):
+        system = self.system()
+        run = DropFileRun(system, lambda fd: door32_lines(2, fd), cwd=system.root,
+                          args=("-D", os.path.join(system.node_dir, "DOOR32.SYS")))
+        self.addCleanup(run.close)
+        self.check_remote_call(run)
+
+    def test_the_node_from_the_command_line(self):
+        run = self.start(lambda fd: door32_lines(0, 0, node=2), args=("--node", "4"))
+        screen = run.wait_for_screen(lambda s: SLAM in s.dump().encode("cp437"), 10.0)
+        self.assertEqual(screen.text(44, 16, 1), b"4", "node number")
+        run.press_local(b"x")
+        self.assertEqual(run.wait(), 0, run.err)
+
+    def test_a_port_the_bbs_opened_for_the_door(self):
+        listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.addCleanup(listener.close)
+        listener.bind(("127.0.0.1", 0))
+        listener.listen(1)
+        listener.settimeout(10)
+        port = listener.getsockname()[1]
+        run = self.start(lambda fd: door32_lines(2, -1), args=("--link", f"tcp:127.0.0.1:{port}"))
+        connection, _ = listener.accept()
+        self.assertIsNone(run.process.poll())
+        run.caller.hang_up()
+        run.caller = WatchedCaller(connection)
+        self.assert_cycle_seen(run)
+        self.assertNotIn(b"\xff", bytes(run.caller.received), "raw bytes, no Telnet")
+        run.caller.send(b"x")
+        self.assertEqual(run.wait(), 0, run.err)
 
 
 class RemoteAccessFirstTest(E2ETest):
