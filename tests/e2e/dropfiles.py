@@ -30,12 +30,13 @@ class DropFileRun(RemoteDoorRun):
     """The door under a BBS that wrote `lines(bbs_descriptor)` into
     `directory`/`name` (the node directory by default), the caller on a new
     socket pair whose BBS end is inherited at its own number (above 2).
-    `stdio` gives the door `stdin`/`stdout` instead (a terminal, say)."""
+    With `caller_terminal` the caller is on a new pseudo-terminal in its
+    usual line mode with echo on, the door's standard input and output
+    (`terminal` is that side), and `caller` its other side."""
 
     def __init__(self, system: SampleSystem, lines, name: str = "DOOR32.SYS", line_end: str = "\r\n",
                  caller_class=WatchedCaller, args: Sequence[str] = (), cwd: Optional[str] = None,
-                 directory: Optional[str] = None, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                 **settings: str):
+                 directory: Optional[str] = None, caller_terminal: bool = False, **settings: str):
         self.system = system
         self.fifo = system.path("keys.fifo")
         if not os.path.exists(self.fifo):
@@ -45,6 +46,12 @@ class DropFileRun(RemoteDoorRun):
         self.bbs, far = socket.socketpair(socket.AF_UNIX, socket.SOCK_STREAM)
         assert self.bbs.fileno() > 2
         self.caller = caller_class(far)
+        stdin, stdout, self.terminal = subprocess.DEVNULL, subprocess.PIPE, None
+        if caller_terminal:
+            far.close()
+            controller, self.terminal = os.openpty()
+            self.caller = caller_class(controller)
+            stdin = stdout = self.terminal
         self.drop_file = os.path.join(directory or system.node_dir, name)
         with open(self.drop_file, "wb") as f:
             f.write("".join(line + line_end for line in lines(self.bbs.fileno())).encode("cp437"))
@@ -59,3 +66,9 @@ class DropFileRun(RemoteDoorRun):
             stderr=subprocess.PIPE,
             pass_fds=(self.bbs.fileno(),),
         )
+
+    def close(self) -> None:
+        super().close()
+        if self.terminal is not None:
+            os.close(self.terminal)
+            self.terminal = None

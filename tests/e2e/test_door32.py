@@ -6,6 +6,7 @@ there."""
 
 import os
 import socket
+import termios
 import unittest
 
 from caller import SLAM, RemoteDoorRun, TelnetCaller, WatchedCaller, assert_screens_agree, receive_until, terminal_for
@@ -108,6 +109,27 @@ class Door32CommandLineTest(Door32Base):
         self.assertNotIn(b"\xff", bytes(run.caller.received), "raw bytes, no Telnet")
         run.caller.send(b"x")
         self.assertEqual(run.wait(), 0, run.err)
+
+
+class PseudoTerminalTest(Door32Base):
+    def test_the_caller_on_a_pseudo_terminal_in_line_mode(self):
+        system = self.system()
+        run = DropFileRun(system, lambda fd: door32_lines(2, -1), cwd=system.root, caller_terminal=True,
+                          args=("-D", os.path.join(system.node_dir, "door32.sys")), name="door32.sys")
+        self.addCleanup(run.close)
+        before = termios.tcgetattr(run.terminal)
+        self.assertTrue(before[3] & termios.ECHO and before[3] & termios.ICANON, "line mode, echo on")
+        terminal = terminal_for("ansi")
+        run.caller.terminal = terminal
+        self.assert_cycle_seen(run)
+        assert_screens_agree(run, terminal, colours=True)
+        # One key, without a line end, reaches the door (which it ends)
+        # and is not echoed back.
+        seen = len(run.caller.received)
+        run.caller.send(b"q")
+        self.assertEqual(run.wait(), 0, run.err)
+        self.assertNotIn(b"q", bytes(run.caller.received[seen:]), "the key is not echoed")
+        self.assertEqual(termios.tcgetattr(run.terminal), before, "the terminal's settings are back")
 
 
 class RemoteAccessFirstTest(E2ETest):
