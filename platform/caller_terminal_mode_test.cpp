@@ -1,9 +1,10 @@
 #include "platform/caller_terminal_mode.h"
 
 #include <fcntl.h>
-#include <gtest/gtest.h>
 #include <pty.h>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 namespace tiva {
 namespace {

@@ -132,6 +132,44 @@ class PseudoTerminalTest(Door32Base):
         self.assertEqual(termios.tcgetattr(run.terminal), before, "the terminal's settings are back")
 
 
+MALFORMED = [
+    # (what, the file's bytes or lines for the BBS's descriptor, what the error stream says)
+    ("missing lines", lambda fd: door32_lines(2, fd)[:7], b"has 7 lines, fewer than the 11"),
+    ("a serial handle that is not open", lambda fd: door32_lines(1, 250), b"serial handle 250"),
+    ("a comm type that is not a number", lambda fd: ["two"] + door32_lines(2, fd)[1:],
+     b"comm type line 1 that is not a number"),
+    ("a time left that is not a number", lambda fd: door32_lines(2, fd)[:8] + ["lots"] + door32_lines(2, fd)[9:],
+     b"time left line 9"),
+    ("a huge file", lambda fd: door32_lines(2, fd) + ["x" * 1000] * 100, b"is larger than 65536 bytes"),
+    ("a binary file", lambda fd: door32_lines(2, fd)[:5] + ["\0\x01\x02"] + door32_lines(2, fd)[6:],
+     b"holds NUL bytes"),
+]
+
+
+class MalformedDoor32Test(Door32Base):
+    def test_each_malformed_file_ends_the_door_with_a_clear_message(self):
+        for what, lines, says in MALFORMED:
+            with self.subTest(what):
+                run = self.start(lines)
+                self.assertEqual(run.wait(), 0, run.err)
+                self.assertIn(says, run.err)
+                self.assertIn(b"DOOR32.SYS is not a usable drop file", run.err)
+                self.assertIn(b"DOOR32.SYS is not a usable drop file", run.screen().dump().encode("cp437"))
+                self.assertEqual(run.caller.read_for(0.1), b"", "nothing reaches the caller")
+
+    def test_remote_access_is_not_disturbed_by_a_malformed_door32_sys(self):
+        for what, lines, _ in MALFORMED:
+            with self.subTest(what):
+                system = self.make_system(*QUICK_DOOR, "--ansi")
+                with open(system.path("RA", "NODE1", "DOOR32.SYS"), "w", encoding="latin-1") as f:
+                    f.write("\r\n".join(lines(5)) + "\r\n")
+                run = RemoteDoorRun(system, caller_class=WatchedCaller, TIVA_SCROLL_LOCK="off")
+                self.addCleanup(run.close)
+                self.assertTrue(run.caller.read_until(SLAM, 10.0), "the RemoteAccess caller sees the door")
+                run.caller.send(b"x")
+                self.assertEqual(run.wait(), 0, run.err)
+
+
 class RemoteAccessFirstTest(E2ETest):
     def test_remote_access_wins_over_door32_sys(self):
         # A DOOR32.SYS naming a local caller beside RemoteAccess's files for
