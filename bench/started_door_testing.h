@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -27,10 +28,20 @@
 
 namespace tiva {
 
+// Takes whatever is waiting on `fd` now, without waiting for more: what a
+// door sent while it started, so that a measurement sees only what follows.
+inline void DiscardWaiting(int fd) {
+  char buffer[65536];
+  while (recv(fd, buffer, sizeof buffer, MSG_DONTWAIT) > 0) {
+  }
+}
+
 // The caller's side: a thread that takes everything sent until the
-// connection closes.
+// connection closes, noting when the first and the last byte came.
 class Drain {
  public:
+  using Clock = std::chrono::steady_clock;
+
   explicit Drain(int fd) : fd_(fd), thread_([this] { Run(); }) {}
   ~Drain() {
     if (thread_.joinable()) thread_.join();
@@ -38,9 +49,12 @@ class Drain {
   }
   // Waits for the end of the connection; the bytes taken in all.
   std::uint64_t Finish() {
-    thread_.join();
+    if (thread_.joinable()) thread_.join();
     return received_.load();
   }
+  // After Finish: when the first and the last byte were taken.
+  Clock::time_point First() const { return first_; }
+  Clock::time_point Last() const { return last_; }
 
  private:
   void Run() {
@@ -48,12 +62,16 @@ class Drain {
     while (true) {
       const ssize_t n = read(fd_, buffer, sizeof buffer);
       if (n <= 0) return;
+      last_ = Clock::now();
+      if (received_.load() == 0) first_ = last_;
       received_ += static_cast<std::uint64_t>(n);
     }
   }
 
   int fd_;
   std::atomic<std::uint64_t> received_{0};
+  Clock::time_point first_{};
+  Clock::time_point last_{};
   std::thread thread_;
 };
 
@@ -99,7 +117,14 @@ class StartedDoor {
   ~StartedDoor() { (void)t_.files.ChangeDirectory(original_dir_); }
 
   DoorState& state() { return state_; }
+  TestPlatform& platform() { return t_; }
   int CallerEnd() const { return pair_.fds[1]; }
+  // Sends what the start-up left in the link and takes it off the caller's
+  // end, so that a measurement sees only what comes after.
+  void DiscardStartOutput() {
+    PushOutput(state_);
+    DiscardWaiting(CallerEnd());
+  }
   // Closes the door's side: the link's own descriptor and the one it was
   // handed, so the caller sees the end.
   void HangUp() {

@@ -26,6 +26,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "quibo: %s\n", error.c_str());
     return 1;
   }
+  for (const std::string& notice : host->StartNotices()) std::fprintf(stderr, "quibo: %s\n", notice.c_str());
   const tiva::ProgramOutcome outcome = tiva::RunProgram(host->platform(), [&parsed](tiva::DoorState& state) {
     tiva::UseDoorArguments(state, parsed.arguments);
     quibo::QuiboMain(state);

@@ -115,7 +115,10 @@ void CharsetLink::AskTerminal() {
     wait_.waiter->WaitForInput(fds, static_cast<int>(left));
   }
   utf8_ = MovedOneColumn(answers);
-  SendBytes("\r" + std::string(static_cast<std::size_t>(QuestionTraceWidth(answers)), ' ') + "\r");
+  std::string blank = "\r";
+  blank.append(static_cast<std::size_t>(QuestionTraceWidth(answers)), ' ');
+  blank += '\r';
+  SendBytes(blank);
   link_->Push();
   if (answers.size() < kAnswerCount && wait_.clock != nullptr) {
     late_answers_ = kAnswerCount - answers.size();

@@ -21,7 +21,12 @@ struct DateTime {
   int hundredths = 0;
 };
 
-// Ticks of a whole-second-precise time of day (what the timer shows then).
+// Ticks at a hundredth of a second since midnight (what the timer shows
+// then), worked out in whole numbers; a day's end or later is clamped to
+// its last tick.
+std::uint32_t TicksAtHundredthOfDay(std::int64_t hundredths);
+
+// Ticks of a time of day to the hundredth (what the timer shows then).
 std::uint32_t TicksAtTimeOfDay(int hour, int minute, int second, int hundredths);
 
 // Elapsed ticks from `earlier` to `later`, allowing for one midnight wrap.

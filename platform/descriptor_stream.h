@@ -1,13 +1,18 @@
 // descriptor_stream.h — what every byte link on a descriptor shares: one
-// received byte read ahead, a transmit buffer written out within a bound,
-// the paced status checks, and whether the peer is gone for good.
+// received byte read ahead, a transmit buffer written out within a time
+// bound and with no more than a few KB waiting in the system's queue, the
+// paced status checks, and whether the peer is gone for good.
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "platform/link_io.h"
+#include "platform/output_queue_bound.h"
 #include "platform/status_pacer.h"
 #include "platform/transmit_buffer.h"
 
@@ -33,15 +38,25 @@ class DescriptorStream {
   void MarkLost();
 
   // Takes one received byte from the descriptor into the look-ahead, if
-  // there is room; an end of stream loses the link.
+  // there is room (also once the link is lost, until the input ends); an
+  // end of stream loses the link.
   void ReadAhead();
   // The byte read ahead (reading one first); 0 when none has come.
   std::uint8_t Receive();
   bool holds_byte() const { return held_.has_value(); }
 
+  // Holds `ch`; a full buffer is first written out as far as the queue
+  // below takes it, waiting for room when it takes nothing.
   void Send(std::uint8_t ch);
-  // Writes out everything held now (within the bound).
+  // Send for each byte, copied in pieces as large as there is room.
+  void SendBlock(std::span<const std::uint8_t> bytes);
+  // Writes out everything held now (within the bounds); the next status
+  // looks afresh at what is still under way.
   void Push();
+  // Writes out what is held as far as that goes without waiting, unless
+  // bytes were written a moment ago and the buffer is far from full: those
+  // go with the next ones (every wait pushes first).
+  void PushSoon();
   // Discards what is held.
   void Purge() { out_.Clear(); }
 
@@ -63,6 +78,10 @@ class DescriptorStream {
 
  private:
   void WriteOut(WriteGoal goal);
+  // How many more bytes the queue below may be given now.
+  std::size_t QueueRoom();
+  // How much may be held here before it is written out.
+  std::size_t HoldLimit() const;
 
   int send_bound_ms_;
   int read_fd_ = -1;
@@ -70,9 +89,13 @@ class DescriptorStream {
   bool read_is_socket_ = false;
   bool write_is_socket_ = false;
   bool lost_ = false;
+  bool input_ended_ = false;  // nothing more can be read
   // As of the last look; taken as not empty since bytes were last written.
   bool queue_empty_ = true;
   TransmitBuffer out_;
+  OutputQueueKind write_kind_ = OutputQueueKind::kUnknown;
+  OutputQueueBound queue_bound_;
+  std::chrono::steady_clock::time_point last_write_{};
   StatusPacer pacer_;
   // At most one byte read ahead: the rest stays in the kernel, where the
   // descriptor's readiness keeps showing it to the program's waits.

@@ -77,6 +77,7 @@ std::unique_ptr<HostPlatform> HostPlatform::Create(std::string* error) {
     return nullptr;
   }
   parts.console = std::move(opened.console);
+  if (!opened.notice.empty()) host->start_notices_.push_back(std::move(opened.notice));
   parts.scroll_lock = std::make_unique<ScrollLockSource>(env.Get("TIVA_SCROLL_LOCK"), opened.fd);
 
   std::vector<std::unique_ptr<Keyboard>> sources;

@@ -20,12 +20,16 @@ class HostPlatform {
   HostPlatform& operator=(const HostPlatform&) = delete;
 
   Platform& platform() { return platform_; }
+  // Lines for the sysop's error stream as the door starts (the sysop's
+  // terminal is too small, say).
+  const std::vector<std::string>& StartNotices() const { return start_notices_; }
 
  private:
   HostPlatform();
   struct Parts;
   std::unique_ptr<Parts> parts_;
   Platform platform_;
+  std::vector<std::string> start_notices_;
 };
 
 }  // namespace tiva

@@ -7,6 +7,7 @@
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -104,7 +105,7 @@ LinkWrite WriteBounded(int fd, bool is_socket, std::span<const std::uint8_t> byt
       // descriptor that keeps saying so would be retried for ever.
       if (polled && MillisecondsLeft(deadline) == 0) return LinkWrite::kTimedOut;
     }
-    const bool enough = goal == WriteGoal::kSome && written > 0;
+    const bool enough = goal == WriteGoal::kNoWait || (goal == WriteGoal::kSome && written > 0);
     pollfd p{fd, POLLOUT, 0};
     const int ready = poll(&p, 1, enough ? 0 : MillisecondsLeft(deadline));
     if (ready < 0) {
@@ -128,15 +129,51 @@ LinkWrite WriteBounded(int fd, bool is_socket, std::span<const std::uint8_t> byt
 }
 
 bool PeerHungUp(int fd) {
-  pollfd p{fd, 0, 0};
+  // POLLRDHUP: a socket's peer has closed its end, which shows even while
+  // bytes it sent before are still unread.
+  pollfd p{fd, POLLRDHUP, 0};
   if (poll(&p, 1, 0) <= 0) return false;
-  return (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+  return (p.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
 int UnsentSocketBytes(int fd) {
   int queued = 0;
   if (ioctl(fd, SIOCOUTQ, &queued) != 0 || queued < 0) return 0;
   return queued;
+}
+
+OutputQueueKind OutputQueueKindOf(int fd) {
+  struct stat info {};
+  if (fstat(fd, &info) != 0) return OutputQueueKind::kUnknown;
+  if (S_ISSOCK(info.st_mode)) return OutputQueueKind::kSocket;
+  if (S_ISFIFO(info.st_mode)) return OutputQueueKind::kPipe;
+  if (isatty(fd) != 0) return OutputQueueKind::kTerminal;
+  return OutputQueueKind::kUnknown;
+}
+
+int QueuedOutput(int fd, OutputQueueKind kind) {
+  int queued = 0;
+  int result = -1;
+  switch (kind) {
+    case OutputQueueKind::kSocket:
+      result = ioctl(fd, SIOCOUTQ, &queued);
+      break;
+    case OutputQueueKind::kTerminal:
+      result = ioctl(fd, TIOCOUTQ, &queued);
+      break;
+    case OutputQueueKind::kPipe:
+      // Either end of a pipe tells how much it holds.
+      result = ioctl(fd, FIONREAD, &queued);
+      break;
+    case OutputQueueKind::kUnknown:
+      break;
+  }
+  return result != 0 || queued < 0 ? -1 : queued;
+}
+
+void PauseMicroseconds(int microseconds) {
+  const timespec pause{microseconds / 1'000'000, static_cast<long>(microseconds % 1'000'000) * 1000};
+  (void)nanosleep(&pause, nullptr);
 }
 
 }  // namespace tiva

@@ -24,9 +24,10 @@ bool IsSocket(int fd);
 // (end of stream, reset, hang-up or an invalid descriptor).
 [[nodiscard]] LinkRead ReadByteNow(int fd, bool is_socket, std::uint8_t& byte);
 
-// How far a bounded write goes: until every byte is taken, or until the
-// descriptor has taken at least one and would take no more without waiting.
-enum class WriteGoal { kAll, kSome };
+// How far a bounded write goes: until every byte is taken; until the
+// descriptor has taken at least one and would take no more without
+// waiting; or only as far as it takes bytes without any wait at all.
+enum class WriteGoal { kAll, kSome, kNoWait };
 
 // Writes from the front of `bytes`, waiting in poll() for room whenever the
 // descriptor takes nothing; `written` says how many went, whatever the
@@ -36,12 +37,26 @@ enum class WriteGoal { kAll, kSome };
 [[nodiscard]] LinkWrite WriteBounded(int fd, bool is_socket, std::span<const std::uint8_t> bytes, WriteGoal goal,
                                      int bound_ms, std::size_t& written);
 
-// True when the peer has hung up or the descriptor is in error, without
-// reading anything.
+// True when the peer has hung up (closed its end) or the descriptor is in
+// error, without reading anything: also while unread input waits.
 bool PeerHungUp(int fd);
 
 // Bytes written to a socket that its peer has not yet taken (0 for
 // anything that is not a socket or cannot tell).
 int UnsentSocketBytes(int fd);
+
+// How the system's queue of output written to a descriptor can be asked
+// for, found out once per descriptor.
+enum class OutputQueueKind { kSocket, kTerminal, kPipe, kUnknown };
+OutputQueueKind OutputQueueKindOf(int fd);
+
+// Bytes written to `fd` that are still in the system's queue (on a
+// socket, as the kernel counts them, overhead included); -1 when that
+// cannot be told.
+int QueuedOutput(int fd, OutputQueueKind kind);
+
+// Sleeps `microseconds` (less when a signal comes): for waiting on a
+// queue that tells nobody when it empties.
+void PauseMicroseconds(int microseconds);
 
 }  // namespace tiva

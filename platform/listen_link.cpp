@@ -50,8 +50,15 @@ std::string AddressText(const sockaddr_storage& address) {
       0) {
     return "?";
   }
-  const std::string port = std::to_string(PortOf(address));
-  return address.ss_family == AF_INET6 ? "[" + std::string(host) + "]:" + port : std::string(host) + ":" + port;
+  // Appended piece by piece: a prefix added in front of a temporary
+  // string trips a false overlap warning of g++ 12 at -O3.
+  std::string text;
+  if (address.ss_family == AF_INET6) text += '[';
+  text += host;
+  if (address.ss_family == AF_INET6) text += ']';
+  text += ':';
+  text += std::to_string(PortOf(address));
+  return text;
 }
 
 // A listening socket on `address`, or -1 with the reason in `error`.

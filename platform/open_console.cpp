@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/terminal_charset.h"
 #include "platform/terminal_console.h"
 
 namespace tiva {
@@ -32,8 +33,12 @@ bool IsControllingTerminal(int fd) {
   return session != -1 && session == getsid(0);
 }
 
-OpenedConsole Drawing(int fd) { return {std::make_unique<TerminalConsole>(fd, FdOwnership::kOwned), fd, {}}; }
-OpenedConsole Nowhere() { return {std::make_unique<NullConsole>(), -1, {}}; }
+OpenedConsole Drawing(int fd) {
+  auto console = std::make_unique<TerminalConsole>(fd, FdOwnership::kOwned, LocaleCharset());
+  std::string notice = console->StartNotice().value_or("");
+  return {std::move(console), fd, {}, std::move(notice)};
+}
+OpenedConsole Nowhere() { return {std::make_unique<NullConsole>(), -1, {}, {}}; }
 
 }  // namespace
 
@@ -58,7 +63,7 @@ OpenedConsole OpenConsole(const std::optional<std::string>& setting, CallerLink 
   }
 
   const int fd = OpenTerminal(value.c_str());
-  if (fd < 0) return {nullptr, -1, value + ": " + std::strerror(errno)};
+  if (fd < 0) return {nullptr, -1, value + ": " + std::strerror(errno), {}};
   return Drawing(fd);
 }
 

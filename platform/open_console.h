@@ -15,10 +15,13 @@ enum class CallerLink { kElsewhere, kStandardStreams };
 // The console chosen, and the terminal behind it for reading keys and the
 // Scroll Lock LED (-1 when it draws nowhere). On failure `console` is null
 // and `error` says why ("path: reason"; the caller names the setting).
+// `notice`, when not empty, is for the sysop at start: the terminal is too
+// small for the whole screen.
 struct OpenedConsole {
   std::unique_ptr<Console> console;
   int fd = -1;
   std::string error;
+  std::string notice;
 };
 
 // `setting` is TIVA_CONSOLE: "none" draws nowhere; "tty" (and no setting)
@@ -27,7 +30,8 @@ struct OpenedConsole {
 // error. Without a setting and with standard input not a terminal the
 // console draws nowhere. When the caller is on the standard streams the
 // local screen is never drawn on the caller's terminal: only a different
-// controlling terminal is used, else nowhere.
+// controlling terminal is used, else nowhere. A terminal is drawn on in
+// the character set of the locale (LocaleCharset).
 OpenedConsole OpenConsole(const std::optional<std::string>& setting, CallerLink link);
 
 }  // namespace tiva

@@ -1,6 +1,7 @@
 #include "platform/screen.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 
 #include "platform/control_chars.h"
@@ -9,6 +10,12 @@ namespace tiva {
 
 namespace {
 constexpr std::uint8_t kBlank = ' ';
+// What WriteChar does not place on the screen but acts on.
+constexpr std::array<bool, 256> kMovesTheCursor = [] {
+  std::array<bool, 256> moves{};
+  moves[kBell] = moves[kBackspace] = moves[kLf] = moves[kCr] = true;
+  return moves;
+}();
 int CellOffset(int column, int row) { return (row * kScreenColumns + column) * 2; }
 bool OnScreen(int column, int row) { return column >= 0 && column < kScreenColumns && row >= 0 && row < kScreenRows; }
 }  // namespace
@@ -56,7 +63,14 @@ void Screen::SetCursorVisible(bool visible) {
 }
 
 void Screen::BlankRow(int row, int from_column, std::uint8_t attr) {
-  for (int column = from_column; column < window_.right; ++column) PutCell(column, row, kBlank, attr);
+  if (!OnScreen(from_column, row)) return;
+  std::uint8_t* cell = cells_.data() + CellOffset(from_column, row);
+  const int count = window_.right - from_column;
+  for (int i = 0; i < count; ++i) {
+    cell[2 * i] = kBlank;
+    cell[2 * i + 1] = attr;
+  }
+  if (count > 0) changes_ += static_cast<std::uint64_t>(count);
 }
 
 // The window's part of a row is one run of cells, so a scroll moves runs:
@@ -64,11 +78,20 @@ void Screen::BlankRow(int row, int from_column, std::uint8_t attr) {
 void Screen::ScrollWindowUp(int from_row, std::uint8_t attr) {
   const int first = window_.left - 1;
   const auto run = static_cast<std::size_t>(window_.right - first) * 2;
-  for (int row = std::max(from_row, 0); row < window_.bottom - 1; ++row) {
-    std::copy_n(cells_.begin() + CellOffset(first, row + 1), run, cells_.begin() + CellOffset(first, row));
-    ++changes_;
+  const int top = std::max(from_row, 0);
+  const int bottom = window_.bottom - 1;
+  if (run == static_cast<std::size_t>(kScreenColumns) * 2 && top < bottom) {
+    // Whole rows lie one after another: the window moves in one go.
+    std::copy_n(cells_.begin() + CellOffset(0, top + 1), run * static_cast<std::size_t>(bottom - top),
+                cells_.begin() + CellOffset(0, top));
+    changes_ += static_cast<std::uint64_t>(bottom - top);
+  } else {
+    for (int row = top; row < bottom; ++row) {
+      std::copy_n(cells_.begin() + CellOffset(first, row + 1), run, cells_.begin() + CellOffset(first, row));
+      ++changes_;
+    }
   }
-  BlankRow(window_.bottom - 1, first, attr);
+  BlankRow(bottom, first, attr);
 }
 
 void Screen::ScrollWindowDown(int from_row, std::uint8_t attr) {
@@ -111,6 +134,32 @@ void Screen::WriteChar(std::uint8_t ch, std::uint8_t attr) {
       break;
   }
   ++changes_;
+}
+
+void Screen::WriteText(std::string_view text, std::uint8_t attr) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (kMovesTheCursor[static_cast<std::uint8_t>(text[i])]) {
+      WriteChar(static_cast<std::uint8_t>(text[i++]), attr);
+      continue;
+    }
+    // As far as the window's row goes: the last cell wraps as WriteChar does.
+    const std::size_t end = std::min(text.size(), i + static_cast<std::size_t>(window_.right - cursor_column_));
+    std::uint8_t* cell = cells_.data() + CellOffset(cursor_column_, cursor_row_);
+    const std::size_t start = i;
+    for (; i < end && !kMovesTheCursor[static_cast<std::uint8_t>(text[i])]; ++i) {
+      *cell++ = static_cast<std::uint8_t>(text[i]);
+      *cell++ = attr;
+    }
+    const std::size_t run = i - start;
+    // As many changes as WriteChar would count.
+    changes_ += 2 * run;
+    cursor_column_ += static_cast<int>(run);
+    if (cursor_column_ > window_.right - 1) {
+      cursor_column_ = window_.left - 1;
+      NewLine(attr);
+    }
+  }
 }
 
 void Screen::ClearWindow(std::uint8_t attr) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 namespace tiva {
 
@@ -56,6 +57,9 @@ class Screen {
   // writes nothing), anything else is placed and the cursor advances,
   // wrapping at the window's right edge and scrolling at its bottom.
   void WriteChar(std::uint8_t ch, std::uint8_t attr);
+  // WriteChar for each character of `text`, with runs of shown characters
+  // stored straight into the cells of the cursor's row.
+  void WriteText(std::string_view text, std::uint8_t attr);
   void ClearWindow(std::uint8_t attr);       // and home the cursor
   void ClearToEndOfLine(std::uint8_t attr);  // within the window
   void InsertLine(std::uint8_t attr);        // at the cursor row

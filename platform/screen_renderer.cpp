@@ -1,6 +1,6 @@
 #include "platform/screen_renderer.h"
 
-#include "platform/cp437.h"
+#include <algorithm>
 
 namespace tiva {
 
@@ -14,8 +14,8 @@ void AppendNumber(std::string& out, int value) { out += std::to_string(value); }
 
 int Offset(int column, int row) { return (row * kScreenColumns + column) * 2; }
 
-bool RowShowsSomething(const Screen& screen, int row) {
-  for (int column = 0; column < kScreenColumns; ++column) {
+bool RowShowsSomething(const Screen& screen, int row, int columns) {
+  for (int column = 0; column < columns; ++column) {
     const std::uint8_t ch = screen.CharAt(column, row);
     const bool blank_char = ch == 0x00 || ch == ' ' || ch == 0xFF;
     const bool black_background = (screen.AttrAt(column, row) & 0x70) == 0;
@@ -54,6 +54,13 @@ void ScreenRenderer::SetAttr(std::string& out, std::uint8_t attr) {
   attr_ = attr;
 }
 
+void ScreenRenderer::SetTerminalSize(TerminalSize size) {
+  const TerminalLayout layout(size);
+  if (layout == layout_) return;
+  layout_ = layout;
+  valid_ = false;
+}
+
 std::string ScreenRenderer::Render(const Screen& screen) {
   std::string out;
   const bool full = !valid_;
@@ -67,42 +74,55 @@ std::string ScreenRenderer::Render(const Screen& screen) {
     row_ = 0;
   }
   const auto cells = screen.Cells();
+  const int columns = layout_.Columns();
   for (int row = 0; row < kScreenRows; ++row) {
-    for (int column = 0; column < kScreenColumns; ++column) {
+    const int terminal_row = layout_.TerminalRow(row);
+    if (terminal_row < 0) continue;
+    for (int column = 0; column < columns; ++column) {
       const int at = Offset(column, row);
       const std::uint8_t ch = cells[at];
       const std::uint8_t attr = cells[at + 1];
       if (!full && shown_[at] == ch && shown_[at + 1] == attr) continue;
-      MoveTo(out, column, row);
+      MoveTo(out, column, terminal_row);
       SetAttr(out, attr);
-      AppendUtf8(out, ch);
+      AppendCellGlyph(out, ch, charset_);
       shown_[at] = ch;
       shown_[at + 1] = attr;
-      if (column + 1 < kScreenColumns) {
+      if (column + 1 < columns) {
         column_ = column + 1;
       } else {
         position_known_ = false;
       }
     }
   }
-  int cursor_column = screen.CursorColumn();
-  int cursor_row = screen.CursorRow();
-  if (cursor_column < 0 || cursor_column >= kScreenColumns) cursor_column = 0;
-  if (cursor_row < 0 || cursor_row >= kScreenRows) cursor_row = 0;
-  MoveTo(out, cursor_column, cursor_row);
-  const int visible = screen.CursorVisible() ? 1 : 0;
-  if (visible != cursor_visible_) {
-    out += visible ? "\x1b[?25h" : "\x1b[?25l";
-    cursor_visible_ = visible;
-  }
+  PlaceCursor(out, screen);
   valid_ = true;
   return out;
 }
 
-std::string LeaveSequence(const Screen& screen) {
-  int used_rows = 0;
+void ScreenRenderer::PlaceCursor(std::string& out, const Screen& screen) {
+  int column = screen.CursorColumn();
+  int row = screen.CursorRow();
+  if (column < 0 || column >= kScreenColumns) column = 0;
+  if (row < 0 || row >= kScreenRows) row = 0;
+  // A cursor in a cell the terminal does not show would stand on another
+  // cell's place: it is hidden instead.
+  const bool shown = layout_.Shows(column, row);
+  if (shown) MoveTo(out, column, layout_.TerminalRow(row));
+  const int visible = shown && screen.CursorVisible() ? 1 : 0;
+  if (visible != cursor_visible_) {
+    out += visible ? "\x1b[?25h" : "\x1b[?25l";
+    cursor_visible_ = visible;
+  }
+}
+
+std::string LeaveSequence(const Screen& screen, const TerminalLayout& layout) {
+  int used_rows = 0;  // terminal rows
   for (int row = 0; row < kScreenRows; ++row) {
-    if (RowShowsSomething(screen, row)) used_rows = row + 1;
+    const int terminal_row = layout.TerminalRow(row);
+    if (terminal_row >= 0 && RowShowsSomething(screen, row, layout.Columns())) {
+      used_rows = std::max(used_rows, terminal_row + 1);
+    }
   }
   std::string out = "\x1b[0m\x1b[?25h\x1b[";
   AppendNumber(out, used_rows == 0 ? 1 : used_rows);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
 
 namespace tiva {
 namespace {
@@ -21,6 +22,42 @@ class ScreenTest : public ::testing::Test {
   std::array<std::uint8_t, kScreenBytes> cells{};
   Screen screen{cells};
 };
+
+TEST(ScreenText, WritingTextIsWritingItsCharactersOneByOne) {
+  struct Case {
+    const char* name;
+    std::string text;
+    TextWindow window;
+    int x, y;
+  };
+  std::string long_text;
+  for (int i = 0; i < 400; ++i) long_text += static_cast<char>('A' + i % 26);
+  const Case cases[] = {
+      {"a word", "Hello", {}, 1, 1},
+      {"lines", "one\r\ntwo\rT\bt\n\athree", {}, 5, 3},
+      {"wrapping at the edge", long_text, {}, 75, 2},
+      {"scrolling at the bottom", long_text + "\r\n" + long_text, {}, 1, 24},
+      {"in a window", long_text + "\n\n\bx", {10, 5, 30, 9}, 19, 4},
+      {"exactly to the edge", std::string(80, 'e') + "f", {}, 1, 1},
+      {"nothing", "", {}, 3, 3},
+  };
+  for (const Case& c : cases) {
+    std::array<std::uint8_t, kScreenBytes> one_by_one{};
+    std::array<std::uint8_t, kScreenBytes> whole{};
+    Screen a(one_by_one);
+    Screen b(whole);
+    for (Screen* s : {&a, &b}) {
+      s->SetWindow(c.window);
+      s->GotoXY(c.x, c.y);
+    }
+    for (const char ch : c.text) a.WriteChar(static_cast<std::uint8_t>(ch), 0x1E);
+    b.WriteText(c.text, 0x1E);
+    EXPECT_TRUE(one_by_one == whole) << c.name;
+    EXPECT_EQ(a.CursorColumn(), b.CursorColumn()) << c.name;
+    EXPECT_EQ(a.CursorRow(), b.CursorRow()) << c.name;
+    EXPECT_EQ(a.ChangeCount(), b.ChangeCount()) << c.name;
+  }
+}
 
 TEST_F(ScreenTest, CellsUseTheTextBufferLayout) {
   screen.PutCell(79, 24, 'Z', 0x1E);

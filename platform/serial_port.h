@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -29,10 +30,18 @@ class SerialPort {
   // Queues one byte for the caller. It may be held back until Push; when
   // the queue is full, waits a bounded time for room, then drops carrier.
   virtual void Send(std::uint8_t ch) = 0;
+  // Send for each byte of `bytes`, in order. By default one at a time.
+  virtual void SendBlock(std::span<const std::uint8_t> bytes) {
+    for (const std::uint8_t ch : bytes) Send(ch);
+  }
   // Sends everything held back, now, waiting a bounded time for room (then
-  // carrier is dropped). Whoever waits, or has finished a piece of output,
-  // pushes first: a byte held back is one the caller has not got.
+  // carrier is dropped). Whoever waits pushes first: a byte held back is
+  // one the caller has not got.
   virtual void Push() = 0;
+  // A piece of output is finished and more may follow at once: sends what
+  // is held as far as that goes without waiting, or leaves it to join the
+  // next bytes when some went out a moment ago. By default a Push.
+  virtual void PushSoon() { Push(); }
   // The next received byte; 0 when none is waiting.
   virtual std::uint8_t Receive() = 0;
   virtual void SetDtr(bool raise) = 0;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,9 @@ class TermiosSerialPort : public SerialPort {
   void Deinit() override;
   std::uint16_t Status() override;
   void Send(std::uint8_t ch) override;
+  void SendBlock(std::span<const std::uint8_t> bytes) override { stream_.SendBlock(bytes); }
   void Push() override;
+  void PushSoon() override { stream_.PushSoon(); }
   std::uint8_t Receive() override;
   void SetDtr(bool raise) override;
   void PurgeOutput() override;

@@ -12,8 +12,10 @@ namespace tiva {
 namespace {
 
 volatile std::sig_atomic_t hangup_signalled = 0;
+volatile std::sig_atomic_t terminal_resized = 0;
 
 extern "C" void NoteHangup(int) { hangup_signalled = 1; }
+extern "C" void NoteResize(int) { terminal_resized = 1; }
 
 // What the BBS, or whoever ends the door, sends to end the call. Each is
 // taken over even when the door was started with it ignored (as a shell
@@ -37,6 +39,8 @@ void InstallSignalHandlers() {
   // sees the hang-up at once instead of at the next tick.
   note.sa_flags = 0;
   for (int sig : kEndingSignals) sigaction(sig, &note, nullptr);
+  note.sa_handler = NoteResize;
+  sigaction(SIGWINCH, &note, nullptr);
 }
 
 bool HangupSignalled() { return hangup_signalled != 0; }
@@ -60,6 +64,14 @@ int PollUnlessHangup(pollfd* fds, nfds_t count, int timeout_ms) {
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
   errno = error;
   return result;
+}
+
+bool TakeTerminalResized() {
+  if (terminal_resized == 0) return false;
+  // A resize that comes between the test and the clearing is still seen:
+  // the caller reads the terminal's size after this call.
+  terminal_resized = 0;
+  return true;
 }
 
 }  // namespace tiva

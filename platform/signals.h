@@ -9,7 +9,10 @@ namespace tiva {
 // makes SIGHUP, SIGTERM, SIGINT and SIGQUIT only note that they came, so
 // the call can end the normal way with the drop file written back. Their
 // handlers interrupt a sleeping poll. All four are taken over even when the
-// program was started with them ignored. Safe to call more than once.
+// program was started with them ignored. SIGWINCH (the sysop's terminal
+// changed its size) is noted too and interrupts the poll the same way, so
+// the screen is redrawn at once; it is no hang-up. Safe to call more than
+// once.
 void InstallSignalHandlers();
 
 // True once SIGHUP, SIGTERM, SIGINT or SIGQUIT has arrived.
@@ -19,5 +22,8 @@ bool HangupSignalled();
 // come it returns -1 with EINTR at once, as it does when one comes during
 // the wait (a negative timeout waits without a limit).
 int PollUnlessHangup(pollfd* fds, nfds_t count, int timeout_ms);
+
+// True when SIGWINCH has arrived since the last call.
+bool TakeTerminalResized();
 
 }  // namespace tiva

@@ -48,7 +48,10 @@ TEST(SignalsTest, Dispositions) {
                 if (action.sa_handler == SIG_IGN || action.sa_handler == SIG_DFL) return 2;
                 if (action.sa_flags & SA_RESTART) return 3;
               }
-              return HangupSignalled() ? 4 : 0;
+              sigaction(SIGWINCH, nullptr, &action);
+              if (action.sa_handler == SIG_IGN || action.sa_handler == SIG_DFL) return 5;
+              if (action.sa_flags & SA_RESTART) return 6;
+              return HangupSignalled() || TakeTerminalResized() ? 4 : 0;
             }));
 }
 
@@ -87,9 +90,17 @@ TEST(SignalsTest, InstallingTwiceKeepsTheHandlers) {
             }));
 }
 
-TEST(SignalsTest, EndingSignalsWakeASleeper) {
-  for (int sig : kEndingSignals) {
-    EXPECT_EQ(0, InChild([sig] {
+// A resize comes while the door sleeps, and the screen must be drawn again
+// at once; only the ending signals are a hang-up.
+TEST(SignalsTest, EndingSignalsAndResizesWakeASleeper) {
+  struct Case {
+    int sig;
+    bool hangup;
+  };
+  const Case cases[] = {{SIGHUP, true}, {SIGTERM, true}, {SIGINT, true}, {SIGQUIT, true}, {SIGWINCH, false}};
+  for (const Case& c : cases) {
+    const int sig = c.sig;
+    EXPECT_EQ(0, InChild([sig, c] {
                 InstallSignalHandlers();
                 int fds[2];
                 if (pipe2(fds, O_CLOEXEC) != 0) return 1;
@@ -112,10 +123,24 @@ TEST(SignalsTest, EndingSignalsWakeASleeper) {
                 woken = true;
                 sender.join();
                 if (got != -1 || error != EINTR) return 2;
-                return HangupSignalled() ? 0 : 3;
+                if (HangupSignalled() != c.hangup) return 3;
+                return TakeTerminalResized() == !c.hangup ? 0 : 4;
               }))
         << strsignal(sig);
   }
+}
+
+TEST(SignalsTest, AResizeIsTakenOnce) {
+  EXPECT_EQ(0, InChild([] {
+              InstallSignalHandlers();
+              if (TakeTerminalResized()) return 1;
+              raise(SIGWINCH);
+              raise(SIGWINCH);
+              if (!TakeTerminalResized()) return 2;
+              if (TakeTerminalResized()) return 3;
+              raise(SIGWINCH);
+              return TakeTerminalResized() ? 0 : 4;
+            }));
 }
 
 // A signal that came before the poll must not be slept through: the flag

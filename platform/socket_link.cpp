@@ -52,6 +52,9 @@ void SocketLink::Close() {
 
 void SocketLink::Recheck() {
   stream_.ReadAhead();
+  // With input waiting unread, its end is never read: a caller who typed
+  // ahead and hung up is seen gone all the same.
+  if (!stream_.lost() && stream_.holds_byte() && PeerHungUp(stream_.read_fd())) stream_.MarkLost();
   // A reader that went away on a separate output (a pipe on standard
   // output) is a lost caller too.
   const int write_fd = stream_.write_fd();

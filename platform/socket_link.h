@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,8 @@ namespace tiva {
 
 // Carrier is "the peer is still there": an end of stream, a reset or a
 // hang-up drops it for good (until the next Init), seen by the next Status
-// after a wait and within a millisecond otherwise. Sent bytes are held in
+// after a wait and within a millisecond otherwise, whether or not input
+// sent before it is still unread (that input can still be received). Sent bytes are held in
 // a transmit buffer until Push or until it is full. Transmit empty is
 // "nothing held and the kernel's send queue empty" on a socket, "nothing
 // held" otherwise. Lowering DTR sends what is held and shuts a socket down
@@ -44,7 +46,9 @@ class SocketLink : public SerialPort {
   void Deinit() override;
   std::uint16_t Status() override;
   void Send(std::uint8_t ch) override;
+  void SendBlock(std::span<const std::uint8_t> bytes) override { stream_.SendBlock(bytes); }
   void Push() override;
+  void PushSoon() override { stream_.PushSoon(); }
   std::uint8_t Receive() override;
   void SetDtr(bool raise) override;
   // Discards what the link holds; the kernel's queue cannot be taken back,

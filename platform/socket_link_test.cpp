@@ -7,10 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
+
+#include "platform/output_queue_bound.h"
 
 namespace tiva {
 namespace {
@@ -103,6 +108,26 @@ TEST(SocketLink, CountsHeldAndUnreadOutputAsNotYetSent) {
   ExpectFreshTransmitEmpty(link);
 }
 
+TEST(SocketLink, APushMakesTheNextStatusLookAtTheQueueAfresh) {
+  Connection c;
+  SocketLink link(c.door, c.door);
+  ASSERT_EQ(kDriverReady, link.Init());
+  ASSERT_NE(0, link.Status() & kStatusTransmitEmpty);
+  link.Send('x');
+  link.Push();
+  ASSERT_EQ("x", c.PeerRead());
+  // Right after the push, with no wait between: a status kept from
+  // before it would still say the byte is under way.
+  EXPECT_NE(0, link.Status() & kStatusTransmitEmpty);
+  // A push of nothing after output went says so too.
+  link.Send('y');
+  link.Push();
+  (void)link.Status();
+  ASSERT_EQ("y", c.PeerRead());
+  link.Push();
+  EXPECT_NE(0, link.Status() & kStatusTransmitEmpty);
+}
+
 TEST(SocketLink, HoldsBytesUntilPushedOrFull) {
   Connection c;
   SocketLink link(c.door, c.door);
@@ -122,6 +147,33 @@ TEST(SocketLink, HoldsBytesUntilPushedOrFull) {
   EXPECT_EQ(block.substr(TransmitBuffer::kCapacity), c.PeerRead());
 }
 
+TEST(SocketLink, BlocksArriveWholeAndInOrderWhateverTheirSize) {
+  Connection c;
+  std::string got;
+  std::thread caller([&c, &got] {
+    char buffer[4096];
+    for (ssize_t n = 0; (n = read(c.peer, buffer, sizeof buffer)) > 0;) got.append(buffer, static_cast<std::size_t>(n));
+  });
+  std::string expected;
+  {
+    SocketLink link(c.door, c.door);
+    ASSERT_EQ(kDriverReady, link.Init());
+    for (const std::size_t size : {0u, 1u, 100u, 4095u, 4096u, 4097u, 20000u}) {
+      std::string block;
+      for (std::size_t i = 0; i < size; ++i) block += static_cast<char>('a' + (expected.size() + i) % 26);
+      expected += block + ".";
+      link.SendBlock(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(block.data()), block.size()));
+      link.Send('.');
+    }
+    link.Deinit();
+  }
+  close(c.door);
+  c.door = -1;
+  caller.join();
+  EXPECT_EQ(expected.size(), got.size());
+  EXPECT_TRUE(expected == got);
+}
+
 TEST(SocketLink, PurgeDiscardsWhatIsHeld) {
   Connection c;
   SocketLink link(c.door, c.door);
@@ -134,6 +186,50 @@ TEST(SocketLink, PurgeDiscardsWhatIsHeld) {
   link.Push();
   link.Deinit();
   EXPECT_EQ("a", c.PeerRead()) << "what the kernel had still goes";
+}
+
+TEST(SocketLink, APurgeLeavesNoMoreThanTheQueueBoundToArrive) {
+  Connection c;
+  // The caller takes 256 bytes every 2 ms, about 128 KB a second.
+  constexpr std::size_t kPiece = 256;
+  std::atomic<std::size_t> received{0};
+  std::thread caller([&c, &received] {
+    char piece[kPiece];
+    for (;;) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      const ssize_t n = read(c.peer, piece, sizeof piece);
+      if (n <= 0) return;
+      received += static_cast<std::size_t>(n);
+    }
+  });
+  {
+    SocketLink link(c.door, c.door);
+    ASSERT_EQ(kDriverReady, link.Init());
+    for (int i = 0; i < 20000; ++i) link.Send('x');
+    link.PurgeOutput();
+    const std::size_t at_purge = received;
+    link.Deinit();
+    close(c.door);
+    c.door = -1;
+    caller.join();
+    // What the system had taken still arrives (and the piece being read
+    // when the purge came); nothing more.
+    EXPECT_LE(received - at_purge, OutputQueueBound::kMax + kPiece);
+    EXPECT_GT(at_purge, 0u);
+  }
+}
+
+TEST(SocketLink, APushSoonAfterAQuietSpellSendsAtOnce) {
+  Connection c;
+  SocketLink link(c.door, c.door);
+  ASSERT_EQ(kDriverReady, link.Init());
+  link.Send('a');
+  link.PushSoon();
+  EXPECT_EQ("a", c.PeerRead());
+  link.Send('b');
+  link.PushSoon();
+  link.Push();
+  EXPECT_EQ("b", c.PeerRead());
 }
 
 TEST(SocketLink, HangUpWhileBusyIsSeenWithinAMillisecondOrSo) {
@@ -221,10 +317,27 @@ TEST(SocketLink, DataSentBeforeTheHangUpIsStillDelivered) {
   Connection c;
   SocketLink link(c.door, c.door);
   ASSERT_EQ(kDriverReady, link.Init());
-  c.PeerWrite("q");
+  c.PeerWrite("qr");
   c.ClosePeer();
-  EXPECT_EQ(kStatusCarrier | kStatusReceiveReady, link.Status() & (kStatusCarrier | kStatusReceiveReady));
+  // The hang-up is seen at once, with the input still unread.
+  EXPECT_EQ(kStatusReceiveReady, link.Status() & (kStatusCarrier | kStatusReceiveReady));
   EXPECT_EQ('q', link.Receive());
+  EXPECT_EQ('r', link.Receive());
+  EXPECT_EQ(0, link.Status() & (kStatusCarrier | kStatusReceiveReady));
+}
+
+TEST(SocketLink, AHangUpBehindMuchUnreadInputIsSeenAtTheNextLook) {
+  Connection c;
+  SocketLink link(c.door, c.door);
+  ASSERT_EQ(kDriverReady, link.Init());
+  ASSERT_NE(0, link.Status() & kStatusCarrier);
+  // A caller typed far more than the door reads before it next looks.
+  c.PeerWrite(std::string(1000, 'k'));
+  WaitAsTheKitDoes(link);
+  ASSERT_NE(0, link.Status() & kStatusCarrier);
+  EXPECT_EQ('k', link.Receive());
+  c.ClosePeer();
+  WaitAsTheKitDoes(link);
   EXPECT_EQ(0, link.Status() & kStatusCarrier);
 }
 

@@ -27,5 +27,17 @@ TEST(StatusPacer, LooksAtOnceAfterAnExpiryAndOtherwiseOnceTheIntervalIsOver) {
   EXPECT_TRUE(DueWithin(pacer, StatusPacer::kAsksPerClockRead));
 }
 
+TEST(StatusPacer, LooksAgainAfterSoManyBytesSentHoweverLittleTimePassed) {
+  StatusPacer pacer;
+  ASSERT_TRUE(pacer.Due());
+  pacer.Checked();
+  pacer.Sent(StatusPacer::kBytesPerLook - 1);
+  EXPECT_FALSE(pacer.Due());
+  pacer.Sent(1);
+  EXPECT_TRUE(pacer.Due());
+  pacer.Checked();
+  EXPECT_FALSE(pacer.Due()) << "a look starts the count again";
+}
+
 }  // namespace
 }  // namespace tiva

@@ -2,24 +2,54 @@
 
 #include <time.h>
 
-#include <cmath>
-
 namespace tiva {
 
 namespace {
 
-constexpr long kNanosecondsPerHundredth = 10'000'000;
+constexpr std::int64_t kNanosecondsPerHundredth = 10'000'000;
+constexpr std::int64_t kNanosecondsPerMillisecond = 1'000'000;
+constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
+constexpr std::int64_t kNanosecondsPerMinute = 60 * kNanosecondsPerSecond;
+constexpr std::int64_t kNanosecondsPerDay = 24 * 3600 * kNanosecondsPerSecond;
 constexpr std::int64_t kHundredthsPerDay = 24 * 3600 * 100;
+// The timer's rate as a fraction: 1193180 ticks in 65536 seconds, that is
+// in 6553600 hundredths (as TicksAtHundredthOfDay counts them).
+constexpr std::int64_t kTimerTicks = 1193180;
+constexpr std::int64_t kTimerHundredths = 6553600;
 
 std::int64_t HundredthsOfDay(const TimeOfDay& time) {
   return ((time.hour * 60 + time.minute) * 60 + time.second) * std::int64_t{100} +
          time.nanoseconds / kNanosecondsPerHundredth;
 }
 
+std::int64_t NanosecondsOfDay(const TimeOfDay& time) {
+  return ((time.hour * 60 + time.minute) * 60 + time.second) * kNanosecondsPerSecond + time.nanoseconds;
+}
+
 std::uint32_t TicksAtHundredth(std::int64_t hundredths) {
   if (hundredths >= kHundredthsPerDay) return 0;  // midnight: the count starts again
-  const auto h = static_cast<int>(hundredths);
-  return TicksAtTimeOfDay(h / 360000, h / 6000 % 60, h / 100 % 60, h % 100);
+  return TicksAtHundredthOfDay(hundredths);
+}
+
+// The nanosecond of the day at which the count after `ticks` shows: the
+// first hundredth that gives it, or midnight after the day's last tick.
+std::int64_t NanosecondOfTickAfter(std::uint32_t ticks) {
+  if (ticks + 1 >= kTicksPerDay) return kNanosecondsPerDay;
+  const std::int64_t first = ((ticks + 1) * kTimerHundredths + kTimerTicks - 1) / kTimerTicks;
+  return first * kNanosecondsPerHundredth;
+}
+
+int MillisecondsToNextTickAtNanosecond(std::int64_t of_day) {
+  const std::uint32_t ticks = TicksAtHundredth(of_day / kNanosecondsPerHundredth);
+  const std::int64_t left = NanosecondOfTickAfter(ticks) - of_day;
+  const std::int64_t ms = (left + kNanosecondsPerMillisecond - 1) / kNanosecondsPerMillisecond;
+  return ms < 1 ? 1 : static_cast<int>(ms);
+}
+
+std::int64_t Nanoseconds(clockid_t clock) {
+  struct timespec now {};
+  clock_gettime(clock, &now);
+  return std::int64_t{now.tv_sec} * kNanosecondsPerSecond + now.tv_nsec;
 }
 
 struct LocalNow {
@@ -47,33 +77,22 @@ TimeOfDay TimeOfDayOf(const LocalNow& now) {
 std::uint32_t TicksAt(const TimeOfDay& time) { return TicksAtHundredth(HundredthsOfDay(time)); }
 
 int MillisecondsToNextTickAt(const TimeOfDay& time) {
-  const std::int64_t now = HundredthsOfDay(time);
-  const std::uint32_t ticks = TicksAtHundredth(now);
-  // A tick lasts about 5.5 hundredths, so the change is at most six away.
-  std::int64_t next = now + 1;
-  while (next < kHundredthsPerDay && TicksAtHundredth(next) == ticks) ++next;
-  const double elapsed_ms = static_cast<double>(time.nanoseconds % kNanosecondsPerHundredth) / 1'000'000.0;
-  const auto wait = static_cast<int>(std::ceil((next - now) * 10.0 - elapsed_ms));
-  return wait < 1 ? 1 : wait;
+  return MillisecondsToNextTickAtNanosecond(NanosecondsOfDay(time));
+}
+
+std::int64_t SystemClock::NanosecondOfDay(std::int64_t monotonic_ns) {
+  if (monotonic_ns >= offset_due_ns_) {
+    const std::int64_t fine = Nanoseconds(CLOCK_MONOTONIC);
+    const std::int64_t local = NanosecondsOfDay(TimeOfDayOf(ReadLocalNow()));
+    day_offset_ns_ = local - fine;
+    offset_due_ns_ = fine + kNanosecondsPerMinute - local % kNanosecondsPerMinute;
+  }
+  const std::int64_t of_day = (monotonic_ns + day_offset_ns_) % kNanosecondsPerDay;
+  return of_day < 0 ? of_day + kNanosecondsPerDay : of_day;
 }
 
 std::uint32_t SystemClock::Ticks() {
-  struct timespec real {};
-  clock_gettime(CLOCK_REALTIME, &real);
-  // Zone changes (summer time) happen on whole minutes, so an offset seen
-  // in this minute holds for all of it.
-  if (real.tv_sec < offset_checked_from_ || real.tv_sec >= offset_checked_until_) {
-    struct tm calendar {};
-    localtime_r(&real.tv_sec, &calendar);
-    utc_offset_ = calendar.tm_gmtoff;
-    offset_checked_from_ = real.tv_sec - (calendar.tm_sec > 59 ? 59 : calendar.tm_sec);
-    offset_checked_until_ = offset_checked_from_ + 60;
-  }
-  long of_day = (real.tv_sec + utc_offset_) % 86400;
-  if (of_day < 0) of_day += 86400;
-  const TimeOfDay time{static_cast<int>(of_day / 3600), static_cast<int>(of_day / 60 % 60),
-                       static_cast<int>(of_day % 60), real.tv_nsec};
-  return TicksAt(time);
+  return TicksAtHundredth(NanosecondOfDay(Nanoseconds(CLOCK_MONOTONIC)) / kNanosecondsPerHundredth);
 }
 
 DateTime SystemClock::Now() {
@@ -91,12 +110,10 @@ DateTime SystemClock::Now() {
   return result;
 }
 
-int SystemClock::MillisecondsToNextTick() { return MillisecondsToNextTickAt(TimeOfDayOf(ReadLocalNow())); }
-
-std::int64_t SystemClock::MonotonicMilliseconds() {
-  struct timespec now {};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return std::int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1'000'000;
+int SystemClock::MillisecondsToNextTick() {
+  return MillisecondsToNextTickAtNanosecond(NanosecondOfDay(Nanoseconds(CLOCK_MONOTONIC)));
 }
+
+std::int64_t SystemClock::MonotonicMilliseconds() { return Nanoseconds(CLOCK_MONOTONIC) / kNanosecondsPerMillisecond; }
 
 }  // namespace tiva

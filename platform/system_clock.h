@@ -22,8 +22,16 @@ std::uint32_t TicksAt(const TimeOfDay& time);
 // is 0 at midnight); at least 1.
 int MillisecondsToNextTickAt(const TimeOfDay& time);
 
-// Local time from CLOCK_REALTIME, so the count starts again at local
-// midnight and follows changes of the system time.
+// The date and time from CLOCK_REALTIME in the local zone, so the count
+// starts again at local midnight and follows changes of the system time
+// and zone. The tick count is read on every key poll, so it costs little:
+// the monotonic clock (which the C library reads without a system call)
+// plus the local time of day's offset from it, worked out again at every
+// whole local minute (a zone changes on whole minutes, and a change of
+// the system time is seen within one), in whole numbers. The coarse
+// monotonic clock would be cheaper still, but it lags by more than its
+// step at times, and a count that changes late makes a wait for the next
+// tick last two.
 class SystemClock : public Clock {
  public:
   std::uint32_t Ticks() override;
@@ -33,13 +41,11 @@ class SystemClock : public Clock {
   std::int64_t MonotonicMilliseconds() override;
 
  private:
-  // The local time zone's offset from UTC, looked up at most once a
-  // minute: the tick count is read on every key poll, and a full local
-  // time conversion each time would cost more than everything else a poll
-  // does.
-  long utc_offset_ = 0;
-  long offset_checked_from_ = 0;  // UTC seconds; the minute it holds for
-  long offset_checked_until_ = 0;
+  // The local time of day in nanoseconds for a monotonic reading.
+  std::int64_t NanosecondOfDay(std::int64_t monotonic_ns);
+
+  std::int64_t day_offset_ns_ = 0;  // local time of day minus monotonic time
+  std::int64_t offset_due_ns_ = 0;  // monotonic time at which to work it out again
 };
 
 }  // namespace tiva

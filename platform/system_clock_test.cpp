@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 namespace tiva {
 namespace {
@@ -84,6 +86,38 @@ TEST(SystemClockTest, ReadsTheHostClock) {
   // Now and Ticks read the same clock (a midnight in between is allowed).
   const std::uint32_t from_now = TicksAtTimeOfDay(before.hour, before.minute, before.second, before.hundredths);
   EXPECT_LE(TicksBetween(from_now, ticks), 2u);
+}
+
+std::uint32_t TicksOf(const DateTime& now) {
+  return TicksAtTimeOfDay(now.hour, now.minute, now.second, now.hundredths);
+}
+
+TEST(SystemClockTest, TheTickCountIsTheCalendarsToTheTick) {
+  SystemClock clock;
+  int compared = 0;
+  const auto start = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(300)) {
+    const std::uint32_t before = TicksOf(clock.Now());
+    const std::uint32_t ticks = clock.Ticks();
+    const std::uint32_t after = TicksOf(clock.Now());
+    // Read between two calendar readings of the same tick: the same tick,
+    // also right after it began (where a coarse clock alone lags).
+    if (before == after) {
+      ASSERT_EQ(before, ticks);
+      ++compared;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  EXPECT_GT(compared, 100);
+}
+
+TEST(SystemClockTest, TheWaitToTheNextTickEndsInIt) {
+  SystemClock clock;
+  for (int round = 0; round < 3; ++round) {
+    const std::uint32_t ticks = clock.Ticks();
+    std::this_thread::sleep_for(std::chrono::milliseconds(clock.MillisecondsToNextTick()));
+    EXPECT_EQ((ticks + 1) % kTicksPerDay, clock.Ticks()) << "round " << round;
+  }
 }
 
 TEST(SystemClockTest, TicksFollowTheLocalZone) {

@@ -135,6 +135,14 @@ void TelnetCodec::Command(std::uint8_t verb, std::uint8_t option, std::string& r
   }
 }
 
+std::size_t TelnetCodec::EncodedAsTheyAre(std::span<const std::uint8_t> bytes) const {
+  if (after_cr_out_) return 0;
+  const bool binary = LocalEnabled(telnet::kOptionBinary);
+  std::size_t plain = 0;
+  while (plain < bytes.size() && bytes[plain] != telnet::kIac && (binary || bytes[plain] != kCr)) ++plain;
+  return plain;
+}
+
 void TelnetCodec::Encode(std::uint8_t byte, std::string& out) {
   // Outside binary mode a CR must be followed by LF or NUL (RFC 854).
   if (after_cr_out_ && byte != kLf) out += kNul;

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 
 namespace tiva {
@@ -45,6 +47,9 @@ class TelnetCodec {
   // One data byte to send, encoded (0xFF doubled; a bare CR followed by
   // NUL while the door's binary mode is off).
   void Encode(std::uint8_t byte, std::string& out);
+  // How many of the first of `bytes` Encode would give as they are, with
+  // nothing added and nothing changed for the next.
+  std::size_t EncodedAsTheyAre(std::span<const std::uint8_t> bytes) const;
 
   // Whether an option is in force on the door's side / the client's side.
   bool LocalEnabled(std::uint8_t option) const { return us_[option] == Side::kYes; }

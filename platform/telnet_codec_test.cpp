@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -157,6 +158,28 @@ TEST(TelnetCodec, EncodesDataForSending) {
     }
     std::string out;
     for (const char ch : c.input) codec.Encode(static_cast<std::uint8_t>(ch), out);
+    EXPECT_EQ(VisibleBytes(c.output), VisibleBytes(out)) << VisibleBytes(c.input) << " binary " << c.binary;
+  }
+}
+
+TEST(TelnetCodec, WhatItEncodesAsItIsNeedsNoEncoding) {
+  for (const EncodeCase& c : kEncodeCases) {
+    TelnetCodec codec;
+    if (c.binary) {
+      std::string offers;
+      codec.Start(offers);
+      Feed(codec, "\xff\xfd\x00"sv);
+    }
+    // Runs taken as they are, the rest encoded: the same bytes.
+    std::string out;
+    std::span<const std::uint8_t> rest(reinterpret_cast<const std::uint8_t*>(c.input.data()), c.input.size());
+    while (!rest.empty()) {
+      const std::size_t plain = codec.EncodedAsTheyAre(rest);
+      out.append(reinterpret_cast<const char*>(rest.data()), plain);
+      if (plain == rest.size()) break;
+      codec.Encode(rest[plain], out);
+      rest = rest.subspan(plain + 1);
+    }
     EXPECT_EQ(VisibleBytes(c.output), VisibleBytes(out)) << VisibleBytes(c.input) << " binary " << c.binary;
   }
 }

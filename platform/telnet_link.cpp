@@ -56,6 +56,20 @@ void TelnetLink::Send(std::uint8_t ch) {
   SendRaw(encoded_);
 }
 
+void TelnetLink::SendBlock(std::span<const std::uint8_t> bytes) {
+  if (mode_ == Mode::kInputOnly) {
+    bytes_->SendBlock(bytes);
+    return;
+  }
+  while (!bytes.empty()) {
+    const std::size_t plain = codec_.EncodedAsTheyAre(bytes);
+    bytes_->SendBlock(bytes.first(plain));
+    if (plain == bytes.size()) return;
+    Send(bytes[plain]);
+    bytes = bytes.subspan(plain + 1);
+  }
+}
+
 std::uint8_t TelnetLink::Receive() {
   if (data_.empty()) (void)Status();
   if (data_.empty()) return 0;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,10 @@ class TelnetLink : public SerialPort {
   void Deinit() override;
   std::uint16_t Status() override;
   void Send(std::uint8_t ch) override;
+  // What needs no encoding goes to the byte link as it is.
+  void SendBlock(std::span<const std::uint8_t> bytes) override;
   void Push() override { bytes_->Push(); }
+  void PushSoon() override { bytes_->PushSoon(); }
   std::uint8_t Receive() override;
   void SetDtr(bool raise) override { bytes_->SetDtr(raise); }
   void PurgeOutput() override { bytes_->PurgeOutput(); }

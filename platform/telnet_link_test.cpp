@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -133,6 +134,22 @@ TEST_F(TelnetOverSocket, InputOnlyModeSendsRawAndNeverNegotiates) {
   for (const char ch : "a\xff"sv) link->Send(static_cast<std::uint8_t>(ch));
   link->Push();
   EXPECT_EQ("a\xff", PeerRead()) << "0xFF goes out once";
+  const std::string_view block = "b\xff"sv;
+  link->SendBlock(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(block.data()), block.size()));
+  link->Push();
+  EXPECT_EQ("b\xff", PeerRead()) << "a block goes out as it is";
+}
+
+TEST_F(TelnetOverSocket, ABlockIsEncodedAsByteByByte) {
+  ASSERT_EQ(kDriverReady, link->Init());
+  (void)PeerRead();
+  const std::string_view block = "ab\xff\xff"
+                                 "cd\xff"sv;
+  link->SendBlock(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(block.data()), block.size()));
+  link->Push();
+  EXPECT_EQ("ab\xff\xff\xff\xff"
+            "cd\xff\xff",
+            PeerRead());
 }
 
 TEST_F(TelnetOverSocket, CarrierAndHangUpAreTheByteLinks) {

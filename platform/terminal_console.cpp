@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -111,6 +112,13 @@ void MakeRaw(termios& t) {
   t.c_cc[VTIME] = 0;
 }
 
+// The terminal's size; unknown (0x0) for a descriptor that is no terminal.
+TerminalSize ReadTerminalSize(int fd) {
+  winsize size{};
+  if (ioctl(fd, TIOCGWINSZ, &size) != 0) return {};
+  return {size.ws_col, size.ws_row};
+}
+
 // True when the door's process group is the one the terminal's keys go to
 // (only ever so on the door's controlling terminal).
 bool IsForeground(int fd) { return tcgetpgrp(fd) == getpgrp(); }
@@ -133,10 +141,11 @@ void TakeForeground(int fd) {
 
 }  // namespace
 
-TerminalConsole::TerminalConsole(int fd, FdOwnership ownership)
-    : fd_(fd), ownership_(ownership), saved_(std::make_unique<termios>()) {
+TerminalConsole::TerminalConsole(int fd, FdOwnership ownership, TerminalCharset charset)
+    : fd_(fd), ownership_(ownership), saved_(std::make_unique<termios>()), renderer_(charset) {
   InstallEmergencyHandlers();
   Take(FoundSettings::kReadAgain);
+  start_size_ = ReadTerminalSize(fd_);
 }
 
 TerminalConsole::~TerminalConsole() {
@@ -156,6 +165,7 @@ void TerminalConsole::Take(FoundSettings found) {
     tcsetattr(fd_, TCSADRAIN, &raw);
   }
   taken_ = true;
+  renderer_.SetTerminalSize(ReadTerminalSize(fd_));
   renderer_.Invalidate();
   drawn_changes_.reset();
   leave_.clear();
@@ -171,11 +181,24 @@ void TerminalConsole::Take(FoundSettings found) {
 void TerminalConsole::Present(const Screen& screen) {
   if (fd_ < 0) return;
   if (!taken_) Take(FoundSettings::kReadAgain);
+  // A resized terminal may have moved, wrapped or dropped what it showed:
+  // everything is drawn again, whatever the new size.
+  if (TakeTerminalResized()) {
+    renderer_.Invalidate();
+    drawn_changes_.reset();
+  }
   if (drawn_changes_ == screen.ChangeCount()) return;
+  FollowTerminalSize();
   drawn_changes_ = screen.ChangeCount();
   WriteAll(renderer_.Render(screen));
-  leave_ = LeaveSequence(screen);
+  leave_ = LeaveSequence(screen, renderer_.Layout());
   if (emergency.owner == this) SetEmergencyLeave(leave_);
+}
+
+void TerminalConsole::FollowTerminalSize() {
+  // Looked at whenever something is drawn, not only after SIGWINCH: a
+  // terminal that is not the door's controlling one sends it none.
+  if (is_terminal_) renderer_.SetTerminalSize(ReadTerminalSize(fd_));
 }
 
 void TerminalConsole::Restore() {

@@ -11,6 +11,8 @@
 
 #include "platform/console.h"
 #include "platform/screen_renderer.h"
+#include "platform/terminal_charset.h"
+#include "platform/terminal_layout.h"
 
 struct termios;
 
@@ -31,7 +33,7 @@ enum class FdOwnership { kBorrowed, kOwned };
 // is only written to.
 class TerminalConsole : public Console {
  public:
-  TerminalConsole(int fd, FdOwnership ownership);
+  TerminalConsole(int fd, FdOwnership ownership, TerminalCharset charset = TerminalCharset::kUtf8);
   ~TerminalConsole() override;
   TerminalConsole(const TerminalConsole&) = delete;
   TerminalConsole& operator=(const TerminalConsole&) = delete;
@@ -52,6 +54,9 @@ class TerminalConsole : public Console {
 
   // The terminal, for reading keys and the Scroll Lock LED.
   int Descriptor() const { return fd_; }
+  // What to tell the sysop at start about the terminal's size (see
+  // SmallTerminalNotice).
+  std::optional<std::string> StartNotice() const { return SmallTerminalNotice(start_size_); }
 
  private:
   // Whether taking the terminal reads its settings afresh (after the door
@@ -59,6 +64,7 @@ class TerminalConsole : public Console {
   // program it was lent to, which may have left them in any state).
   enum class FoundSettings { kReadAgain, kKeep };
   void Take(FoundSettings found);
+  void FollowTerminalSize();
   void WriteAll(std::string_view bytes);
 
   int fd_;
@@ -68,6 +74,7 @@ class TerminalConsole : public Console {
   bool handed_over_ = false;
   bool had_foreground_ = false;     // at the hand-over
   std::unique_ptr<termios> saved_;  // the settings found when taken
+  TerminalSize start_size_;
   ScreenRenderer renderer_;
   std::optional<std::uint64_t> drawn_changes_;
   std::string leave_;  // what Restore writes; empty until something is drawn

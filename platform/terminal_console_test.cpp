@@ -20,11 +20,13 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/scroll_lock.h"
 #include "platform/signals.h"
 #include "platform/terminal_keyboard.h"
 #include "platform/testing/in_child.h"
+#include "platform/testing/terminal_model.h"
 
 namespace tiva {
 namespace {
@@ -392,6 +394,138 @@ TEST(TerminalConsoleTest, AHangupEndsAWriteTheTerminalDoesNotTake) {
   int status = 0;
   ASSERT_EQ(child, waitpid(child, &status, 0));
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+}  // namespace
+}  // namespace tiva
+
+namespace tiva {
+namespace {
+
+void SetSize(int fd, int columns, int rows) {
+  winsize size{};
+  size.ws_col = static_cast<unsigned short>(columns);
+  size.ws_row = static_cast<unsigned short>(rows);
+  ASSERT_EQ(0, ioctl(fd, TIOCSWINSZ, &size));
+}
+
+void FillWithPattern(Screen& screen) {
+  for (int row = 0; row < kScreenRows; ++row) {
+    for (int column = 0; column < kScreenColumns; ++column) {
+      screen.PutCell(column, row, static_cast<std::uint8_t>('0' + (row * 3 + column) % 75), 0x07);
+    }
+  }
+}
+
+// True when terminal row i shows screen row rows[i] from the left, and
+// nothing else is shown.
+bool ShowsScreenRows(const TerminalModel& terminal, const Screen& screen, int columns, const std::vector<int>& rows) {
+  if (!terminal.Faults().empty()) return false;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    std::string expected;
+    for (int column = 0; column < columns; ++column) {
+      expected += column < kScreenColumns ? static_cast<char>(screen.CharAt(column, rows[i])) : ' ';
+    }
+    if (terminal.RowUtf8(static_cast<int>(i)) != expected) return false;
+  }
+  return true;
+}
+
+std::vector<int> RowsFromTo(int first, int last) {
+  std::vector<int> rows;
+  for (int row = first; row <= last; ++row) rows.push_back(row);
+  return rows;
+}
+
+// The redraw runs in a child: SIGWINCH is noted process-wide.
+TEST(TerminalConsoleTest, AResizeRedrawsEverythingInTheNewLayout) {
+  Pty pty;
+  SetSize(pty.slave, 80, 25);
+  const int failed = InChild([&pty] {
+    InstallSignalHandlers();
+    TestScreen t;
+    FillWithPattern(t.screen);
+    TerminalConsole console(pty.slave, FdOwnership::kBorrowed);
+    console.Present(t.screen);
+    (void)pty.Output();
+
+    // Without the signal, a still screen costs nothing, not even a look at
+    // the size.
+    SetSize(pty.slave, 60, 20);
+    console.Present(t.screen);
+    if (!pty.Output().empty()) return 1;
+
+    raise(SIGWINCH);
+    console.Present(t.screen);
+    TerminalModel small(60, 20);
+    small.Feed(pty.Output());
+    if (small.Clears() != 1) return 2;
+    std::vector<int> rows = RowsFromTo(0, 17);
+    rows.insert(rows.end(), {23, 24});
+    if (!ShowsScreenRows(small, t.screen, 60, rows)) return 3;
+
+    // The size unchanged: a terminal may still have garbled what it showed.
+    raise(SIGWINCH);
+    console.Present(t.screen);
+    if (pty.Output().find("\x1b[2J") == std::string::npos) return 4;
+
+    // A terminal that sends no signal (not the door's controlling one): the
+    // new size is found with the next change.
+    SetSize(pty.slave, 100, 30);
+    t.screen.PutCell(0, 0, '#', 0x07);
+    console.Present(t.screen);
+    TerminalModel big(100, 30);
+    big.Feed(pty.Output());
+    if (big.Clears() != 1) return 5;
+    if (!ShowsScreenRows(big, t.screen, 100, RowsFromTo(0, 24))) return 6;
+    for (int row = 25; row < 30; ++row) {
+      if (big.RowUtf8(row) != std::string(100, ' ')) return 7;
+    }
+    return 0;
+  });
+  EXPECT_EQ(0, failed);
+}
+
+TEST(TerminalConsoleTest, TheLeaveSequenceFollowsTheLayout) {
+  Pty pty;
+  SetSize(pty.slave, 80, 24);
+  TestScreen t;
+  t.screen.PutCell(0, 24, 'S', 0x1F);  // the status line's last row
+  TerminalConsole console(pty.slave, FdOwnership::kBorrowed);
+  console.Present(t.screen);
+  (void)pty.Output();
+  console.Restore();
+  EXPECT_EQ("\x1b[0m\x1b[?25h\x1b[24;1H\r\n", pty.Output());
+}
+
+TEST(TerminalConsoleTest, StartNoticeOnlyForASmallTerminal) {
+  struct Case {
+    int columns, rows;
+    bool notice;
+  };
+  const Case cases[] = {{80, 25, false}, {120, 40, false}, {0, 0, false}, {80, 24, true}, {60, 20, true}};
+  for (const Case& c : cases) {
+    Pty pty;
+    SetSize(pty.slave, c.columns, c.rows);
+    const TerminalConsole console(pty.slave, FdOwnership::kBorrowed);
+    const std::optional<std::string> notice = console.StartNotice();
+    EXPECT_EQ(c.notice, notice.has_value()) << c.columns << "x" << c.rows;
+    if (notice) {
+      EXPECT_NE(std::string::npos, notice->find(std::to_string(c.columns) + "x" + std::to_string(c.rows)));
+    }
+  }
+}
+
+TEST(TerminalConsoleTest, Cp437TerminalGetsRawBytes) {
+  Pty pty;
+  TestScreen t;
+  t.screen.PutCell(0, 0, 0xC9, 0x07);
+  t.screen.PutCell(1, 0, 0x1B, 0x07);
+  TerminalConsole console(pty.slave, FdOwnership::kBorrowed, TerminalCharset::kCp437);
+  console.Present(t.screen);
+  const std::string out = pty.Output();
+  EXPECT_NE(std::string::npos, out.find("m\xC9<")) << out.substr(0, 40);
+  EXPECT_EQ(std::string::npos, out.find("\u2554"));
 }
 
 }  // namespace

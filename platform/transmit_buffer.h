@@ -3,9 +3,11 @@
 // write instead of one write per byte.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "platform/link_io.h"
 
@@ -26,13 +28,21 @@ class TransmitBuffer {
     bytes_[size_++] = byte;
     return true;
   }
+  // Takes as many of `bytes` as there is room for; how many it took.
+  std::size_t Append(std::span<const std::uint8_t> bytes) {
+    const std::size_t taken = std::min(bytes.size(), kCapacity - size_);
+    std::copy_n(bytes.begin(), taken, bytes_.begin() + static_cast<std::ptrdiff_t>(size_));
+    size_ += taken;
+    return taken;
+  }
   // Discards everything held.
   void Clear() { size_ = 0; }
 
-  // Writes the held bytes to `fd` (see WriteBounded for `goal` and the
-  // bound); what went is removed, the rest stays in order. `wrote` tells
-  // whether any byte reached the descriptor.
-  [[nodiscard]] LinkWrite WriteOut(int fd, bool is_socket, WriteGoal goal, int bound_ms, bool& wrote);
+  // Writes the first `limit` held bytes (all of them by default) to `fd`
+  // (see WriteBounded for `goal` and the bound); what went is removed, the
+  // rest stays in order. `written` tells how many reached the descriptor.
+  [[nodiscard]] LinkWrite WriteOut(int fd, bool is_socket, WriteGoal goal, int bound_ms, std::size_t& written,
+                                   std::size_t limit = kCapacity);
 
  private:
   std::array<std::uint8_t, kCapacity> bytes_{};

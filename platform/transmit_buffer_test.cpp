@@ -37,7 +37,7 @@ TEST(TransmitBuffer, WhatAFullSocketLeavesGoesLaterInOrder) {
   // Fill the socket until it takes no more, keeping what went.
   std::string expected;
   TransmitBuffer buffer;
-  bool wrote = true;
+  std::size_t written = 1;
   LinkWrite result = LinkWrite::kSent;
   for (int round = 0; result == LinkWrite::kSent && round < 10000; ++round) {
     while (!buffer.full()) {
@@ -45,19 +45,35 @@ TEST(TransmitBuffer, WhatAFullSocketLeavesGoesLaterInOrder) {
       expected += ch;
       ASSERT_TRUE(buffer.Append(static_cast<std::uint8_t>(ch)));
     }
-    result = buffer.WriteOut(fds[0], true, WriteGoal::kSome, 1, wrote);
+    result = buffer.WriteOut(fds[0], true, WriteGoal::kSome, 1, written);
   }
   ASSERT_EQ(LinkWrite::kTimedOut, result) << "the socket never filled";
-  EXPECT_FALSE(wrote);
+  EXPECT_EQ(0u, written);
   EXPECT_TRUE(buffer.full()) << "nothing taken, nothing lost";
   // The reader catches up: the rest follows, nothing lost or reordered.
   std::string got = ReadAll(fds[1]);
   while (!buffer.empty()) {
-    ASSERT_EQ(LinkWrite::kSent, buffer.WriteOut(fds[0], true, WriteGoal::kAll, 1000, wrote));
+    ASSERT_EQ(LinkWrite::kSent, buffer.WriteOut(fds[0], true, WriteGoal::kAll, 1000, written));
     got += ReadAll(fds[1]);
   }
   got += ReadAll(fds[1]);
   EXPECT_EQ(expected, got);
+  close(fds[0]);
+  close(fds[1]);
+}
+
+TEST(TransmitBuffer, WritesOnlyAsFarAsItsLimit) {
+  int fds[2];
+  ASSERT_EQ(0, socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds));
+  TransmitBuffer buffer;
+  for (const char ch : std::string("abcdef")) ASSERT_TRUE(buffer.Append(static_cast<std::uint8_t>(ch)));
+  std::size_t written = 0;
+  ASSERT_EQ(LinkWrite::kSent, buffer.WriteOut(fds[0], true, WriteGoal::kAll, 1000, written, 4));
+  EXPECT_EQ(4u, written);
+  EXPECT_EQ("abcd", ReadAll(fds[1]));
+  ASSERT_EQ(LinkWrite::kSent, buffer.WriteOut(fds[0], true, WriteGoal::kNoWait, 1000, written));
+  EXPECT_EQ("ef", ReadAll(fds[1]));
+  EXPECT_TRUE(buffer.empty());
   close(fds[0]);
   close(fds[1]);
 }

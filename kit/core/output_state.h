@@ -3,6 +3,7 @@
 // local screen's half-read codes, and the hooks the output path calls.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -40,6 +41,11 @@ struct OutputState {
   // ExpandCodeChar installs this too. Empty: the code measures as its two
   // characters, which is how an empty ExpandCodeChar shows it.
   std::function<Text<>(std::uint8_t code, std::uint8_t ch)> MeasureCodeChar;
+  // How many of the first characters of a text the expander would hand on
+  // as they are, doing nothing else, so the output may send and show them
+  // in one step. Whoever installs ExpandCodeChar installs this too. Empty:
+  // none is, unless ExpandCodeChar is empty too.
+  std::function<std::size_t(std::string_view text)> PlainCodeRun;
 
   // The layers above the output path, reached through hooks the start-up
   // installs: the key poll run after every transfer, and the stop-key check

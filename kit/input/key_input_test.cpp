@@ -1,7 +1,11 @@
 #include "kit/input/key_input.h"
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -11,6 +15,7 @@
 #include "kit/run/default_hooks.h"
 #include "kit/run/kit_hooks_testing.h"
 #include "kit/term/link.h"
+#include "platform/socket_link.h"
 #include "platform/testing/temp_dir.h"
 #include "platform/testing/test_platform.h"
 #include "platform/testing/visible_bytes.h"
@@ -458,6 +463,30 @@ TEST_F(KeyInputTest, AHangupEndsTheCallAsACarrierLoss) {
     EXPECT_FALSE(end.has_fault_location);
   }
   EXPECT_EQ(Log(), "> 21-Dec 16:27:05 RA00 Carrier lost.\r\n");
+}
+
+TEST_F(KeyInputTest, ACallerWhoTypedAheadAndHungUpEndsAPauseAtItsNextPoll) {
+  int fds[2];
+  ASSERT_EQ(0, socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds));
+  state.LocalMode = false;
+  SetComPort(state, 0);
+  state.link.Port = std::make_unique<SocketLink>(fds[0], fds[0]);
+  ASSERT_EQ(kDriverReady, state.link.Port->Init());
+  // Far more than the key buffers take, then the hang-up.
+  const std::string typed(1000, 'k');
+  ASSERT_EQ(static_cast<ssize_t>(typed.size()), write(fds[1], typed.data(), typed.size()));
+  close(fds[1]);
+  const std::uint32_t start = t.clock.Ticks();
+  try {
+    PauseMs(state, 10000);
+    ADD_FAILURE() << "the pause went on after the hang-up";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.code, 0);
+  }
+  EXPECT_EQ(t.clock.Ticks(), start) << "seen at the first poll, before any sleep";
+  EXPECT_EQ(Log(), "> 21-Dec 16:27:05 RA00 Carrier lost.\r\n");
+  CloseLink(state);
+  close(fds[0]);
 }
 
 TEST_F(KeyInputTest, WhileExitingThePollOnlyGathersKeys) {

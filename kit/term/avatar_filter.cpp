@@ -1,6 +1,7 @@
 #include "kit/term/avatar_filter.h"
 
 #include <algorithm>
+#include <array>
 #include <string_view>
 
 #include "kit/core/std_output.h"
@@ -15,6 +16,13 @@ namespace tiva {
 namespace {
 
 constexpr std::uint8_t kRepeatPatternCommand = 25;
+
+// The characters that start an AVATAR code.
+constexpr std::array<bool, 256> kStartsAvatarCode = [] {
+  std::array<bool, 256> starts{};
+  starts[kFf] = starts[kCtrlV] = starts[kCtrlY] = true;
+  return starts;
+}();
 
 enum class CodeStatus : std::uint8_t { kIncomplete, kComplete, kNotACode };
 
@@ -159,6 +167,13 @@ void FillFromCursor(DoorState& state, std::uint8_t attr, std::uint8_t ch, int ro
 
 bool AvatarPassesOn(const DoorState& state, std::uint8_t ch) {
   return state.output.LocalEmulation.AvatarSeq.empty() && ch != kFf && ch != kCtrlV && ch != kCtrlY;
+}
+
+std::size_t AvatarPlainRun(const DoorState& state, std::string_view text) {
+  if (!state.output.LocalEmulation.AvatarSeq.empty()) return 0;
+  std::size_t plain = 0;
+  while (plain < text.size() && !kStartsAvatarCode[static_cast<std::uint8_t>(text[plain])]) ++plain;
+  return plain;
 }
 
 Text<> AvatarFilter(DoorState& state, std::uint8_t ch) {

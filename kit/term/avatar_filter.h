@@ -2,7 +2,9 @@
 // text, carries them out on the local screen and passes them to the caller.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "kit/core/door_state.h"
 #include "kit/core/local_emulation_state.h"
@@ -19,6 +21,8 @@ Text<> AvatarFilter(DoorState& state, std::uint8_t ch);
 // True when AvatarFilter would hand `ch` on unchanged and do nothing else
 // (no code under way and `ch` starts none), so a caller may skip it.
 bool AvatarPassesOn(const DoorState& state, std::uint8_t ch);
+// How many of the first characters of `text` AvatarPassesOn in a row.
+std::size_t AvatarPlainRun(const DoorState& state, std::string_view text);
 
 // The operations below act on the screen cells directly, at the local
 // cursor position taken as screen coordinates; nothing outside the 80x25

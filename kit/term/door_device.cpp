@@ -1,5 +1,7 @@
 #include "kit/term/door_device.h"
 
+#include <algorithm>
+#include <array>
 #include <memory>
 #include <string>
 
@@ -17,6 +19,9 @@ namespace tiva {
 namespace {
 
 constexpr std::size_t kScreenMiddle = kScreenColumns / 2 + 1;
+// The most output between two looks for a stop key: what a caller may
+// still get after pressing one, besides what the link had taken already.
+constexpr std::size_t kStopLookBytes = 256;
 
 std::uint8_t Byte(char ch) { return static_cast<std::uint8_t>(ch); }
 
@@ -79,11 +84,39 @@ std::size_t LineWidth(const DoorState& state, std::string_view work) {
 }
 
 // A key pressed while stop keys are set is looked at: a stop key stops the
-// output (and stays to be read next), any other key is lost.
-void CheckStopKey(DoorState& state) {
-  if (state.text.StopKeys.empty() || !state.output.StopKeyHook) return;
-  if (state.output.StopKeyHook()) state.text.StopKeys.Insert(0, std::string_view("\0", 1));
+// output (and stays to be read next), any other key is lost. True when the
+// output stops here.
+bool CheckStopKey(DoorState& state) {
+  if (state.text.StopKeys.empty() || !state.output.StopKeyHook) return false;
+  if (!state.output.StopKeyHook()) return false;
+  state.text.StopKeys.Insert(0, std::string_view("\0", 1));
+  return true;
 }
+
+// The looks for a stop key while a chunk is shown: at its first character,
+// and at the next one each time kStopLookBytes more have been sent. A look
+// polls the keys, which costs far more than showing a character.
+class StopLooks {
+ public:
+  // True when a look is due at the character about to be shown.
+  bool Due() {
+    const bool due = due_;
+    due_ = false;
+    return due;
+  }
+  // Bytes that may be sent before the next look is due.
+  std::size_t BeforeNext() const { return due_ ? 0 : kStopLookBytes - sent_; }
+  void Sent(std::size_t bytes) {
+    sent_ += bytes;
+    if (sent_ < kStopLookBytes) return;
+    sent_ = 0;
+    due_ = true;
+  }
+
+ private:
+  bool due_ = true;
+  std::size_t sent_ = 0;
+};
 
 Text<> Expanded(DoorState& state, std::uint8_t ch) {
   if (state.output.ExpandCodeChar) return state.output.ExpandCodeChar(ch);
@@ -99,14 +132,64 @@ Text<> Joined(DoorState& state, const Text<>& filtered) {
   return out;
 }
 
-void ShowChar(DoorState& state, std::uint8_t ch) {
-  if (OutputStopped(state)) return;
-  CheckStopKey(state);
+void ShowChar(DoorState& state, std::uint8_t ch, StopLooks& looks) {
+  // The character a stop key is found at is still shown.
+  const bool stops_here = looks.Due() && CheckStopKey(state);
   // Mostly the character is no AVATAR code and its expansion alone is the
   // text: nothing to filter or join.
   const Text<> out = AvatarPassesOn(state, ch) ? Expanded(state, ch) : Joined(state, AvatarFilter(state, ch));
   SendText(state, out.view());
   for (const char o : out.view()) LocalChar(state, Byte(o));
+  looks.Sent(out.size());
+  // What the link still holds goes to the caller, whose screen then stops
+  // where the local one does.
+  if (stops_here) PushOutput(state);
+}
+
+// How many of the first characters of `text` the AVATAR filter and the
+// expander both hand on as they are, doing nothing else: those go to the
+// caller in one step.
+std::size_t PassedOnRun(const DoorState& state, std::string_view text) {
+  const std::size_t plain = AvatarPlainRun(state, text);
+  if (plain == 0 || !state.output.ExpandCodeChar) return plain;
+  // An expander that cannot say which characters it leaves alone sees
+  // every one.
+  return state.output.PlainCodeRun ? state.output.PlainCodeRun(text.substr(0, plain)) : 0;
+}
+
+// The local screen's part of a run: plain characters in one step, escape
+// sequences through the interpreter.
+void ShowLocally(DoorState& state, std::string_view text) {
+  while (!text.empty()) {
+    const std::size_t plain = LocalPlainRun(state, text);
+    if (plain == 0) {
+      LocalChar(state, Byte(text.front()));
+      text.remove_prefix(1);
+      continue;
+    }
+    LocalRun(state, text.substr(0, plain));
+    text.remove_prefix(plain);
+  }
+}
+
+void ShowChunk(DoorState& state, std::string_view chunk) {
+  StopLooks looks;
+  while (!chunk.empty() && !OutputStopped(state)) {
+    const std::size_t before_look = looks.BeforeNext();
+    const std::size_t run = before_look == 0 ? 0 : PassedOnRun(state, chunk.substr(0, before_look));
+    if (run == 0) {
+      ShowChar(state, Byte(chunk.front()), looks);
+      chunk.remove_prefix(1);
+      continue;
+    }
+    // Neither the AVATAR filter nor the expander looks at what the local
+    // screen does with the run, so the caller may have all of it first.
+    const std::string_view passed = chunk.substr(0, run);
+    SendText(state, passed);
+    ShowLocally(state, passed);
+    looks.Sent(run);
+    chunk.remove_prefix(run);
+  }
 }
 
 }  // namespace
@@ -114,10 +197,22 @@ void ShowChar(DoorState& state, std::uint8_t ch) {
 void DoorDevice::Write(std::string_view text) {
   // A write made from inside the pipeline may change what `text` points
   // at (an AVATAR code buffer, a key buffer); the characters are the ones
-  // the statement was given.
-  const std::string copy(text);
-  for (const char ch : copy) {
-    buffer_[position_++] = ch;
+  // the statement was given. Most statements are copied without the heap.
+  std::array<char, kDeviceBufferSize * 2> small{};
+  std::string large;
+  std::string_view copy;
+  if (text.size() <= small.size()) {
+    std::copy(text.begin(), text.end(), small.begin());
+    copy = std::string_view(small.data(), text.size());
+  } else {
+    large.assign(text);
+    copy = large;
+  }
+  while (!copy.empty()) {
+    const std::size_t piece = std::min(copy.size(), buffer_.size() - position_);
+    std::copy_n(copy.begin(), piece, buffer_.begin() + static_cast<std::ptrdiff_t>(position_));
+    position_ += piece;
+    copy.remove_prefix(piece);
     if (position_ == buffer_.size()) Transfer();
   }
   Transfer();
@@ -140,10 +235,11 @@ void FlushOutput(DoorDevice& device) {
   // Centring comes before the stop check, so stopped output still moves
   // the cursor.
   CentreLine(state, pending.view());
-  for (const char ch : pending.view()) ShowChar(state, Byte(ch));
+  ShowChunk(state, pending.view());
   // The caller gets each statement as it is written, not when the link's
-  // buffer happens to fill.
-  PushOutput(state);
+  // buffer happens to fill (though a statement right after another may
+  // travel with the next).
+  PushOutputSoon(state);
 }
 
 std::uint8_t CentreColumn(const DoorState& state, std::string_view chunk) {

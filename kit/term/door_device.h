@@ -47,6 +47,9 @@ class DoorDevice : public TextSink {
 // The output pipeline for what the device holds. The device is emptied
 // before anything is shown, so a write made from inside (a hot key, a
 // display file inserted by a code) is processed whole before the rest.
+// While stop keys are set, the keys are looked at before the first
+// character and again after every 256 bytes sent: a stop key pressed
+// meanwhile stops the output there.
 void FlushOutput(DoorDevice& device);
 
 // The column a chunk of output is centred at, 1 to 41, or 0 when it does

@@ -117,14 +117,17 @@ struct StopCase {
   bool stopped;
 };
 
-TEST(DoorDeviceTest, AStopKeyStopsOutputAfterTheCurrentCharacter) {
+TEST(DoorDeviceTest, AStopKeyStopsOutputAtTheCharacterOfTheNextLook) {
+  // The keys are looked at with the first character of each statement:
+  // a key pressed while the first one is shown is found at the K, which
+  // is still shown.
   const StopCase cases[] = {
-      {"caller's stop key", Side::kRemote, "S", "ABCD", true},
-      {"sysop's stop key", Side::kLocal, "S", "ABCD", true},
-      {"caller's other key", Side::kRemote, "x", "ABCDEFGHIJ", false},
-      {"sysop's other key", Side::kLocal, "x", "ABCDEFGHIJ", false},
-      {"caller's extended key", Side::kRemote, std::string_view("\0H", 2), "ABCDEFGHIJ", false},
-      {"sysop's extended key", Side::kLocal, std::string_view("\0H", 2), "ABCDEFGHIJ", false},
+      {"caller's stop key", Side::kRemote, "S", "ABCDEFGHIJK", true},
+      {"sysop's stop key", Side::kLocal, "S", "ABCDEFGHIJK", true},
+      {"caller's other key", Side::kRemote, "x", "ABCDEFGHIJKLM", false},
+      {"sysop's other key", Side::kLocal, "x", "ABCDEFGHIJKLM", false},
+      {"caller's extended key", Side::kRemote, std::string_view("\0H", 2), "ABCDEFGHIJKLM", false},
+      {"sysop's extended key", Side::kLocal, std::string_view("\0H", 2), "ABCDEFGHIJKLM", false},
   };
   for (const StopCase& c : cases) {
     DeviceDoor door;
@@ -141,9 +144,10 @@ TEST(DoorDeviceTest, AStopKeyStopsOutputAfterTheCurrentCharacter) {
     };
     Write(door.state, "ABCDEFGHIJ");
     Write(door.state, "KLM");
-    const std::string all_shown = c.stopped ? std::string(c.shown) : std::string(c.shown) + "KLM";
+    const std::string all_shown(c.shown);
     EXPECT_EQ(all_shown, door.TakeSent()) << c.name;
     EXPECT_EQ(DeviceDoor::RowOf(all_shown), door.Row(1)) << c.name;
+    EXPECT_EQ("", door.t.serial.unpushed) << c.name << ": what the local screen shows has gone to the caller";
     if (!c.stopped) {
       EXPECT_EQ("S", door.state.text.StopKeys) << c.name;
       EXPECT_FALSE(PollKeys(door.state)) << c.name << ": the key must be lost";
@@ -153,6 +157,46 @@ TEST(DoorDeviceTest, AStopKeyStopsOutputAfterTheCurrentCharacter) {
     const Text<>& put_back = c.side == Side::kLocal ? door.state.keys.LocalKeys : door.state.keys.RemoteKeys;
     EXPECT_EQ("S", put_back) << c.name << ": the key goes back where it came from";
     EXPECT_EQ('S', WaitKey(door.state)) << c.name;
+  }
+}
+
+TEST(DoorDeviceTest, LongOutputIsLookedAtForStopKeysEveryFewHundredBytes) {
+  DeviceDoor door;
+  door.state.text.StopKeys = "S";
+  // Each w stands for a hundred: one short statement, 2000 bytes out.
+  door.state.output.ExpandCodeChar = [](std::uint8_t ch) {
+    return ch == 'w' ? Text<>(std::string(100, 'w')) : Text<>(std::string(1, static_cast<char>(ch)));
+  };
+  std::size_t sent = 0;
+  door.state.link.SendHook = [&](std::uint8_t) {
+    if (++sent == 300) door.state.keys.RemoteKeys += "S";
+  };
+  const int polls_before = door.polls;
+  Write(door.state, std::string(20, 'w'));
+  const std::size_t got = door.TakeSent().size();
+  EXPECT_GT(got, 300u);
+  // The next look comes within 256 bytes, and the w it is made at is
+  // still shown whole.
+  EXPECT_LE(got, 300u + 256u + 100u);
+  EXPECT_EQ(std::string_view("\0S", 2), door.state.text.StopKeys);
+  EXPECT_LE(door.polls - polls_before, 1 + 2000 / 256 + 1) << "a look per 256 bytes and the transfer's poll";
+}
+
+struct ChunkCase {
+  std::size_t length;
+  int polls;  // one per full buffer and one at the end of the statement
+};
+
+TEST(DoorDeviceTest, AStatementIsLookedAtForStopKeysOnceNotPerCharacter) {
+  // A look and the transfer's poll; a full buffer is a transfer of its
+  // own, and the statement's end one more (with nothing to look at).
+  const ChunkCase cases[] = {{1, 2}, {100, 2}, {128, 3}};
+  for (const ChunkCase& c : cases) {
+    DeviceDoor door;
+    door.state.text.StopKeys = "S";
+    Write(door.state, std::string(c.length, 'x'));
+    EXPECT_EQ(c.polls, door.polls) << c.length;
+    EXPECT_EQ(std::string(c.length, 'x'), door.TakeSent()) << c.length;
   }
 }
 
@@ -172,7 +216,7 @@ TEST(DoorDeviceTest, AWriteFromInsideTheOutputLandsWholeBeforeTheRest) {
   for (const NestedFrom from : {NestedFrom::kPoll, NestedFrom::kExpander}) {
     const char* name = from == NestedFrom::kPoll ? "from a poll" : "from the expander";
     DeviceDoor door;
-    // Stop keys make the output poll before every character.
+    // Stop keys make the output poll with the first character of a chunk.
     door.state.text.StopKeys = "S";
     bool nested = false;
     const auto write_nested = [&] {
@@ -182,7 +226,7 @@ TEST(DoorDeviceTest, AWriteFromInsideTheOutputLandsWholeBeforeTheRest) {
     };
     if (from == NestedFrom::kPoll) {
       door.on_poll = [&](int poll) {
-        if (poll == 3) write_nested();  // the stop check before the C
+        if (poll == 3) write_nested();  // the stop look at the second chunk's C
       };
     } else {
       door.state.output.ExpandCodeChar = [&](std::uint8_t ch) {
@@ -191,16 +235,14 @@ TEST(DoorDeviceTest, AWriteFromInsideTheOutputLandsWholeBeforeTheRest) {
         return Text<>(std::string_view(&c, 1));
       };
     }
-    Write(door.state, "ABCDEF");
-    EXPECT_EQ("AB123CDEF", door.TakeSent()) << name;
-    EXPECT_EQ(DeviceDoor::RowOf("AB123CDEF"), door.Row(1)) << name;
+    // The second chunk begins with the C.
+    const std::string first_chunk(kDeviceBufferSize - 2, 'a');
+    Write(door.state, "AB" + first_chunk + "CDEF");
+    const std::string expected = "AB" + first_chunk + "123CDEF";
+    EXPECT_EQ(expected, door.TakeSent()) << name;
+    EXPECT_EQ(DeviceDoor::RowOf(expected.substr(kScreenColumns)), door.Row(2)) << name;
   }
 }
-
-struct ChunkCase {
-  std::size_t length;
-  int polls;  // one per full buffer and one at the end of the statement
-};
 
 TEST(DoorDeviceTest, LongWritesGoOutIn128ByteChunksWithAPollAfterEach) {
   const ChunkCase cases[] = {{0, 1}, {5, 1}, {127, 1}, {128, 2}, {129, 2}, {256, 3}, {300, 3}};

@@ -1,5 +1,8 @@
 #include "kit/term/link.h"
 
+#include <algorithm>
+#include <span>
+
 #include "kit/core/host_notes.h"
 #include "kit/core/multitasker.h"
 #include "kit/core/program_end.h"
@@ -13,6 +16,8 @@ namespace {
 // How long the output may take to drain, in timer ticks (about 30 s):
 // a caller whose client has stopped reading must not hold the door.
 constexpr std::uint32_t kDrainDeadlineTicks = 546;
+// A tick, about: a drain wait looks at the link at least this often.
+constexpr int kLongestDrainRecheckMs = 55;
 // A break and the quiet after it last 250 ms each, in whole ticks.
 constexpr std::uint32_t kBreakTicks = PauseTicks(250);
 
@@ -95,11 +100,27 @@ void SendChar(DoorState& state, std::uint8_t ch) {
 }
 
 void SendText(DoorState& state, std::string_view text) {
-  for (const char ch : text) SendChar(state, static_cast<std::uint8_t>(ch));
+  if (state.link.RemoteOff || text.empty()) return;
+  // A hook may do anything between two characters, the carrier's end
+  // included.
+  if (state.link.SendHook) {
+    for (const char ch : text) SendChar(state, static_cast<std::uint8_t>(ch));
+    return;
+  }
+  // Without one, the carrier is asked once: a carrier lost in the middle
+  // of the text is the link's own doing, and it drops the rest itself.
+  if ((LinkStatus(state) & kStatusCarrier) == 0 || state.LocalMode) return;
+  SerialPort* port = PortOf(state);
+  if (port == nullptr) return;
+  port->SendBlock(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
 void PushOutput(DoorState& state) {
   if (SerialPort* port = PortOf(state)) port->Push();
+}
+
+void PushOutputSoon(DoorState& state) {
+  if (SerialPort* port = PortOf(state)) port->PushSoon();
 }
 
 std::uint8_t ReceiveChar(DoorState& state) {
@@ -122,17 +143,24 @@ void WaitOutputDrained(DoorState& state) {
   port->Push();
   Clock& clock = *state.platform.clock;
   const std::uint32_t start = clock.Ticks();
+  DrainRechecks rechecks;
   for (;;) {
     const std::uint16_t status = port->Status();
     if ((status & kStatusCarrier) == 0 || (status & kStatusTransmitEmpty) != 0) return;
     if (TicksBetween(start, clock.Ticks()) >= kDrainDeadlineTicks) break;
-    ReleaseTimeSlice(state);
+    rechecks.Wait(state);
   }
   // Nothing has been taken for half a minute: the caller is as good as
   // gone. The output is dropped and the line hung up, so the carrier is
   // seen lost and the call ends the normal way.
   port->PurgeOutput();
   port->SetDtr(false);
+}
+
+void DrainRechecks::Wait(DoorState& state) {
+  const int to_next_tick = state.platform.clock->MillisecondsToNextTick();
+  Sleep(state, WakeOn::kAnyInput, std::min(next_ms_, to_next_tick));
+  next_ms_ = std::min(next_ms_ * 2, kLongestDrainRecheckMs);
 }
 
 void ClearOutput(DoorState& state) {

@@ -24,19 +24,37 @@ void CloseLink(DoorState& state);
 // Status word of the port (0 without one).
 std::uint16_t LinkStatus(DoorState& state);
 void SendChar(DoorState& state, std::uint8_t ch);
+// SendChar for each character; without a SendHook the link's status is
+// asked once for the whole text.
 void SendText(DoorState& state, std::string_view text);
 // Sends at once what the port still holds back of the characters sent
-// (a bounded wait). Every write statement ends with it and every wait
-// starts with it; nothing without a port.
+// (a bounded wait). Every wait starts with it; nothing without a port.
 void PushOutput(DoorState& state);
+// Offers the port what it holds at the end of a write statement: it goes
+// out now, or with the next bytes when some went a moment ago, and never
+// later than the next wait.
+void PushOutputSoon(DoorState& state);
 // The next received character; NUL without a port or when none waits.
 std::uint8_t ReceiveChar(DoorState& state);
 bool CharWaiting(DoorState& state);
 bool CarrierPresent(DoorState& state);
-// Pushes the output, then waits, releasing time slices, until it has
-// gone, carrier is lost, or the drain deadline passes (then output is
-// purged and the link counts as lost).
+// Pushes the output, then waits until it has gone, carrier is lost, or the
+// drain deadline passes (then output is purged and the link counts as
+// lost). The link is looked at again soon after the push and then less
+// often (DrainRechecks), waking on any input meanwhile.
 void WaitOutputDrained(DoorState& state);
+
+// The sleeps between looks at a link whose output is draining. Pushed
+// output mostly leaves within a millisecond or two, so the first sleeps
+// are short (1 ms, then twice as long each time) and none lasts past the
+// next timer tick. Each sleep wakes on any input and pushes first.
+class DrainRechecks {
+ public:
+  void Wait(DoorState& state);
+
+ private:
+  int next_ms_ = 1;
+};
 // Discards unsent output (what the port holds back included), with a
 // break when Modem.RA asks for one.
 void ClearOutput(DoorState& state);

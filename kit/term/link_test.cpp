@@ -247,6 +247,20 @@ TEST_F(LinkTest, DrainWaitsReleasingTimeSlices) {
   EXPECT_TRUE(t.serial.calls.empty());
 }
 
+TEST_F(LinkTest, DrainLooksAgainSoonAfterThePushThenLessOften) {
+  Open();
+  t.serial.transmit_empty = false;
+  t.waiter.on_wait = [this] {
+    if (t.waiter.calls.size() == 9) t.serial.transmit_empty = true;
+  };
+  WaitOutputDrained(state);
+  std::vector<int> timeouts;
+  for (const FakeWaiter::Call& call : t.waiter.calls) timeouts.push_back(call.timeout_ms);
+  // Doubling from a millisecond, never past the next tick (the fake tick
+  // is 55 ms: after 1+2+4+8+16 ms the next one is 24 ms away).
+  EXPECT_EQ((std::vector<int>{1, 2, 4, 8, 16, 24, 55, 55, 55}), timeouts);
+}
+
 TEST_F(LinkTest, DrainingAndClosingPushWhatThePortHoldsFirst) {
   Open();
   SendText(state, "ab");
@@ -268,9 +282,10 @@ TEST_F(LinkTest, DrainingAndClosingPushWhatThePortHoldsFirst) {
 TEST_F(LinkTest, DrainGivesUpAfterItsDeadlineAcrossMidnight) {
   Open();
   t.clock.Advance(kTicksPerDay - 100);  // the deadline falls after midnight
+  const std::uint32_t start = t.clock.Ticks();
   t.serial.transmit_empty = false;
   WaitOutputDrained(state);
-  EXPECT_EQ(546u, t.waiter.calls.size());
+  EXPECT_EQ(546u, TicksBetween(start, t.clock.Ticks()));
   EXPECT_EQ((std::vector<std::string>{"PurgeOutput", "SetDtr(0)"}), t.serial.calls);
 }
 

@@ -204,6 +204,14 @@ void LocalChar(DoorState& state, std::uint8_t ch) {
   }
 }
 
+std::size_t LocalPlainRun(const DoorState& state, std::string_view text) {
+  if (state.output.LocalEmulation.ansi_state != AnsiState::kGround || state.output.InsertMode) return 0;
+  const std::size_t escape = text.find(static_cast<char>(kEscape));
+  return escape == std::string_view::npos ? text.size() : escape;
+}
+
+void LocalRun(DoorState& state, std::string_view text) { WriteSaved(state, text); }
+
 void WriteSaved(DoorState& state, std::string_view text) {
   if (state.output.SavedOutput != nullptr) {
     state.output.SavedOutput->Write(text);

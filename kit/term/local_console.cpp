@@ -5,7 +5,14 @@
 namespace tiva {
 
 void LocalConsole::Write(std::string_view text) {
-  for (char c : text) WriteChar(static_cast<std::uint8_t>(c));
+  // The screen takes the text whole between bells, which only sound.
+  for (std::size_t bell = text.find(static_cast<char>(kBell)); bell != std::string_view::npos;
+       bell = text.find(static_cast<char>(kBell))) {
+    state_.platform.screen->WriteText(text.substr(0, bell), state_.output.CurrentAttr);
+    state_.platform.console->Beep();
+    text.remove_prefix(bell + 1);
+  }
+  state_.platform.screen->WriteText(text, state_.output.CurrentAttr);
 }
 
 void LocalConsole::WriteChar(std::uint8_t ch) {

@@ -1,5 +1,6 @@
 #include "kit/text/control_codes.h"
 
+#include <array>
 #include <optional>
 #include <string_view>
 
@@ -14,6 +15,7 @@
 #include "kit/text/display_file.h"
 #include "kit/text/language.h"
 #include "kit/text/stop_keys.h"
+#include "kit/util/code_chars.h"
 #include "kit/util/text_utils.h"
 #include "platform/control_chars.h"
 
@@ -161,6 +163,28 @@ Text<> Expand(CodeContext& context, std::uint8_t ch) {
   return SingleControlChar(context, ch);
 }
 
+// The single characters SingleControlChar acts on.
+constexpr bool IsSingleControlCode(char ch) {
+  switch (static_cast<std::uint8_t>(ch)) {
+    case kCtrlA:
+    case kCtrlF:
+    case kBell:
+    case kCtrlK:
+    case kFf:
+    case kCtrlW:
+    case kCtrlX:
+    case kCtrlZ:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool CodeUnderWay(const ControlCodeState& codes) {
+  return !codes.FileNameBuffer.empty() || !codes.CommandBuffer.empty() || !codes.HexColourBuffer.empty() ||
+         !codes.PromptNumberBuffer.empty() || codes.CtrlKPending || codes.CtrlFPending;
+}
+
 // The options and the restriction of `codes`, with no code under way.
 ControlCodeState CleanStart(const ControlCodeState& codes) {
   ControlCodeState clean;
@@ -170,6 +194,19 @@ ControlCodeState CleanStart(const ControlCodeState& codes) {
   clean.code_display_depth = codes.code_display_depth;
   return clean;
 }
+
+// For each pair of options, the characters that start a code.
+using CodeStarts = std::array<bool, 256>;
+constexpr CodeStarts StartsOfCodes(bool backtick_codes, bool control_codes) {
+  CodeStarts starts{};
+  for (int ch = 0; ch < 256; ++ch) {
+    const char c = static_cast<char>(ch);
+    starts[ch] = (backtick_codes && c == kBacktick) || (control_codes && IsSingleControlCode(c));
+  }
+  return starts;
+}
+constexpr std::array<CodeStarts, 4> kCodeStarts = {StartsOfCodes(false, false), StartsOfCodes(false, true),
+                                                   StartsOfCodes(true, false), StartsOfCodes(true, true)};
 
 }  // namespace
 
@@ -186,11 +223,23 @@ Text<> MeasureCodeChar(DoorState& state, std::uint8_t code, std::uint8_t ch) {
   return inserted;
 }
 
+std::size_t PlainCodeRun(const DoorState& state, std::string_view text) {
+  const ControlCodeState& codes = state.text.Codes;
+  // The same order as Expand: a backtick code first, then the others.
+  if (codes.BacktickCodes && !codes.CodeBuffer.empty()) return 0;
+  if (codes.ControlCodes && CodeUnderWay(codes)) return 0;
+  const CodeStarts& starts = kCodeStarts[(codes.BacktickCodes ? 2 : 0) + (codes.ControlCodes ? 1 : 0)];
+  std::size_t plain = 0;
+  while (plain < text.size() && !starts[static_cast<std::uint8_t>(text[plain])]) ++plain;
+  return plain;
+}
+
 void InstallControlCodes(DoorState& state) {
   state.output.ExpandCodeChar = [&state](std::uint8_t ch) { return ExpandCodeChar(state, ch); };
   state.output.MeasureCodeChar = [&state](std::uint8_t code, std::uint8_t ch) {
     return MeasureCodeChar(state, code, ch);
   };
+  state.output.PlainCodeRun = [&state](std::string_view text) { return PlainCodeRun(state, text); };
 }
 
 RestrictedCodes::RestrictedCodes(DoorState& state) : state_(state), saved_(state.text.Codes) {

@@ -6,7 +6,9 @@
 // any number of writes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "kit/core/control_code_state.h"
 #include "kit/core/door_state.h"
@@ -26,8 +28,14 @@ Text<> ExpandCodeChar(DoorState& state, std::uint8_t ch);
 // action. Centred lines are measured with it.
 Text<> MeasureCodeChar(DoorState& state, std::uint8_t code, std::uint8_t ch);
 
-// Makes the expander the door's: sets state.output.ExpandCodeChar and
-// state.output.MeasureCodeChar. The state must outlive the door's output.
+// How many of the first characters of `text` the expander would hand on
+// as they are, doing nothing else: none while a code is under way, and up
+// to the first character that is or starts a code.
+std::size_t PlainCodeRun(const DoorState& state, std::string_view text);
+
+// Makes the expander the door's: sets state.output.ExpandCodeChar,
+// state.output.MeasureCodeChar and state.output.PlainCodeRun. The state
+// must outlive the door's output.
 void InstallControlCodes(DoorState& state);
 
 // While it lives, text is expanded restricted (colours and data, but no

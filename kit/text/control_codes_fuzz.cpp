@@ -15,6 +15,7 @@
 
 #include "kit/core/program_end.h"
 #include "kit/core/std_output.h"
+#include "kit/records/exit_info.h"
 #include "kit/run/kit_hooks_testing.h"
 #include "kit/term/door_device.h"
 #include "kit/term/link.h"
@@ -44,29 +45,47 @@ constexpr std::size_t kWaitsPerByte = 64;
 constexpr std::size_t kWaitAllowance = 1000;
 
 // The real files, but only inside the scratch directory: a text may name
-// any file for display, and the fuzzer must not read the host's.
+// any file for display, and the fuzzer must not read the host's. A command
+// code hands its program the drop file and runs it from StartDir, so the
+// one drop file (in a folder of its own) may be written, and the runner
+// may step into StartDir and back.
 class SandboxFiles : public tiva::ForwardingFiles {
  public:
-  SandboxFiles(tiva::Files& files, std::string root) : ForwardingFiles(files), root_(std::move(root) + "/") {}
+  SandboxFiles(tiva::Files& files, std::string root, std::string drop_file)
+      : ForwardingFiles(files),
+        root_(std::move(root) + "/"),
+        drop_file_(std::move(drop_file)),
+        start_(files.CurrentDirectory().value) {}
 
   tiva::IoValue<tiva::FileHandle> Open(std::string_view path, std::uint8_t mode) override {
+    if (path == drop_file_) return Remembered(inner_.Open(path, mode));
     if (!Inside(path)) return tiva::IoValue<tiva::FileHandle>::Fail(tiva::dos_error::kFileNotFound);
     return inner_.Open(path, mode);
   }
-  tiva::IoValue<tiva::FileHandle> Create(std::string_view, std::uint8_t) override {
+  tiva::IoValue<tiva::FileHandle> Create(std::string_view path, std::uint8_t mode) override {
+    if (path == drop_file_) return Remembered(inner_.Create(path, mode));
     return tiva::IoValue<tiva::FileHandle>::Fail(tiva::dos_error::kAccessDenied);
   }
   tiva::IoValue<tiva::FileHandle> CreateNew(std::string_view, std::uint8_t) override {
     return tiva::IoValue<tiva::FileHandle>::Fail(tiva::dos_error::kAccessDenied);
   }
-  tiva::IoResult Write(tiva::FileHandle, std::span<const std::uint8_t>) override {
+  tiva::IoResult Write(tiva::FileHandle file, std::span<const std::uint8_t> bytes) override {
+    if (file == drop_handle_) return inner_.Write(file, bytes);
     return {tiva::dos_error::kAccessDenied};
   }
-  bool Exists(std::string_view path) override { return Inside(path) && inner_.Exists(path); }
+  bool Exists(std::string_view path) override { return (path == drop_file_ || Inside(path)) && inner_.Exists(path); }
   tiva::IoResult Delete(std::string_view) override { return {tiva::dos_error::kAccessDenied}; }
-  tiva::IoResult ChangeDirectory(std::string_view) override { return {tiva::dos_error::kAccessDenied}; }
+  // Only the runner's steps: into the scratch directory and back.
+  tiva::IoResult ChangeDirectory(std::string_view path) override {
+    if (std::string(path) + "/" == root_ || path == start_) return inner_.ChangeDirectory(path);
+    return {tiva::dos_error::kAccessDenied};
+  }
 
  private:
+  tiva::IoValue<tiva::FileHandle> Remembered(tiva::IoValue<tiva::FileHandle> opened) {
+    if (opened.ok()) drop_handle_ = opened.value;
+    return opened;
+  }
   bool Inside(std::string_view path) {
     const tiva::IoValue<std::string> host = inner_.HostPath(path);
     if (!host.ok() || host.value.compare(0, root_.size(), root_) != 0) return false;
@@ -74,6 +93,9 @@ class SandboxFiles : public tiva::ForwardingFiles {
   }
 
   std::string root_;
+  std::string drop_file_;
+  std::string start_;  // the process's own current directory
+  tiva::FileHandle drop_handle_ = -1;
 };
 
 std::string Record(std::string_view name, std::size_t size) {
@@ -121,7 +143,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const tiva::TempDir& dir = System();
 
   tiva::TestPlatform t;
-  SandboxFiles files(t.files, dir.path());
+  static const tiva::TempDir drop_dir;
+  const std::string drop_file = drop_dir.Path("EXITINFO.BBS");
+  // Each run starts from the same drop file, whatever the last one's
+  // program was handed.
+  drop_dir.Write("EXITINFO.BBS", std::string(tiva::kExitInfoSize, '\0'));
+  SandboxFiles files(t.files, dir.path(), drop_file);
   t.platform.files = &files;
   tiva::HookedDoorState state(t.platform);
   tiva::LocalConsole console(state);
@@ -130,6 +157,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   state.files.CurrentDir = dir.path() + "/";
   state.files.SystemDir = dir.path() + "/";
   state.files.ProgramDir = dir.path() + "/";
+  // A command code runs its program (the fake runs nothing) from StartDir
+  // with the drop file handed over and taken back.
+  state.files.StartDir = dir.path();
+  state.files.ExitInfoPath = drop_file;
+  state.files.ExitInfoRead = true;
   state.files.ConfigRa.SetInfoFilesDir(dir.path());
   state.files.ConfigRa.SetCommandBufferFlag((options & kCommandsAllowed) != 0 ? 1 : 0);
   state.files.ExitInfo.SetUserName("Fuzz Caller");

@@ -211,5 +211,57 @@ TEST(ControlCodesStartTest, StartDoorInstallsTheExpander) {
   (void)t.files.ChangeDirectory(original_dir);
 }
 
+// What a code leaves behind in the expander, for comparing states.
+std::string CodesLeft(const ControlCodeState& codes) {
+  std::string left(codes.CodeBuffer.view());
+  for (const std::string_view buffer : {codes.HexColourBuffer.view(), codes.PromptNumberBuffer.view(),
+                                        codes.CommandBuffer.view(), codes.FileNameBuffer.view()}) {
+    left += "|" + std::string(buffer);
+  }
+  return left + (codes.CtrlFPending ? "F" : "") + (codes.CtrlKPending ? "K" : "");
+}
+
+TEST_F(ControlCodesTest, APlainCharacterIsOneTheExpanderHandsOnAsItIsDoingNothing) {
+  for (const bool backticks : {true, false}) {
+    for (const bool control : {true, false}) {
+      door.state.text.Codes.BacktickCodes = backticks;
+      door.state.text.Codes.ControlCodes = control;
+      for (int b = 0; b < 256; ++b) {
+        const char ch = static_cast<char>(b);
+        const std::string before = CodesLeft(door.state.text.Codes);
+        const bool plain = PlainCodeRun(door.state, std::string_view(&ch, 1)) == 1;
+        door.t.serial.incoming = "\r";  // for the wait of Ctrl-A
+        const Text<> out = ExpandCodeChar(door.state, static_cast<std::uint8_t>(b));
+        const bool as_it_is = out.view() == std::string_view(&ch, 1) && CodesLeft(door.state.text.Codes) == before;
+        EXPECT_EQ(plain, as_it_is) << "byte " << b << ", backtick codes " << backticks << ", control codes " << control;
+        // Whatever the byte began is finished, for the next one.
+        door.state.text.Codes = ControlCodeState{};
+        door.state.text.Codes.BacktickCodes = backticks;
+        door.state.text.Codes.ControlCodes = control;
+        (void)door.TakeSent();
+      }
+    }
+  }
+}
+
+TEST_F(ControlCodesTest, NothingIsPlainWhileACodeIsUnderWay) {
+  struct Case {
+    const char* name;
+    std::string_view started;
+  };
+  const Case cases[] = {
+      {"a backtick code", "`A1"},    {"Ctrl-F", "\x06"},           {"Ctrl-K", "\x0b"}, {"a hex colour", "\x0b["},
+      {"a prompt number", "\x0b]0"}, {"a file name", "\x0b!NAME"},
+  };
+  for (const Case& c : cases) {
+    door.state.text.Codes = ControlCodeState{};
+    for (const char ch : c.started) (void)ExpandCodeChar(door.state, static_cast<std::uint8_t>(ch));
+    EXPECT_EQ(0u, PlainCodeRun(door.state, "plain text")) << c.name;
+  }
+  door.state.text.Codes = ControlCodeState{};
+  EXPECT_EQ(6u, PlainCodeRun(door.state, "plain `A7: text")) << "up to the code";
+  EXPECT_EQ(10u, PlainCodeRun(door.state, "plain text"));
+}
+
 }  // namespace
 }  // namespace tiva

@@ -1,5 +1,6 @@
 #include "kit/text/display_file.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -24,6 +25,9 @@ namespace {
 // another copy, never this one while it is shown.
 constexpr std::uint8_t kDisplayOpenMode = open_mode::kRead | open_mode::kDenyWrite;
 constexpr std::size_t kChunkSize = 128;
+// The file is read in blocks this large and written in its chunks: a read
+// per chunk would cost more than showing it.
+constexpr std::size_t kReadBlockSize = 16384;
 constexpr std::size_t kMorePromptMax = 80;
 // Three answer keys and a separator come before the question.
 constexpr std::size_t kMoreQuestionStart = 4;
@@ -142,7 +146,12 @@ class FileSender {
   SendEnd Run() {
     for (;;) {
       if (at_end_ && Pending().empty()) return SendEnd::kFileEnd;
-      if (!stop_keys_.empty() && StopKeyPressed(state_)) return SendEnd::kStopped;
+      if (!stop_keys_.empty() && StopKeyPressed(state_)) {
+        // What the link still holds of the file has been shown locally
+        // already: the caller gets it too, and both screens stop alike.
+        PushOutput(state_);
+        return SendEnd::kStopped;
+      }
       // Output stopped by the stop keys of an enclosing display ends this
       // one too: nothing of it would be seen.
       if (OutputStopped(state_)) return SendEnd::kStopped;
@@ -152,7 +161,7 @@ class FileSender {
       }
       if (!paging_) {
         Write(state_, Pending());
-        start_ = length_ = 0;
+        start_ = end_;
         continue;
       }
       const std::size_t fits = Measure(Pending());
@@ -164,17 +173,25 @@ class FileSender {
   }
 
  private:
+  // What is left of the current chunk.
   std::string_view Pending() const {
-    return std::string_view(reinterpret_cast<const char*>(buffer_.data()) + start_, length_ - start_);
+    return std::string_view(reinterpret_cast<const char*>(block_.data()) + start_, end_ - start_);
   }
 
+  // The next chunk of the file, from the block read last or a new one.
   void Fill() {
-    start_ = 0;
-    const IoValue<std::size_t> got = state_.platform.files->Read(file_, buffer_);
-    // A file that cannot be read further has ended as far as the caller
-    // is concerned.
-    length_ = got.ok() ? got.value : 0;
-    if (length_ < buffer_.size()) at_end_ = true;
+    if (next_ == length_) {
+      const IoValue<std::size_t> got = state_.platform.files->Read(file_, block_);
+      // A file that cannot be read further has ended as far as the caller
+      // is concerned.
+      length_ = got.ok() ? got.value : 0;
+      next_ = 0;
+      last_block_ = length_ < block_.size();
+    }
+    start_ = next_;
+    end_ = std::min(next_ + kChunkSize, length_);
+    next_ = end_;
+    if (last_block_ && next_ == length_) at_end_ = true;
   }
 
   // Counts lines as the caller's terminal would show them, without asking
@@ -248,9 +265,14 @@ class FileSender {
   const MorePrompt& prompt_;
   std::uint16_t screen_length_;
   bool paging_;
-  std::array<std::uint8_t, kChunkSize> buffer_{};
+  std::array<std::uint8_t, kReadBlockSize> block_{};
+  std::size_t length_ = 0;  // read into block_
+  std::size_t next_ = 0;    // where the next chunk begins in block_
+  bool last_block_ = false;
+  // The current chunk is block_[start_, end_), start_ moving on as it is
+  // written.
   std::size_t start_ = 0;
-  std::size_t length_ = 0;
+  std::size_t end_ = 0;
   bool at_end_ = false;
   // The pager's counts are a byte each: a screen longer than 255 lines
   // is never full.
@@ -262,6 +284,9 @@ class FileSender {
 // stop key comes. The heartbeat goes on meanwhile, so a caller who stops
 // reading is still timed out like any other.
 void WaitWhileSending(DoorState& state, std::string_view stop_keys) {
+  // Pushed first, so that the first look already sees how far it went.
+  PushOutput(state);
+  DrainRechecks rechecks;
   for (;;) {
     const std::uint16_t status = LinkStatus(state);
     if ((status & kStatusCarrier) == 0 || (status & kStatusTransmitEmpty) != 0) return;
@@ -270,7 +295,7 @@ void WaitWhileSending(DoorState& state, std::string_view stop_keys) {
     } else {
       PollKeys(state);
     }
-    ReleaseTimeSlice(state);
+    rechecks.Wait(state);
   }
 }
 

@@ -276,7 +276,7 @@ TEST_F(DisplayFileTest, ASpaceEndsADisplayWithoutPagingAndIsItsResult) {
   dir.Write("PROG/quibo.ANS", bytes);
   door.t.serial.calls.clear();
   door.on_poll = [this](int polls) {
-    if (polls == 300) door.t.serial.incoming = " ";
+    if (polls == 30) door.t.serial.incoming = " ";
   };
   EXPECT_EQ(' ', Show(" "));
   const std::string sent = door.TakeSent();
@@ -297,6 +297,27 @@ TEST_F(DisplayFileTest, AnotherKeyIsLostAndTheDisplayGoesOnToItsEnd) {
   };
   EXPECT_EQ(kDisplayShown, Show("sS"));
   EXPECT_EQ(std::string(1000, 'z'), door.TakeSent());
+}
+
+TEST_F(DisplayFileTest, AKeyThatIsNoStopKeyCostsTheDisplayNothingAfterItIsLost) {
+  dir.Write("PROG/quibo.ANS", std::string(20000, 'z'));
+  const auto polls_for = [this](std::string_view waiting) {
+    door.t.serial.incoming = waiting;
+    const int before = door.polls;
+    EXPECT_EQ(kDisplayShown, Show("sS")) << waiting;
+    EXPECT_EQ(std::string(20000, 'z'), door.TakeSent()) << waiting;
+    EXPECT_TRUE(door.t.serial.incoming.empty()) << waiting;
+    return door.polls - before;
+  };
+  const int without_key = polls_for("");
+  // The key is taken by the first look and lost; every later look finds
+  // nothing, as without it. (A caller's key is read one poll, taken the
+  // next.)
+  EXPECT_LE(polls_for("x"), without_key + 2);
+  // The file's look, the device's look and the two transfers of each
+  // 128-byte statement (the full buffer and the statement's end).
+  EXPECT_LE(without_key, (20000 / 128 + 1) * 4 + 10)
+      << "a few polls per chunk (and some at the end), not one per character";
 }
 
 TEST_F(DisplayFileTest, WithoutStopKeysAKeyStillWaitingAtTheEndIsTheResult) {
@@ -324,6 +345,26 @@ TEST_F(DisplayFileTest, TheEndWaitsForTheModemUntilAStopKeyComes) {
   EXPECT_EQ(' ', Show(" "));
   EXPECT_GE(waits, 5) << "the wait sleeps between looks until the key comes";
   EXPECT_EQ("PurgeOutput", door.t.serial.calls.back());
+}
+
+TEST_F(DisplayFileTest, TheEndLooksAtTheModemAgainSoonAfterTheLastByte) {
+  for (const std::string_view stop_keys : {" ", ""}) {
+    dir.Write("PROG/quibo.ANS", "text!");
+    door.state.MultitaskerPresent = true;
+    door.state.link.SendHook = [this](std::uint8_t ch) {
+      if (ch == '!') door.t.serial.transmit_empty = false;
+    };
+    door.t.waiter.calls.clear();
+    door.t.waiter.on_wait = [this] {
+      if (door.t.waiter.calls.size() == 3) door.t.serial.transmit_empty = true;
+    };
+    EXPECT_EQ(kDisplayShown, Show(stop_keys));
+    std::vector<int> timeouts;
+    for (const FakeWaiter::Call& call : door.t.waiter.calls) timeouts.push_back(call.timeout_ms);
+    // The output usually leaves within a millisecond or two: waiting a
+    // whole tick would make every display end late.
+    EXPECT_EQ((std::vector<int>{1, 2, 4}), timeouts) << "stop keys \"" << stop_keys << "\"";
+  }
 }
 
 TEST_F(DisplayFileTest, ASecondDisplayAfterOneThatFoundNothingIsTopLevel) {

@@ -1,0 +1,57 @@
+#include "platform/output_queue_bound.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
+
+namespace tiva {
+namespace {
+
+using Clock = OutputQueueBound::Clock;
+
+struct RateCase {
+  const char* name;
+  std::size_t bytes_per_second;  // what the connection takes
+  std::size_t bound;             // where the bound settles
+};
+
+// Output with always more to send: the queue is filled to the bound,
+// then the door waits until half of it is free, again and again.
+std::size_t SettledBound(const RateCase& c) {
+  OutputQueueBound bound;
+  for (int wait = 0; wait < 50; ++wait) {
+    const double seconds = static_cast<double>(bound.room_to_wait_for()) / static_cast<double>(c.bytes_per_second);
+    bound.Waited(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds)));
+  }
+  return bound.bound();
+}
+
+TEST(OutputQueueBound, IsWhatTheConnectionTakesInAShortTime) {
+  const RateCase cases[] = {
+      {"a line of 2400 bit/s", 240, OutputQueueBound::kMin},
+      {"a line of 10 KB/s", 10'000, OutputQueueBound::kMin},
+      {"a line of 50 KB/s", 50'000, 512},
+      {"a line of 100 KB/s", 100'000, 1024},
+      {"a line of 200 KB/s", 200'000, 2048},
+      {"a fast connection", 100'000'000, OutputQueueBound::kMax},
+  };
+  for (const RateCase& c : cases) EXPECT_EQ(c.bound, SettledBound(c)) << c.name;
+}
+
+TEST(OutputQueueBound, StartsAtTheMostAndStaysWithinItsLimits) {
+  OutputQueueBound bound;
+  EXPECT_EQ(OutputQueueBound::kMax, bound.bound());
+  EXPECT_EQ(OutputQueueBound::kMax / 2, bound.room_to_wait_for());
+  for (int i = 0; i < 20; ++i) bound.Waited(std::chrono::seconds(1));
+  EXPECT_EQ(OutputQueueBound::kMin, bound.bound());
+  for (int i = 0; i < 20; ++i) bound.Waited(std::chrono::microseconds(10));
+  EXPECT_EQ(OutputQueueBound::kMax, bound.bound());
+  // A wait in between changes nothing.
+  bound.Waited(std::chrono::milliseconds(5));
+  EXPECT_EQ(OutputQueueBound::kMax, bound.bound());
+}
+
+}  // namespace
+}  // namespace tiva
