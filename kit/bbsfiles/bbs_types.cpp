@@ -1,6 +1,9 @@
 #include "kit/bbsfiles/bbs_types.h"
 
+#include <memory>
+
 #include "kit/bbsfiles/door32_sys.h"
+#include "kit/bbsfiles/door_sys.h"
 #include "kit/util/text_utils.h"
 
 namespace tiva {
@@ -29,6 +32,17 @@ void RegisterDropFileTypes(DoorState& state) {
   door32.write_back = [] {};
   door32.name = "DOOR32.SYS";
   state.files.BbsTypes.push_back(std::move(door32));
+
+  BbsType door_sys;
+  // The file that was read is the one written back.
+  auto path = std::make_shared<std::string>();
+  door_sys.detect = [&state, path] {
+    *path = DropFilePathFor(state, kDoorSysName);
+    return DetectDoorSys(state, *path);
+  };
+  door_sys.write_back = [&state, path] { WriteBackDoorSys(state, *path); };
+  door_sys.name = "DOOR.SYS";
+  state.files.BbsTypes.push_back(std::move(door_sys));
 }
 
 std::string DropFilePathFor(const DoorState& state, std::string_view name) {

@@ -10,7 +10,8 @@
 
 namespace tiva {
 
-// Appends the kit's further BBS types to BbsTypes: DOOR32.SYS.
+// Appends the kit's further BBS types to BbsTypes: DOOR32.SYS, then
+// DOOR.SYS.
 void RegisterDropFileTypes(DoorState& state);
 
 // Where the further type whose file is `name` looks for it: the drop file

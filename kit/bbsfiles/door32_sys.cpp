@@ -1,8 +1,5 @@
 #include "kit/bbsfiles/door32_sys.h"
 
-#include <algorithm>
-#include <vector>
-
 #include "kit/bbsfiles/drop_file_text.h"
 #include "kit/util/text_utils.h"
 
@@ -29,36 +26,6 @@ constexpr std::int32_t kRip = 3;
 constexpr std::int32_t kMaxGraphics = 4;
 }  // namespace emulation
 
-class Fields {
- public:
-  explicit Fields(std::string_view content) : lines_(DropFileLines(content)) {}
-  std::size_t size() const { return lines_.size(); }
-  std::string_view Text(std::size_t line) const { return TrimmedField(lines_[line - 1]); }
-
-  // The line as a number in [low, high]; a problem naming it otherwise.
-  std::int32_t Number(std::size_t line, std::int32_t low, std::int32_t high, std::string_view what) {
-    std::int32_t value = 0;
-    if (!problem_.empty()) return low;
-    if (!ParseInteger(Text(line), value) || value < low || value > high) {
-      problem_ = "has " + std::string(what) + " line " + std::to_string(line) + " that is not a number from " +
-                 std::to_string(low) + " to " + std::to_string(high);
-      return low;
-    }
-    return value;
-  }
-  std::string& problem() { return problem_; }
-
- private:
-  std::vector<std::string_view> lines_;
-  std::string problem_;
-};
-
-// Security and minutes are held in 16 bits; a BBS that writes more means
-// "as much as there is".
-std::uint16_t Clamped16(std::int32_t value) {
-  return static_cast<std::uint16_t>(std::min<std::int32_t>(value, 0xFFFF));
-}
-
 void TakeEmulation(DropFileCaller& caller, std::int32_t code) {
   caller.ansi = code == emulation::kAnsi || code == emulation::kRip || code == emulation::kMaxGraphics;
   caller.avatar = code == emulation::kAvatar || code == emulation::kMaxGraphics;
@@ -68,7 +35,7 @@ void TakeEmulation(DropFileCaller& caller, std::int32_t code) {
 
 Door32Parse ParseDoor32Sys(std::string_view content) {
   Door32Parse parse;
-  Fields fields(content);
+  DropFileFields fields(content);
   if (fields.size() < kLineCount) {
     parse.problem = "has " + std::to_string(fields.size()) + " lines, fewer than the " + std::to_string(kLineCount) +
                     " of the format";
@@ -79,8 +46,8 @@ Door32Parse ParseDoor32Sys(std::string_view content) {
   file.comm_type = fields.Number(kCommTypeLine, 0, 2, "a comm type");
   file.handle = fields.Number(kHandleLine, -1, INT32_MAX, "a comm handle");
   caller.speed = static_cast<std::uint32_t>(fields.Number(kBaudLine, 0, INT32_MAX, "a speed"));
-  caller.security = Clamped16(fields.Number(kSecurityLine, 0, INT32_MAX, "a security level"));
-  caller.minutes_left = Clamped16(fields.Number(kMinutesLine, 0, INT32_MAX, "a time left"));
+  caller.security = ClampedTo16Bits(fields.Number(kSecurityLine, 0, INT32_MAX, "a security level"));
+  caller.minutes_left = ClampedTo16Bits(fields.Number(kMinutesLine, 0, INT32_MAX, "a time left"));
   TakeEmulation(caller, fields.Number(kEmulationLine, 0, 4, "an emulation"));
   caller.node = static_cast<std::uint8_t>(fields.Number(kNodeLine, 1, 255, "a node"));
   if (!fields.problem().empty()) {

@@ -1,9 +1,11 @@
 #include "kit/bbsfiles/drop_file_text.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
 #include "kit/util/dos_error_text.h"
+#include "kit/util/text_utils.h"
 
 namespace tiva {
 
@@ -46,18 +48,23 @@ DropFileText ReadDropFileText(Files& files, std::string_view path) {
   return text;
 }
 
+std::vector<LineSpan> DropFileLineSpans(std::string_view content) {
+  std::vector<LineSpan> spans;
+  std::size_t at = 0;
+  while (at < content.size()) {
+    const std::size_t end = std::min(content.find_first_of("\r\n", at), content.size());
+    spans.push_back({at, end});
+    if (end == content.size()) break;
+    const bool crlf = content[end] == '\r' && end + 1 < content.size() && content[end + 1] == '\n';
+    at = end + (crlf ? 2 : 1);
+  }
+  return spans;
+}
+
 std::vector<std::string_view> DropFileLines(std::string_view content) {
   std::vector<std::string_view> lines;
-  while (!content.empty()) {
-    const std::size_t end = content.find_first_of("\r\n");
-    if (end == std::string_view::npos) {
-      lines.push_back(content);
-      break;
-    }
-    lines.push_back(content.substr(0, end));
-    const bool crlf = content[end] == '\r' && end + 1 < content.size() && content[end + 1] == '\n';
-    content.remove_prefix(end + (crlf ? 2 : 1));
-  }
+  for (const LineSpan& span : DropFileLineSpans(content))
+    lines.push_back(content.substr(span.begin, span.end - span.begin));
   return lines;
 }
 
@@ -66,6 +73,25 @@ std::string_view TrimmedField(std::string_view line) {
   if (first == std::string_view::npos) return {};
   const std::size_t last = line.find_last_not_of(" \t");
   return line.substr(first, last - first + 1);
+}
+
+std::string_view DropFileFields::Text(std::size_t line) const {
+  return line >= 1 && line <= lines_.size() ? TrimmedField(lines_[line - 1]) : std::string_view();
+}
+
+std::int32_t DropFileFields::Number(std::size_t line, std::int32_t low, std::int32_t high, std::string_view what) {
+  std::int32_t value = 0;
+  if (!problem_.empty()) return low;
+  if (!ParseInteger(Text(line), value) || value < low || value > high) {
+    problem_ = "has " + std::string(what) + " line " + std::to_string(line) + " that is not a number from " +
+               std::to_string(low) + " to " + std::to_string(high);
+    return low;
+  }
+  return value;
+}
+
+std::uint16_t ClampedTo16Bits(std::int32_t value) {
+  return static_cast<std::uint16_t>(std::clamp<std::int32_t>(value, 0, 0xFFFF));
 }
 
 }  // namespace tiva
