@@ -4,18 +4,13 @@
 
 #include "kit/bbsfiles/door32_sys.h"
 #include "kit/bbsfiles/door_sys.h"
+#include "kit/bbsfiles/dor_info_alone.h"
+#include "kit/bbsfiles/drop_file_text.h"
 #include "kit/util/text_utils.h"
 
 namespace tiva {
 
 namespace {
-
-// The file name at the end of a host or DOS path, in upper case.
-std::string UpperFileName(std::string_view path) {
-  const std::size_t slash = path.find_last_of("/\\:");
-  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-  return std::string(UpCaseText(name).view());
-}
 
 bool AnotherKindsName(const std::string& upper, std::string_view name) {
   if (upper == name) return false;
@@ -43,6 +38,13 @@ void RegisterDropFileTypes(DoorState& state) {
   door_sys.write_back = [&state, path] { WriteBackDoorSys(state, *path); };
   door_sys.name = "DOOR.SYS";
   state.files.BbsTypes.push_back(std::move(door_sys));
+
+  BbsType dor_info;
+  dor_info.detect = [&state] { return DetectDorInfoAlone(state); };
+  // DORINFOn.DEF has no field a door gives back.
+  dor_info.write_back = [] {};
+  dor_info.name = kDorInfoTypeName;
+  state.files.BbsTypes.push_back(std::move(dor_info));
 }
 
 std::string DropFilePathFor(const DoorState& state, std::string_view name) {

@@ -11,7 +11,7 @@
 namespace tiva {
 
 // Appends the kit's further BBS types to BbsTypes: DOOR32.SYS, then
-// DOOR.SYS.
+// DOOR.SYS, then DORINFOn.DEF standing alone.
 void RegisterDropFileTypes(DoorState& state);
 
 // Where the further type whose file is `name` looks for it: the drop file

@@ -90,6 +90,11 @@ std::int32_t DropFileFields::Number(std::size_t line, std::int32_t low, std::int
   return value;
 }
 
+std::string UpperFileName(std::string_view path) {
+  const std::size_t slash = path.find_last_of("/\\:");
+  return std::string(UpCaseText(slash == std::string_view::npos ? path : path.substr(slash + 1)).view());
+}
+
 std::uint16_t ClampedTo16Bits(std::int32_t value) {
   return static_cast<std::uint16_t>(std::clamp<std::int32_t>(value, 0, 0xFFFF));
 }

@@ -64,6 +64,10 @@ class DropFileFields {
   std::string problem_;
 };
 
+// The file name at the end of a host or DOS path, in upper case, to tell
+// the kinds of drop file by.
+std::string UpperFileName(std::string_view path);
+
 // Security levels and minutes are held in 16 bits; a BBS that writes more
 // means "as much as there is".
 std::uint16_t ClampedTo16Bits(std::int32_t value);
