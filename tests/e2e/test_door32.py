@@ -9,44 +9,13 @@ import socket
 import termios
 import unittest
 
-from caller import SLAM, RemoteDoorRun, TelnetCaller, WatchedCaller, assert_screens_agree, receive_until, terminal_for
-from dropfiles import QUICK_DOOR, DropFileRun, door32_lines, strip_remote_access
+from caller import SLAM, RemoteDoorRun, TelnetCaller, WatchedCaller, assert_screens_agree, terminal_for
+from dropfiles import QUICK_DOOR, DropFileRun, DropFileTest, door32_lines
 from harness import E2ETest
 
 
-class Door32Base(E2ETest):
-    def system(self):
-        system = self.make_system(*QUICK_DOOR, "--ansi")
-        strip_remote_access(system)
-        return system
-
-    def start(self, lines, **options) -> DropFileRun:
-        run = DropFileRun(self.system(), lines, **options)
-        self.addCleanup(run.close)
-        return run
-
-    def assert_cycle_seen(self, run: DropFileRun) -> None:
-        if not run.caller.read_until(SLAM, 10.0):
-            self.fail(f"the caller never saw a full cycle; exit {run.process.poll()}, "
-                      f"error stream {run.process.stderr.read1() if run.process.poll() is not None else b''!r}")
-
-    def check_connection_back_at_the_bbs(self, run: DropFileRun) -> None:
-        run.bbs.sendall(b"Back at the BBS\r\n")
-        self.assertTrue(run.caller.read_until(b"Back at the BBS", 3.0), "the caller hears the BBS")
-        run.caller.send(b"Menu choice")
-        self.assertIn(b"Menu choice", receive_until(run.bbs, b"Menu choice", 3.0), "the BBS hears the caller")
-
-    def check_remote_call(self, run: DropFileRun, telnet: bool = False) -> None:
-        terminal = terminal_for("ansi")
-        run.caller.terminal = terminal
-        self.assert_cycle_seen(run)
-        assert_screens_agree(run, terminal, colours=True)
-        if not telnet:
-            self.assertNotIn(b"\xff", bytes(run.caller.received), "no Telnet bytes reach the caller")
-        run.caller.send(b"x")
-        self.assertEqual(run.wait(), 0, run.err)
-        self.check_connection_back_at_the_bbs(run)
-
+class Door32Base(DropFileTest):
+    """A DOOR32.SYS run: the common checks of every drop-file run."""
 
 
 class Door32Test(Door32Base):
