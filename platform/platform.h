@@ -35,6 +35,10 @@ struct Platform {
   // for a link that a drop file or the command line names; `name` says
   // where the value came from.
   std::function<OpenedPort(std::string_view name, std::string_view value)> open_link;
+  // Told the caller's link (in TIVA_COMn's form) as soon as a drop file or
+  // the command line names it, before the door draws anything: a link on
+  // the standard streams takes the console off the caller's terminal.
+  std::function<void(std::string_view value)> link_named = [](std::string_view) {};
   // What an inherited descriptor number is.
   std::function<DescriptorKind(int fd)> descriptor_kind = [](int) { return DescriptorKind::kClosed; };
   // True once the host asked the program to end the call (hang-up or

@@ -61,6 +61,9 @@ void UseDropFileCaller(DoorState& state, const DropFileCaller& caller, std::stri
   state.files.DorInfoPort = caller.local ? 0 : caller.com;
   state.link.LinkSetting = caller.local ? std::string() : caller.link;
   state.link.LinkSource = std::string(source);
+  // The command line's link wins, and was told when it was taken.
+  if (state.link.CommandLineLink.empty() && !state.link.LinkSetting.empty())
+    state.platform.link_named(state.link.LinkSetting);
 }
 
 void RefuseDropFile(DoorState& state, std::string_view name, std::string_view path, std::string_view problem) {

@@ -32,6 +32,7 @@ void UseDoorArguments(DoorState& state, const DoorArguments& arguments) {
     state.NodeNumber = arguments.node;
   }
   state.link.CommandLineLink = arguments.link;
+  if (!arguments.link.empty()) state.platform.link_named(arguments.link);
 }
 
 }  // namespace tiva

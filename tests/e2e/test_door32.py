@@ -81,10 +81,10 @@ class Door32CommandLineTest(Door32Base):
 
 
 class PseudoTerminalTest(Door32Base):
-    def test_the_caller_on_a_pseudo_terminal_in_line_mode(self):
+    def run_on_a_pseudo_terminal(self, **settings) -> DropFileRun:
         system = self.system()
         run = DropFileRun(system, lambda fd: door32_lines(2, -1), cwd=system.root, caller_terminal=True,
-                          args=("-D", os.path.join(system.node_dir, "door32.sys")), name="door32.sys")
+                          args=("-D", os.path.join(system.node_dir, "door32.sys")), name="door32.sys", **settings)
         self.addCleanup(run.close)
         before = termios.tcgetattr(run.terminal)
         self.assertTrue(before[3] & termios.ECHO and before[3] & termios.ICANON, "line mode, echo on")
@@ -92,6 +92,7 @@ class PseudoTerminalTest(Door32Base):
         run.caller.terminal = terminal
         self.assert_cycle_seen(run)
         assert_screens_agree(run, terminal, colours=True)
+        self.status_line = run.screen().row_text(24).strip()
         # One key, without a line end, reaches the door (which it ends)
         # and is not echoed back.
         seen = len(run.caller.received)
@@ -99,6 +100,17 @@ class PseudoTerminalTest(Door32Base):
         self.assertEqual(run.wait(), 0, run.err)
         self.assertNotIn(b"q", bytes(run.caller.received[seen:]), "the key is not echoed")
         self.assertEqual(termios.tcgetattr(run.terminal), before, "the terminal's settings are back")
+        return run
+
+    def test_the_caller_on_a_pseudo_terminal_in_line_mode(self):
+        self.run_on_a_pseudo_terminal()
+
+    def test_the_local_screen_stays_off_the_callers_terminal_without_a_console_setting(self):
+        # Standard input is a terminal, which the door would otherwise take
+        # for the sysop's: the drop file says it is the caller's.
+        run = self.run_on_a_pseudo_terminal(TIVA_CONSOLE="")
+        self.assertTrue(self.status_line, "the local screen has a status line")
+        self.assertNotIn(self.status_line, bytes(run.caller.received), "the local screen is not drawn for the caller")
 
 
 MALFORMED = [
