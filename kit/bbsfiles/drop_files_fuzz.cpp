@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "kit/bbsfiles/dor_info_alone.h"
 #include "kit/bbsfiles/door32_sys.h"
 #include "kit/bbsfiles/door_sys.h"
+#include "kit/bbsfiles/dor_info_alone.h"
 #include "kit/bbsfiles/drop_file_text.h"
 
 namespace {

@@ -7,6 +7,7 @@ import os
 import shutil
 import socket
 import subprocess
+import termios
 from typing import Optional, Sequence
 
 from caller import SLAM, RemoteDoorRun, WatchedCaller, assert_screens_agree, receive_until, terminal_for
@@ -147,3 +148,23 @@ class DropFileTest(E2ETest):
         run.press_local(b"x")
         self.assertEqual(run.wait(), 0, run.err)
         self.check_connection_back_at_the_bbs(run)
+
+    def check_pseudo_terminal_call(self, run: DropFileRun) -> None:
+        """The caller on a pseudo-terminal in its line mode with echo on:
+        the screens agree, a key reaches the door alone and is not echoed,
+        the terminal's settings are back afterwards. `status_line` keeps
+        the local screen's status line, which must never reach the caller."""
+        before = termios.tcgetattr(run.terminal)
+        self.assertTrue(before[3] & termios.ECHO and before[3] & termios.ICANON, "line mode, echo on")
+        terminal = terminal_for("ansi")
+        run.caller.terminal = terminal
+        self.assert_cycle_seen(run)
+        assert_screens_agree(run, terminal, colours=True)
+        self.status_line = run.screen().row_text(24).strip()
+        # One key, without a line end, reaches the door (which it ends)
+        # and is not echoed back.
+        seen = len(run.caller.received)
+        run.caller.send(b"q")
+        self.assertEqual(run.wait(), 0, run.err)
+        self.assertNotIn(b"q", bytes(run.caller.received[seen:]), "the key is not echoed")
+        self.assertEqual(termios.tcgetattr(run.terminal), before, "the terminal's settings are back")

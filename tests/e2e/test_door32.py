@@ -6,7 +6,6 @@ there."""
 
 import os
 import socket
-import termios
 import unittest
 
 from caller import SLAM, RemoteDoorRun, TelnetCaller, WatchedCaller, assert_screens_agree, terminal_for
@@ -86,20 +85,7 @@ class PseudoTerminalTest(Door32Base):
         run = DropFileRun(system, lambda fd: door32_lines(2, -1), cwd=system.root, caller_terminal=True,
                           args=("-D", os.path.join(system.node_dir, "door32.sys")), name="door32.sys", **settings)
         self.addCleanup(run.close)
-        before = termios.tcgetattr(run.terminal)
-        self.assertTrue(before[3] & termios.ECHO and before[3] & termios.ICANON, "line mode, echo on")
-        terminal = terminal_for("ansi")
-        run.caller.terminal = terminal
-        self.assert_cycle_seen(run)
-        assert_screens_agree(run, terminal, colours=True)
-        self.status_line = run.screen().row_text(24).strip()
-        # One key, without a line end, reaches the door (which it ends)
-        # and is not echoed back.
-        seen = len(run.caller.received)
-        run.caller.send(b"q")
-        self.assertEqual(run.wait(), 0, run.err)
-        self.assertNotIn(b"q", bytes(run.caller.received[seen:]), "the key is not echoed")
-        self.assertEqual(termios.tcgetattr(run.terminal), before, "the terminal's settings are back")
+        self.check_pseudo_terminal_call(run)
         return run
 
     def test_the_caller_on_a_pseudo_terminal_in_line_mode(self):

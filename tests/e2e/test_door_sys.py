@@ -19,12 +19,13 @@ def split_lines(data: bytes, end: bytes) -> list:
 
 
 class DoorSysTest(DropFileTest):
-    def start_door_sys(self, count: int, port: str, line_end: str = "\r\n", **options) -> DropFileRun:
+    def start_door_sys(self, count: int, port: str, line_end: str = "\r\n", name: str = "DOOR.SYS",
+                       **options) -> DropFileRun:
         system = self.system()
         self.log = system.path("door.log")
         # Seconds that do not match the minutes show that the door wrote
         # the time lines.
-        run = DropFileRun(system, lambda fd: door_sys_lines(port=port, count=count, seconds=1799), name="DOOR.SYS",
+        run = DropFileRun(system, lambda fd: door_sys_lines(port=port, count=count, seconds=1799), name=name,
                           line_end=line_end, TIVA_LOG=self.log, **options)
         self.addCleanup(run.close)
         with open(run.drop_file, "rb") as f:
@@ -79,12 +80,24 @@ class DoorSysTest(DropFileTest):
                 self.check_written_back(run, "\r\n")
 
     def test_a_local_caller_on_com0(self):
-        for count in (52, 31):
-            with self.subTest(lines=count):
-                run = self.start_door_sys(count, "COM0:")
+        for count, name in ((52, "DOOR.SYS"), (31, "door.sys")):
+            with self.subTest(lines=count, name=name):
+                run = self.start_door_sys(count, "COM0:", name=name)
                 self.check_local_call(run)
                 self.check_written_back(run, "\r\n")
                 self.check_password_nowhere(run)
+
+
+class DoorSysPseudoTerminalTest(DropFileTest):
+    def test_the_caller_on_the_standard_streams_the_command_line_names(self):
+        # Without a console setting the terminal would be taken for the
+        # sysop's; --link stdio says it is the caller's.
+        run = DropFileRun(self.system(), lambda fd: door_sys_lines(port="COM1:"), name="DOOR.SYS",
+                          caller_terminal=True, args=("--link", "stdio"), TIVA_CONSOLE="")
+        self.addCleanup(run.close)
+        self.check_pseudo_terminal_call(run)
+        self.assertTrue(self.status_line, "the local screen has a status line")
+        self.assertNotIn(self.status_line, bytes(run.caller.received), "the local screen is not drawn for the caller")
 
 
 MALFORMED = [
