@@ -17,22 +17,28 @@ std::string VersionText() {
 
 std::string HelpText() {
   std::string text = "Usage: quibo [--help | --version]\n"
+                     "       quibo [-D PATH] [-N NODE] [--link SPEC]\n"
                      "\n"
-                     "Quibo, the \"Is the SysOp in?\" door for the RemoteAccess BBS. It takes no\n"
-                     "arguments: the BBS starts it in the node's directory, where EXITINFO.BBS\n"
-                     "and DORINFO1.DEF are, and it reads quibo.ctl from its own directory.\n"
+                     "Quibo, the \"Is the SysOp in?\" door for the RemoteAccess BBS. The BBS\n"
+                     "starts it in the node's directory, where EXITINFO.BBS and DORINFO1.DEF\n"
+                     "are (or, for other BBSes, DOOR32.SYS, DOOR.SYS or DORINFO1.DEF alone),\n"
+                     "and it reads quibo.ctl from its own directory.\n"
                      "\n"
                      "Host settings come from these environment variables:\n"
                      "  RA, TIVA_DRIVE_C (any drive letter), TIVA_CONSOLE, TIVA_VIDEO,\n"
-                     "  TIVA_LOCAL_KEYS, TIVA_SCROLL_LOCK, TIVA_COM1 .. TIVA_COM8\n"
+                     "  TIVA_LOCAL_KEYS, TIVA_SCROLL_LOCK, TIVA_COM1 .. TIVA_COM8, TIVA_TELNET,\n"
+                     "  TIVA_LOG\n"
                      "\n"
                      "What each one means, and how to wire the door into a BBS, is told in\n"
                      "  ";
   text += kDocumentationDirectory;
   text += "/README.md\n"
           "\n"
-          "  --help     show this text and end\n"
-          "  --version  show the version and end\n";
+          "  -D, --dropfile PATH  the drop file; its directory is the node's\n"
+          "  -N, --node NODE      the node number (1-255)\n"
+          "  --link SPEC          the caller's link, as a TIVA_COMn setting\n"
+          "  --help               show this text and end\n"
+          "  --version            show the version and end\n";
   return text;
 }
 

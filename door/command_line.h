@@ -1,6 +1,6 @@
-// command_line.h — what a person may ask the door by hand: `--version` and
-// `--help`. The BBS starts the door without arguments, and any other
-// argument is left alone so that the door runs as it always does.
+// command_line.h — what a person may ask the door by hand: `--version`
+// and `--help`. What a BBS may tell it (the drop file, the node, the
+// caller's link) the kit takes.
 #pragma once
 
 #include <optional>

@@ -1,6 +1,7 @@
 #include "platform/host_platform.h"
 
 #include <optional>
+#include <string_view>
 
 #include "platform/caller_charset.h"
 #include "platform/host_caller_wait.h"
@@ -15,6 +16,7 @@
 #include "platform/serial_port_factory.h"
 #include "platform/signals.h"
 #include "platform/system_clock.h"
+#include "platform/terminal_console.h"
 #include "platform/terminal_keyboard.h"
 #include "platform/video_memory.h"
 
@@ -29,6 +31,11 @@ struct HostPlatform::Parts {
   std::unique_ptr<VideoMemory> video;
   std::unique_ptr<Screen> screen;
   std::unique_ptr<Console> console;
+  // A console that let go of the caller's terminal, kept so that its
+  // descriptor (which the Scroll Lock source still names) stays this one.
+  std::unique_ptr<Console> retired_console;
+  int console_fd = -1;
+  const Keyboard* terminal_keys = nullptr;
   std::unique_ptr<ScrollLockSource> scroll_lock;
   std::unique_ptr<MergedKeyboard> keyboard;
   // Set when the sysop gave up waiting for a caller with a key.
@@ -37,12 +44,17 @@ struct HostPlatform::Parts {
 
 namespace {
 
-// True when a port setting puts the caller on standard input and output.
+// True when a port setting's value puts the caller on standard input and
+// output.
+bool OnStandardStreams(std::string_view value) {
+  const auto split = SplitPortSetting(value);
+  return split && (split->link == "stdio" || split->link == "telnet:stdio" || split->link == "bridge:stdio");
+}
+
 bool CallerOnStandardStreams(const Environment& environment) {
   for (int port = 1; port <= 8; ++port) {
     const auto setting = environment.Get("TIVA_COM" + std::to_string(port));
-    const auto split = setting ? SplitPortSetting(*setting) : std::nullopt;
-    if (split && (split->link == "stdio" || split->link == "telnet:stdio")) return true;
+    if (setting && OnStandardStreams(*setting)) return true;
   }
   return false;
 }
@@ -50,6 +62,20 @@ bool CallerOnStandardStreams(const Environment& environment) {
 }  // namespace
 
 HostPlatform::HostPlatform() : parts_(std::make_unique<Parts>()) {}
+
+void HostPlatform::LeaveCallersTerminal() {
+  Parts& parts = *parts_;
+  if (!SharesTerminalWithStandardStreams(parts.console_fd)) return;
+  // Before the link takes the terminal's settings, so that it keeps (and
+  // gives back) the BBS's own and not the console's raw mode.
+  parts.console->Restore();
+  parts.keyboard->RemoveSource(parts.terminal_keys);
+  parts.terminal_keys = nullptr;
+  parts.retired_console = std::move(parts.console);
+  parts.console = std::make_unique<NullConsole>();
+  parts.console_fd = -1;
+  platform_.console = parts.console.get();
+}
 HostPlatform::~HostPlatform() {
   if (parts_ && parts_->console) parts_->console->Restore();
 }
@@ -77,11 +103,15 @@ std::unique_ptr<HostPlatform> HostPlatform::Create(std::string* error) {
     return nullptr;
   }
   parts.console = std::move(opened.console);
+  parts.console_fd = opened.fd;
   if (!opened.notice.empty()) host->start_notices_.push_back(std::move(opened.notice));
   parts.scroll_lock = std::make_unique<ScrollLockSource>(env.Get("TIVA_SCROLL_LOCK"), opened.fd);
 
   std::vector<std::unique_ptr<Keyboard>> sources;
-  if (opened.fd >= 0) sources.push_back(std::make_unique<TerminalKeyboard>(opened.fd, *parts.scroll_lock));
+  if (opened.fd >= 0) {
+    sources.push_back(std::make_unique<TerminalKeyboard>(opened.fd, *parts.scroll_lock));
+    parts.terminal_keys = sources.back().get();
+  }
   if (const auto keys_path = env.Get("TIVA_LOCAL_KEYS")) {
     LocalKeysKeyboard::Opened keys = LocalKeysKeyboard::Open(*keys_path);
     if (!keys.keyboard) {
@@ -106,6 +136,15 @@ std::unique_ptr<HostPlatform> HostPlatform::Create(std::string* error) {
   p.open_serial_port = [&env, &parts, wait](int port) {
     return OpenSerialPortFromSettings(port, env, wait, AnswerWait{&parts.waiter, &parts.clock, HangupSignalled});
   };
+  HostPlatform* self = host.get();
+  p.link_named = [self](std::string_view value) {
+    if (OnStandardStreams(value)) self->LeaveCallersTerminal();
+  };
+  p.open_link = [self, &parts, wait](std::string_view name, std::string_view value) {
+    self->platform_.link_named(value);
+    return OpenPortFromSetting(name, value, wait, AnswerWait{&parts.waiter, &parts.clock, HangupSignalled});
+  };
+  p.descriptor_kind = DescriptorKindOf;
   p.hangup_requested = [&parts] { return HangupSignalled() || parts.wait_given_up; };
   return host;
 }

@@ -26,6 +26,10 @@ class HostPlatform {
 
  private:
   HostPlatform();
+  // A link on the standard streams that the drop file or the command line
+  // chose after the console was opened: the console lets go of the
+  // caller's terminal if it is on it.
+  void LeaveCallersTerminal();
   struct Parts;
   std::unique_ptr<Parts> parts_;
   Platform platform_;

@@ -1,5 +1,6 @@
 #include "platform/merged_keyboard.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace tiva {
@@ -27,6 +28,10 @@ bool MergedKeyboard::Exhausted() {
     if (!source || !source->Exhausted()) return false;
   }
   return true;
+}
+
+void MergedKeyboard::RemoveSource(const Keyboard* source) {
+  std::erase_if(sources_, [source](const std::unique_ptr<Keyboard>& kept) { return kept.get() == source; });
 }
 
 std::uint8_t MergedKeyboard::ShiftFlags() { return scroll_lock_ ? scroll_lock_->ShiftFlags() : 0; }

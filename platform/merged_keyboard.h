@@ -22,6 +22,8 @@ class MergedKeyboard : public Keyboard {
   void AddWakeDescriptors(std::vector<int>& fds) override;
   // Every source exhausted (and there is at least one).
   bool Exhausted() override;
+  // Stops asking `source` (which is destroyed); nothing when it is not one.
+  void RemoveSource(const Keyboard* source);
 
  private:
   Keyboard* FirstWaiting();

@@ -61,5 +61,20 @@ TEST_F(MergedKeyboardTest, ShiftFlagsFromTheScrollLockSourceOnly) {
   EXPECT_FALSE(without.KeyWaiting());
 }
 
+TEST_F(MergedKeyboardTest, ARemovedSourceIsNoLongerAskedNorWatched) {
+  first->keys.push_back(Key{'a', 0});
+  second->keys.push_back(Key{'b', 0});
+  merged.RemoveSource(first);  // destroys it
+  first = nullptr;
+  ASSERT_TRUE(merged.KeyWaiting());
+  EXPECT_EQ(merged.ReadKey().ch, 'b');
+  std::vector<int> fds;
+  merged.AddWakeDescriptors(fds);
+  EXPECT_EQ(fds, std::vector<int>{7});
+  merged.RemoveSource(nullptr);  // no source of its: nothing happens
+  merged.AddWakeDescriptors(fds);
+  EXPECT_EQ(fds.size(), 2u);
+}
+
 }  // namespace
 }  // namespace tiva

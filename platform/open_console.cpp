@@ -1,6 +1,7 @@
 #include "platform/open_console.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -31,6 +32,21 @@ bool IsControllingTerminal(int fd) {
   if (!isatty(fd)) return false;
   const pid_t session = tcgetsid(fd);
   return session != -1 && session == getsid(0);
+}
+
+bool SameTerminalDevice(int a, int b) {
+  struct stat sa {};
+  struct stat sb {};
+  if (fstat(a, &sa) != 0 || fstat(b, &sb) != 0) return false;
+  return S_ISCHR(sa.st_mode) && S_ISCHR(sb.st_mode) && sa.st_rdev == sb.st_rdev;
+}
+
+// A terminal is the controlling terminal of one session at most, and
+// /dev/tty has a device number of its own.
+bool SameControllingTerminal(int a, int b) {
+  if (!isatty(a) || !isatty(b)) return false;
+  const pid_t session = tcgetsid(a);
+  return session != -1 && session == tcgetsid(b);
 }
 
 OpenedConsole Drawing(int fd) {
@@ -65,6 +81,14 @@ OpenedConsole OpenConsole(const std::optional<std::string>& setting, CallerLink 
   const int fd = OpenTerminal(value.c_str());
   if (fd < 0) return {nullptr, -1, value + ": " + std::strerror(errno), {}};
   return Drawing(fd);
+}
+
+bool SharesTerminalWithStandardStreams(int console_fd) {
+  if (console_fd < 0) return false;
+  for (const int stream : {STDIN_FILENO, STDOUT_FILENO}) {
+    if (SameTerminalDevice(console_fd, stream) || SameControllingTerminal(console_fd, stream)) return true;
+  }
+  return false;
 }
 
 }  // namespace tiva

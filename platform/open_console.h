@@ -34,4 +34,10 @@ struct OpenedConsole {
 // the character set of the locale (LocaleCharset).
 OpenedConsole OpenConsole(const std::optional<std::string>& setting, CallerLink link);
 
+// True when the terminal on `console_fd` is the one standard input or
+// output is on (the same device, or both the session's controlling
+// terminal): there the local screen would reach a caller on the standard
+// streams, and the caller's keys would count as the sysop's.
+bool SharesTerminalWithStandardStreams(int console_fd);
+
 }  // namespace tiva

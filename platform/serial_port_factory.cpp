@@ -4,6 +4,7 @@
 #include <climits>
 #include <string>
 
+#include "platform/connect_link.h"
 #include "platform/serial_port_termios.h"
 #include "platform/socket_link.h"
 #include "platform/telnet_link.h"
@@ -28,20 +29,45 @@ bool ParseNumber(std::string_view text, long max, long& value) {
 
 OpenedPort Unusable(std::string problem) { return {nullptr, {}, std::move(problem)}; }
 
+struct HostPort {
+  std::string host;
+  std::uint16_t port = 0;
+  std::string problem;
+};
+
 // "HOST:PORT", the port after the last colon so that IPv6 addresses need
-// no brackets; brackets are taken off when present. The host is looked up
-// only when the port is opened.
-OpenedPort ListenFromSetting(std::string_view where, int send_bound_ms, const CallerWait& wait) {
+// no brackets; brackets are taken off when present.
+HostPort SplitHostPort(std::string_view where, std::string_view form) {
+  HostPort split;
   const std::size_t colon = where.rfind(':');
-  if (colon == std::string_view::npos) return Unusable("no port after the host (telnet:listen:HOST:PORT)");
-  std::string host(where.substr(0, colon));
+  if (colon == std::string_view::npos) {
+    split.problem = "no port after the host (" + std::string(form) + ")";
+    return split;
+  }
+  split.host = std::string(where.substr(0, colon));
   long port = 0;
   if (!ParseNumber(where.substr(colon + 1), 65535, port) || port == 0) {
-    return Unusable("not a port number (1-65535) after the host");
+    split.problem = "not a port number (1-65535) after the host";
+    return split;
   }
+  split.port = static_cast<std::uint16_t>(port);
+  std::string& host = split.host;
   if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
-  if (host.empty()) return Unusable("no host before the port (telnet:listen:HOST:PORT)");
-  return {std::make_unique<ListenLink>(host, static_cast<std::uint16_t>(port), send_bound_ms, wait), {}, {}};
+  if (host.empty()) split.problem = "no host before the port (" + std::string(form) + ")";
+  return split;
+}
+
+// The host is looked up only when the port is opened, for both kinds.
+OpenedPort ListenFromSetting(std::string_view where, int send_bound_ms, const CallerWait& wait) {
+  HostPort split = SplitHostPort(where, "telnet:listen:HOST:PORT");
+  if (!split.problem.empty()) return Unusable(split.problem);
+  return {std::make_unique<ListenLink>(std::move(split.host), split.port, send_bound_ms, wait), {}, {}};
+}
+
+OpenedPort ConnectFromSetting(std::string_view where, int send_bound_ms) {
+  HostPort split = SplitHostPort(where, "tcp:HOST:PORT");
+  if (!split.problem.empty()) return Unusable(split.problem);
+  return {std::make_unique<ConnectLink>(std::move(split.host), split.port, send_bound_ms), {}, {}};
 }
 
 OpenedPort ByteLinkFromSetting(std::string_view setting, int send_bound_ms) {
@@ -60,6 +86,14 @@ OpenedPort SerialPortFromSetting(std::string_view setting, int send_bound_ms, co
   if (setting.starts_with("/")) {
     return {std::make_unique<TermiosSerialPort>(std::string(setting), send_bound_ms), {}, {}};
   }
+  constexpr std::string_view kTcp = "tcp:";
+  if (setting.starts_with(kTcp)) return ConnectFromSetting(setting.substr(kTcp.size()), send_bound_ms);
+  constexpr std::string_view kBridge = "bridge:";
+  if (setting.starts_with(kBridge)) {
+    OpenedPort bytes = ByteLinkFromSetting(setting.substr(kBridge.size()), send_bound_ms);
+    if (!bytes.port) return bytes;
+    return {std::make_unique<TelnetLink>(std::move(bytes.port), TelnetLink::Mode::kInputOnly), {}, {}};
+  }
   constexpr std::string_view kTelnet = "telnet:";
   if (!setting.starts_with(kTelnet)) return ByteLinkFromSetting(setting, send_bound_ms);
   setting.remove_prefix(kTelnet.size());
@@ -69,6 +103,21 @@ OpenedPort SerialPortFromSetting(std::string_view setting, int send_bound_ms, co
                          : ByteLinkFromSetting(setting, send_bound_ms);
   if (!bytes.port) return bytes;
   return {std::make_unique<TelnetLink>(std::move(bytes.port)), {}, {}};
+}
+
+OpenedPort OpenPortFromSetting(std::string_view name, std::string_view value, const CallerWait& wait,
+                               AnswerWait answer) {
+  const std::string named = std::string(name) + "=" + std::string(value);
+  const std::optional<PortSetting> split = SplitPortSetting(value);
+  if (!split) return Unusable(named + ": the character set after the last comma is not utf8, cp437 or auto");
+  OpenedPort opened = SerialPortFromSetting(split->link, kSendBoundMs, wait);
+  opened.setting = named;
+  if (!opened.port) {
+    opened.problem = opened.setting + ": " + opened.problem;
+    return opened;
+  }
+  opened.port = WithCallerCharset(std::move(opened.port), split->charset, std::move(answer));
+  return opened;
 }
 
 OpenedPort OpenSerialPortFromSettings(int port, const Environment& environment, const CallerWait& wait,
@@ -81,18 +130,7 @@ OpenedPort OpenSerialPortFromSettings(int port, const Environment& environment, 
   const std::string name = "TIVA_COM" + std::to_string(port + 1);
   const std::optional<std::string> setting = environment.Get(name);
   if (!setting) return Unusable(name + " is not set");
-  const std::optional<PortSetting> split = SplitPortSetting(*setting);
-  if (!split) {
-    return Unusable(name + "=" + *setting + ": the character set after the last comma is not utf8, cp437 or auto");
-  }
-  OpenedPort opened = SerialPortFromSetting(split->link, kSendBoundMs, wait);
-  opened.setting = name + "=" + *setting;
-  if (!opened.port) {
-    opened.problem = opened.setting + ": " + opened.problem;
-    return opened;
-  }
-  opened.port = WithCallerCharset(std::move(opened.port), split->charset, std::move(answer));
-  return opened;
+  return OpenPortFromSetting(name, *setting, wait, std::move(answer));
 }
 
 }  // namespace tiva

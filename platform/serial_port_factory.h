@@ -14,11 +14,10 @@ namespace tiva {
 
 // The link behind one setting value: "/dev/..." (any absolute path: a
 // serial device), "fd:N", "stdio", "telnet:fd:N", "telnet:stdio" or
-// "telnet:listen:HOST:PORT" (HOST a name or a numeric address, IPv6 with or
-// without brackets; PORT 1-65535; `wait` is what a wait for the caller
-// heeds). For anything else the port is null and `problem` says what is
-// wrong with the value (without naming it). Nothing is opened yet: Init
-// does that.
+// "bridge:fd:N", "bridge:stdio" (Telnet commands dropped from the input
+// only), "tcp:HOST:PORT" (connects; raw bytes), "telnet:listen:HOST:PORT" (HOST a name or a numeric address, IPv6 with
+// or without brackets; PORT 1-65535; `wait` is what a wait for the caller heeds). For anything else the port is null
+// and `problem` says what is wrong with the value (without naming it). Nothing is opened yet: Init does that.
 OpenedPort SerialPortFromSetting(std::string_view setting, int send_bound_ms = kSendBoundMs,
                                  const CallerWait& wait = {});
 
@@ -28,6 +27,12 @@ OpenedPort SerialPortFromSetting(std::string_view setting, int send_bound_ms = k
 // for a port outside COM1..COM8, a port without a setting, or an unusable
 // one; `problem` then says which and why, naming the variable and its value
 // ("TIVA_COM1 is not set").
+// The link behind `value`, a setting in TIVA_COMn's form with its character
+// set, named `name` in the setting and problem it reports ("the drop
+// file=fd:5").
+OpenedPort OpenPortFromSetting(std::string_view name, std::string_view value, const CallerWait& wait = {},
+                               AnswerWait answer = {});
+
 OpenedPort OpenSerialPortFromSettings(int port, const Environment& environment, const CallerWait& wait = {},
                                       AnswerWait answer = {});
 

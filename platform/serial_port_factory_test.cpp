@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/connect_link.h"
 #include "platform/listen_link.h"
 #include "platform/serial_port_termios.h"
 #include "platform/socket_link.h"
@@ -20,13 +21,14 @@
 namespace tiva {
 namespace {
 
-enum class Kind { kNone, kSerial, kSocket, kTelnet };
+enum class Kind { kNone, kSerial, kSocket, kTelnet, kConnect };
 
 Kind KindOf(const SerialPort* port) {
   if (port == nullptr) return Kind::kNone;
   if (dynamic_cast<const TermiosSerialPort*>(port) != nullptr) return Kind::kSerial;
   if (dynamic_cast<const SocketLink*>(port) != nullptr) return Kind::kSocket;
   if (dynamic_cast<const TelnetLink*>(port) != nullptr) return Kind::kTelnet;
+  if (dynamic_cast<const ConnectLink*>(port) != nullptr) return Kind::kConnect;
   return Kind::kNone;
 }
 
@@ -44,6 +46,15 @@ constexpr Case kCases[] = {
     {"stdio", Kind::kSocket},
     {"telnet:fd:5", Kind::kTelnet},
     {"telnet:stdio", Kind::kTelnet},
+    {"bridge:fd:5", Kind::kTelnet},
+    {"tcp:127.0.0.1:4000", Kind::kConnect},
+    {"tcp:[::1]:4000", Kind::kConnect},
+    {"tcp:localhost:0", Kind::kNone},
+    {"tcp:127.0.0.1", Kind::kNone},
+    {"tcp::4000", Kind::kNone},
+    {"bridge:stdio", Kind::kTelnet},
+    {"bridge:telnet:fd:5", Kind::kNone},
+    {"bridge:listen:127.0.0.1:23", Kind::kNone},
     {"telnet:listen:127.0.0.1:2323", Kind::kTelnet},
     {"telnet:listen:::1:2323", Kind::kTelnet},
     {"telnet:listen:[::1]:2323", Kind::kTelnet},

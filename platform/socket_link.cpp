@@ -32,6 +32,7 @@ std::uint16_t SocketLink::Init() {
     return 0;
   }
   stream_.Attach(read_fd, IsSocket(read_fd), write_fd, IsSocket(write_fd));
+  terminal_mode_.Enter(read_fd);
   return kDriverReady;
 }
 
@@ -41,6 +42,7 @@ void SocketLink::Close() {
   if (!stream_.attached()) return;
   const int read_fd = stream_.read_fd();
   const int write_fd = stream_.write_fd();
+  terminal_mode_.Restore();
   stream_.Detach();
   // Only our duplicates are closed: the connection itself stays with the
   // descriptor it was handed over on.

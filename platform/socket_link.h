@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/caller_terminal_mode.h"
 #include "platform/descriptor_stream.h"
 #include "platform/link_io.h"
 #include "platform/serial_port.h"
@@ -69,6 +70,8 @@ class SocketLink : public SerialPort {
   int source_write_fd_;
   // Our duplicates of the descriptors while open.
   DescriptorStream stream_;
+  // A caller on a terminal has it raw while the link is open.
+  CallerTerminalMode terminal_mode_;
   std::string failure_;
 };
 

@@ -10,11 +10,11 @@ constexpr int kDecodeLimit = 64;
 
 }  // namespace
 
-TelnetLink::TelnetLink(std::unique_ptr<SerialPort> bytes) : bytes_(std::move(bytes)) {}
+TelnetLink::TelnetLink(std::unique_ptr<SerialPort> bytes, Mode mode) : bytes_(std::move(bytes)), mode_(mode) {}
 
 std::uint16_t TelnetLink::Init() {
   const std::uint16_t result = bytes_->Init();
-  if (result != kDriverReady) return result;
+  if (result != kDriverReady || mode_ == Mode::kInputOnly) return result;
   std::string offers;
   codec_.Start(offers);
   Negotiate(offers);
@@ -47,12 +47,20 @@ std::uint16_t TelnetLink::Status() {
 }
 
 void TelnetLink::Send(std::uint8_t ch) {
+  if (mode_ == Mode::kInputOnly) {
+    bytes_->Send(ch);
+    return;
+  }
   encoded_.clear();
   codec_.Encode(ch, encoded_);
   SendRaw(encoded_);
 }
 
 void TelnetLink::SendBlock(std::span<const std::uint8_t> bytes) {
+  if (mode_ == Mode::kInputOnly) {
+    bytes_->SendBlock(bytes);
+    return;
+  }
   while (!bytes.empty()) {
     const std::size_t plain = codec_.EncodedAsTheyAre(bytes);
     bytes_->SendBlock(bytes.first(plain));
@@ -79,6 +87,8 @@ void TelnetLink::SendRaw(const std::string& bytes) {
 }
 
 void TelnetLink::Negotiate(const std::string& bytes) {
+  // Behind a bridge, answers would reach the caller as garbage.
+  if (mode_ == Mode::kInputOnly) return;
   SendRaw(bytes);
   // The client waits for these before it settles its options; they are
   // few and come only while the options are being agreed.

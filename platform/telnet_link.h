@@ -20,9 +20,14 @@ namespace tiva {
 // Encoded data bytes are held by the byte link until Push, like any
 // others; offers and answers are pushed at once.
 // Carrier, transmit-empty, DTR, purge and break are the byte link's.
+//
+// A link in input-only mode ("bridge:fd:N") stands where a bridge already
+// speaks Telnet to the caller: it sends no offers and no answers and sends
+// the door's bytes raw, and only drops the commands in the input.
 class TelnetLink : public SerialPort {
  public:
-  explicit TelnetLink(std::unique_ptr<SerialPort> bytes);
+  enum class Mode { kFull, kInputOnly };
+  explicit TelnetLink(std::unique_ptr<SerialPort> bytes, Mode mode = Mode::kFull);
 
   std::uint16_t Init() override;
   std::string FailureReason() const override { return bytes_->FailureReason(); }
@@ -48,6 +53,7 @@ class TelnetLink : public SerialPort {
   void Negotiate(const std::string& bytes);
 
   std::unique_ptr<SerialPort> bytes_;
+  Mode mode_;
   TelnetCodec codec_;
   std::string data_;  // decoded bytes not yet taken
   std::string reply_;

@@ -122,6 +122,24 @@ TEST_F(TelnetOverSocket, DoublesIacOnOutput) {
   EXPECT_EQ("a\xff\xff", PeerRead());
 }
 
+TEST_F(TelnetOverSocket, InputOnlyModeSendsRawAndNeverNegotiates) {
+  link = std::make_unique<TelnetLink>(std::make_unique<SocketLink>(door, door), TelnetLink::Mode::kInputOnly);
+  ASSERT_EQ(kDriverReady, link->Init());
+  EXPECT_EQ("", PeerRead()) << "no offers";
+  for (const Case& c : kCases) {
+    PeerWrite(c.from_client);
+    EXPECT_EQ(c.data, Drain()) << c.from_client;
+    EXPECT_EQ("", PeerRead()) << "no answer to " << c.from_client;
+  }
+  for (const char ch : "a\xff"sv) link->Send(static_cast<std::uint8_t>(ch));
+  link->Push();
+  EXPECT_EQ("a\xff", PeerRead()) << "0xFF goes out once";
+  const std::string_view block = "b\xff"sv;
+  link->SendBlock(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(block.data()), block.size()));
+  link->Push();
+  EXPECT_EQ("b\xff", PeerRead()) << "a block goes out as it is";
+}
+
 TEST_F(TelnetOverSocket, ABlockIsEncodedAsByteByByte) {
   ASSERT_EQ(kDriverReady, link->Init());
   (void)PeerRead();

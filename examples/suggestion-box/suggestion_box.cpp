@@ -108,4 +108,4 @@ void SuggestionBox(tiva::DoorState& state) {
 
 }  // namespace
 
-int main() { return tiva::RunDoorOnHost(kProgramName, SuggestionBox); }
+int main(int argc, char** argv) { return tiva::RunDoorOnHost(kProgramName, argc, argv, SuggestionBox); }

@@ -59,6 +59,11 @@ struct FilesState {
   // node's files are left alone.
   bool NodeUnknown = false;
   std::uint8_t DorInfoPort = 0;
+  // The drop file the command line named, as given; empty when it named
+  // none and the drop files are looked for in CurrentDir.
+  std::string DropFilePath;
+  // The node the command line named; 0 when it named none.
+  std::uint8_t CommandLineNode = 0;
 
   // File images.
   ExitInfoRecord ExitInfo;

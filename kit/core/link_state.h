@@ -22,6 +22,13 @@ struct LinkState {
   // The host setting behind Port ("TIVA_COM1=/dev/ttyS0"), to name it when
   // the port cannot be opened.
   std::string PortSetting;
+  // When not empty, the link is this value in TIVA_COMn's form ("fd:5")
+  // instead of the port's own setting: a drop file or the command line
+  // named the caller's connection. LinkSource says which, for messages.
+  std::string LinkSetting;
+  std::string LinkSource;
+  // A link the door's command line named (--link): it wins over both.
+  std::string CommandLineLink;
 };
 
 }  // namespace tiva

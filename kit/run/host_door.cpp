@@ -1,9 +1,11 @@
 #include "kit/run/host_door.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <memory>
 #include <string>
 
+#include "kit/run/door_arguments.h"
 #include "kit/run/run_program.h"
 #include "platform/host_platform.h"
 
@@ -17,7 +19,15 @@ void PrintNotice(std::string_view program_name, const std::string& notice) {
 
 }  // namespace
 
-int RunDoorOnHost(std::string_view program_name, const std::function<void(DoorState&)>& door_main) {
+int RunDoorOnHost(std::string_view program_name, int argc, const char* const* argv,
+                  const std::function<void(DoorState&)>& door_main, std::string_view other_usage) {
+  const ParsedDoorArguments parsed =
+      ParseDoorArguments({argv, argv == nullptr || argc < 0 ? 0 : static_cast<std::size_t>(argc)});
+  if (!parsed.problem.empty()) {
+    // Ends as a start that fails does, before anything is touched.
+    std::fputs(DoorUsageLine(program_name, parsed.problem, other_usage).c_str(), stderr);
+    return 1;
+  }
   std::string error;
   std::unique_ptr<HostPlatform> host = HostPlatform::Create(&error);
   if (!host) {
@@ -25,7 +35,10 @@ int RunDoorOnHost(std::string_view program_name, const std::function<void(DoorSt
     return 1;
   }
   for (const std::string& notice : host->StartNotices()) PrintNotice(program_name, notice);
-  const ProgramOutcome outcome = RunProgram(host->platform(), door_main);
+  const ProgramOutcome outcome = RunProgram(host->platform(), [&](DoorState& state) {
+    UseDoorArguments(state, parsed.arguments);
+    door_main(state);
+  });
   host.reset();  // gives the sysop's terminal back before anything is printed
   for (const std::string& notice : outcome.notices) PrintNotice(program_name, notice);
   return outcome.code;

@@ -11,13 +11,16 @@
 
 namespace tiva {
 
-// Builds the host platform and runs `door_main` on it through RunProgram
-// (KitInit first, the exit handler on every way out, the drop file written
-// back). The sysop's terminal is restored before anything is printed; the
-// host's start notices and the run's notices go to the error stream, each
-// line prefixed with "`program_name`: ". Returns the process exit code:
-// the run's, or 1 when the host platform could not be built (why, on the
-// error stream, with no BBS file touched).
-int RunDoorOnHost(std::string_view program_name, const std::function<void(DoorState&)>& door_main);
+// Takes the command line a BBS starts the door with (`argc` and `argv` as
+// main has them: -D/--dropfile, -N/--node, --link; anything else prints a
+// usage line, with `other_usage` after the kit's arguments, and returns 1
+// before any file is touched), builds the host platform and runs
+// `door_main` on it through RunProgram (KitInit first, the arguments taken
+// in, the exit handler on every way out, the drop file written back). The sysop's terminal is restored before anything
+// is printed; the host's start notices and the run's notices go to the error stream, each line prefixed with
+// "`program_name`: ". Returns the process exit code: the run's, or 1 when the host platform could not be built (why, on
+// the error stream, with no BBS file touched).
+int RunDoorOnHost(std::string_view program_name, int argc, const char* const* argv,
+                  const std::function<void(DoorState&)>& door_main, std::string_view other_usage = {});
 
 }  // namespace tiva

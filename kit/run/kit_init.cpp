@@ -1,5 +1,6 @@
 #include "kit/run/kit_init.h"
 
+#include "kit/bbsfiles/bbs_types.h"
 #include "kit/call/sysop_keys.h"
 #include "kit/core/program_end.h"
 #include "kit/run/default_hooks.h"
@@ -42,6 +43,7 @@ void KitInit(DoorState& state) {
   state.files.BbsTypes[0].write_back = [] {};
   state.files.BbsTypes[0].name = "RA v2.00";
   state.files.BbsTypeSelection = 0;
+  RegisterDropFileTypes(state);
 
   state.link.SendHook = nullptr;
   state.call.RunProgramHook = nullptr;

@@ -25,8 +25,12 @@ SerialPort* PortOf(DoorState& state) { return state.link.ComPort == kNoComPort ?
 
 // Makes the link object for ComPort; what is wrong when there is none.
 std::string MakePort(DoorState& state) {
-  if (!state.platform.open_serial_port) return {};
-  OpenedPort opened = state.platform.open_serial_port(state.link.ComPort);
+  const bool from_command_line = !state.link.CommandLineLink.empty();
+  const bool named = from_command_line || !state.link.LinkSetting.empty();
+  if (named ? !state.platform.open_link : !state.platform.open_serial_port) return {};
+  OpenedPort opened = from_command_line ? state.platform.open_link("--link", state.link.CommandLineLink)
+                      : named           ? state.platform.open_link(state.link.LinkSource, state.link.LinkSetting)
+                                        : state.platform.open_serial_port(state.link.ComPort);
   state.link.Port = std::move(opened.port);
   state.link.PortSetting = std::move(opened.setting);
   return opened.problem;

@@ -65,6 +65,12 @@ std::optional<FileHandle> OpenLanguageList(DoorState& state) {
   return std::nullopt;
 }
 
+bool HasLanguageList(DoorState& state) {
+  const std::optional<FileHandle> list = OpenLanguageList(state);
+  if (list) (void)state.platform.files->Close(*list);  // only read
+  return list.has_value();
+}
+
 // True when language `number` has a record and its .RAL file opens. A
 // record that was read stays in LanguageInfo even when its file fails.
 bool TryLanguage(DoorState& state, std::uint8_t number) {
@@ -178,6 +184,12 @@ void LoadLanguage(DoorState& state) {
   CloseLanguage(state);
   if (state.files.ExitInfo.LanguageNumber() == 0) state.files.ExitInfo.SetLanguageNumber(1);
 
+  // Other BBSes keep no language list: the default file, or else the
+  // built-in prompts, are the language, which is nothing to warn about.
+  if (state.files.BbsKind == bbs_kind::kRegistered && !HasLanguageList(state)) {
+    if (UseDefaultRal(state)) OpenRal(state);
+    return;
+  }
   if (!TryLanguage(state, state.files.ExitInfo.LanguageNumber())) {
     if (language.ShowLanguageMessages) {
       WriteLine(state, kRequestedRalFailed);

@@ -190,6 +190,30 @@ TEST_F(LanguageTest, WithMessagesOffTheFallbacksAreSilent) {
   EXPECT_EQ(GetPrompt(state, 66).view(), "* User Inactivity Timeout, Disconnecting *");
 }
 
+TEST_F(LanguageTest, AnotherBbsWithoutALanguageListGetsTheBuiltInPromptsQuietly) {
+  state.files.BbsKind = bbs_kind::kRegistered;
+  LoadLanguage(state);
+  EXPECT_EQ(sink.text(), "");
+  EXPECT_EQ(TicksWaited(), 0u);
+  EXPECT_FALSE(dir.Exists("TIVA.LOG"));
+  EXPECT_EQ(GetPrompt(state, 66).view(), "* User Inactivity Timeout, Disconnecting *");
+
+  // The default file, where there is one, is still its language.
+  CloseLanguage(state);
+  dir.Write("NODE1/ENGLISH.RAL", Ral(3, {{2, {0, "Nope"}}}));
+  state.text.Language.DefaultRalName = std::string_view(dir.Path("NODE1/ENGLISH.RAL"));
+  LoadLanguage(state);
+  EXPECT_EQ(sink.text(), "");
+  EXPECT_EQ(GetPrompt(state, 2).view(), "Nope");
+}
+
+TEST_F(LanguageTest, AnotherBbsWithALanguageListUsesItAsRemoteAccessDoes) {
+  state.files.BbsKind = bbs_kind::kRegistered;
+  dir.Write("NODE1/LANGUAGE.RA", Bytes({Language("English", RalPath("GONE.RAL"), "")}));
+  LoadLanguage(state);
+  EXPECT_NE(sink.text().find(kRequestedFailed), std::string::npos);
+}
+
 TEST_F(LanguageTest, TheDefaultFileStandsInWhenNoLanguageWorks) {
   // Language 1's file is missing; its record is still the last one read.
   dir.Write("RA/LANGUAGE.RA", Bytes({Language("English", RalPath("GONE.RAL"), "C:\\TXT\\EN\\")}));

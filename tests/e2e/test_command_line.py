@@ -68,6 +68,18 @@ class CommandLineTest(unittest.TestCase):
         for name in variables:
             self.assertRegex(shown, rf"\b{name}\b")
 
+    def test_an_unknown_argument_gets_a_usage_line_and_nothing_is_touched(self):
+        for arguments in (["-x"], ["--node", "0"], ["-D"]):
+            with self.subTest(arguments=arguments):
+                path = self.door_dir + os.pathsep + os.environ.get("PATH", os.defpath)
+                result = subprocess.run(["quibo", *arguments], cwd=self.work_dir, env={"PATH": path},
+                                        stdin=subprocess.DEVNULL, capture_output=True, timeout=10)
+                self.assertEqual(result.returncode, 1)
+                self.assertEqual(result.stdout, b"")
+                self.assertIn(b"\nUsage: quibo ", result.stderr)
+                self.assertEqual(os.listdir(self.work_dir), [])
+                self.assertEqual(os.listdir(self.door_dir), ["quibo"])
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -1,0 +1,111 @@
+#include "kit/run/door_arguments.h"
+
+#include <cstddef>
+
+#include "kit/core/host_notes.h"
+#include "kit/core/program_end.h"
+#include "kit/util/dos_error_text.h"
+#include "kit/util/path_text.h"
+
+namespace tiva {
+
+namespace {
+
+struct Option {
+  std::string_view name;  // as the command line has it, without "=VALUE"
+  std::string_view value;
+  bool has_value = false;
+};
+
+Option SplitOption(std::string_view argument) {
+  const std::size_t equals = argument.starts_with("--") ? argument.find('=') : std::string_view::npos;
+  if (equals == std::string_view::npos) return {argument, {}, false};
+  return {argument.substr(0, equals), argument.substr(equals + 1), true};
+}
+
+bool ParseNode(std::string_view text, std::uint8_t& node) {
+  unsigned value = 0;
+  if (text.empty() || text.size() > 3) return false;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + static_cast<unsigned>(c - '0');
+  }
+  if (value < 1 || value > 255) return false;
+  node = static_cast<std::uint8_t>(value);
+  return true;
+}
+
+// Takes one option's value into `arguments`; the problem, if any.
+std::string TakeOption(std::string_view name, std::string_view value, DoorArguments& arguments) {
+  if (value.empty()) return std::string(name) + " wants a value";
+  if (name == "-D" || name == "--dropfile") {
+    arguments.drop_file = std::string(value);
+  } else if (name == "-N" || name == "--node") {
+    if (!ParseNode(value, arguments.node)) return std::string(name) + " wants a node number from 1 to 255";
+  } else {
+    arguments.link = std::string(value);
+  }
+  return {};
+}
+
+bool TakesValue(std::string_view name) {
+  return name == "-D" || name == "--dropfile" || name == "-N" || name == "--node" || name == "--link";
+}
+
+void EnterDropFileDirectory(DoorState& state, const std::string& drop_file) {
+  Files& files = *state.platform.files;
+  const std::string full = files.FullPath(drop_file);
+  const std::string dir = DirectoryOf(full);
+  if (const IoResult entered = files.ChangeDirectory(dir); !entered.ok()) {
+    NoteHostProblem(state, "the drop file's directory " + HostPathText(state, dir) +
+                               " cannot be entered: " + DosErrorText(entered.error));
+    WriteHaltingLine(state, " \xFE No BBS system detected, halting !");
+    Halt(0);
+  }
+  state.files.CurrentDir = PathWithBackslash(dir);
+  state.files.DropFilePath = full;
+}
+
+}  // namespace
+
+ParsedDoorArguments ParseDoorArguments(std::span<const char* const> argv) {
+  ParsedDoorArguments parsed;
+  const std::span<const char* const> rest = argv.subspan(argv.empty() ? 0 : 1);
+  for (std::size_t i = 0; i < rest.size() && parsed.problem.empty(); ++i) {
+    const Option option = SplitOption(rest[i]);
+    if (!TakesValue(option.name)) {
+      parsed.problem = "unknown argument " + std::string(rest[i]);
+    } else if (option.has_value) {
+      parsed.problem = TakeOption(option.name, option.value, parsed.arguments);
+    } else if (i + 1 < rest.size()) {
+      parsed.problem = TakeOption(option.name, rest[++i], parsed.arguments);
+    } else {
+      parsed.problem = std::string(option.name) + " wants a value";
+    }
+  }
+  return parsed;
+}
+
+std::string DoorUsageLine(std::string_view program, std::string_view problem, std::string_view other_forms) {
+  std::string line(program);
+  line += ": ";
+  line += problem;
+  line += "\nUsage: ";
+  line += program;
+  line += " [-D PATH] [-N NODE] [--link SPEC]";
+  line += other_forms;
+  line += '\n';
+  return line;
+}
+
+void UseDoorArguments(DoorState& state, const DoorArguments& arguments) {
+  if (!arguments.drop_file.empty()) EnterDropFileDirectory(state, arguments.drop_file);
+  if (arguments.node != 0) {
+    state.files.CommandLineNode = arguments.node;
+    state.NodeNumber = arguments.node;
+  }
+  state.link.CommandLineLink = arguments.link;
+  if (!arguments.link.empty()) state.platform.link_named(arguments.link);
+}
+
+}  // namespace tiva

@@ -1,0 +1,45 @@
+// door_arguments.h — what the command line a BBS starts a door with may
+// say: the drop file, the node and the caller's link.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "kit/core/door_state.h"
+
+namespace tiva {
+
+struct DoorArguments {
+  std::string drop_file;  // empty: none named
+  std::uint8_t node = 0;  // 0: none named
+  std::string link;       // in TIVA_COMn's form; empty: none named
+};
+
+struct ParsedDoorArguments {
+  DoorArguments arguments;
+  // Empty when every argument was understood; otherwise what is wrong,
+  // for the usage line.
+  std::string problem;
+};
+
+// The arguments (after the program name, which comes first in `argv` as
+// main receives it): `-D PATH` / `--dropfile PATH`, `-N n` / `--node n`
+// (1-255), `--link SPEC`, each also as `--name=VALUE`; the last of each
+// counts.
+ParsedDoorArguments ParseDoorArguments(std::span<const char* const> argv);
+
+// The lines printed on the error stream for a command line that is not
+// understood: "`program`: `problem`" and the usage, with `other_forms`
+// (e.g. " | --help | --version") after the arguments every door takes.
+std::string DoorUsageLine(std::string_view program, std::string_view problem, std::string_view other_forms = {});
+
+// Takes the arguments in, after KitInit and before StartDoor: the drop
+// file's directory becomes the current directory (so the BBS need not
+// change it, and the exit handler changes back), the node is this node's,
+// and the link is the caller's. A drop file whose directory cannot be
+// entered ends the program with a message.
+void UseDoorArguments(DoorState& state, const DoorArguments& arguments);
+
+}  // namespace tiva
