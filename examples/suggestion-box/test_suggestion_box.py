@@ -12,9 +12,8 @@ helpers of tests/e2e are used as they are.
 Each kind of BBS set-up is a class with the interface of RemoteAccessCall
 (make the system, start the door with its caller, the log, the drop file
 handed back); the cases run under every one that a test class at the end
-names. Another BBS type is one such class (a DOOR32.SYS set-up writes
-door32.sys naming the socket the door inherits, and has handed_back check
-that the file is untouched and return None) and two lines:
+names: RemoteAccess, and a BBS that writes door32.sys naming the socket
+the door inherits. Another BBS type is one more such class and two lines:
 
     class OnDoor32(SuggestionBoxCases, unittest.TestCase):
         call_kind = Door32Call
@@ -29,6 +28,7 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "e2e"))
 
 from caller import RemoteDoorRun, WatchedCaller, assert_screens_agree, terminal_for  # noqa: E402
+from dropfiles import DropFileRun, door32_lines, strip_remote_access  # noqa: E402
 from harness import SampleSystem  # noqa: E402
 from hot_keys import ALT_S, DOOR_TIME, MINUTES_LEFT, SECURITY, UP, u16  # noqa: E402
 
@@ -68,6 +68,37 @@ class RemoteAccessCall:
 
     def cleanup(self) -> None:
         self.system.cleanup()
+
+
+class Door32Call(RemoteAccessCall):
+    """A call from a BBS of today: no RemoteAccess file anywhere, door32.sys
+    in the node directory naming the socket the door inherits (comm type
+    2), the log named by TIVA_LOG. DOOR32.SYS takes nothing back."""
+
+    def __init__(self):
+        super().__init__()
+        strip_remote_access(self.system)
+        self.log_path = self.system.path("sbox.log")
+        self.drop_file = None
+
+    def start(self) -> RemoteDoorRun:
+        run = DropFileRun(self.system, lambda fd: door32_lines(2, fd, minutes=60), name="door32.sys",
+                          line_end="\n", program=self.door, TIVA_LOG=self.log_path)
+        with open(run.drop_file, "rb") as f:
+            self.drop_file = (run.drop_file, f.read())
+        return run
+
+    def log(self) -> bytes:
+        if not os.path.exists(self.log_path):
+            return b""
+        with open(self.log_path, "rb") as f:
+            return f.read()
+
+    def handed_back(self, test: unittest.TestCase):
+        path, written = self.drop_file
+        with open(path, "rb") as f:
+            test.assertEqual(f.read(), written, "door32.sys is left as the BBS wrote it")
+        return None
 
 
 class SuggestionBoxCases:
@@ -179,6 +210,10 @@ class HostTest(unittest.TestCase):
 
 class OnRemoteAccess(SuggestionBoxCases, unittest.TestCase):
     call_kind = RemoteAccessCall
+
+
+class OnDoor32(SuggestionBoxCases, unittest.TestCase):
+    call_kind = Door32Call
 
 
 if __name__ == "__main__":

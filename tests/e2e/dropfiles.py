@@ -61,11 +61,14 @@ class DropFileRun(RemoteDoorRun):
     stands for it.
     With `caller_terminal` the caller is on a new pseudo-terminal in its
     usual line mode with echo on, the door's standard input and output
-    (`terminal` is that side), and `caller` its other side."""
+    (`terminal` is that side), and `caller` its other side. `program` is
+    the door to run (Quibo in the system's door directory unless another
+    is named)."""
 
     def __init__(self, system: SampleSystem, lines, name: str = "DOOR32.SYS", line_end: str = "\r\n",
                  caller_class=WatchedCaller, args: Sequence[str] = (), cwd: Optional[str] = None,
-                 directory: Optional[str] = None, caller_terminal: bool = False, **settings: str):
+                 directory: Optional[str] = None, caller_terminal: bool = False, program: Optional[str] = None,
+                 **settings: str):
         self.system = system
         self.fifo = system.path("keys.fifo")
         if not os.path.exists(self.fifo):
@@ -90,7 +93,7 @@ class DropFileRun(RemoteDoorRun):
         env = system.environment(**settings)
         env.pop("RA", None)
         self.process = subprocess.Popen(
-            [os.path.join(system.door_dir, "quibo"), *args],
+            [program or os.path.join(system.door_dir, "quibo"), *args],
             cwd=cwd or system.node_dir,
             env=env,
             stdin=stdin,
