@@ -18,11 +18,21 @@ bool AnotherKindsName(const std::string& upper, std::string_view name) {
   return upper.starts_with("DORINFO") && upper.ends_with(".DEF");
 }
 
+// A drop file named on the command line is of the kind its name says: a
+// stale file of another kind beside it must not be taken instead.
+bool NamedForAnotherKind(const DoorState& state, std::string_view name) {
+  const std::string& named = state.files.DropFilePath;
+  return !named.empty() && AnotherKindsName(UpperFileName(named), name);
+}
+
 }  // namespace
 
 void RegisterDropFileTypes(DoorState& state) {
   BbsType door32;
-  door32.detect = [&state] { return DetectDoor32Sys(state, DropFilePathFor(state, kDoor32SysName)); };
+  door32.detect = [&state] {
+    return !NamedForAnotherKind(state, kDoor32SysName) &&
+           DetectDoor32Sys(state, DropFilePathFor(state, kDoor32SysName));
+  };
   // DOOR32.SYS has nothing to write back.
   door32.write_back = [] {};
   door32.name = "DOOR32.SYS";
@@ -32,6 +42,7 @@ void RegisterDropFileTypes(DoorState& state) {
   // The file that was read is the one written back.
   auto path = std::make_shared<std::string>();
   door_sys.detect = [&state, path] {
+    if (NamedForAnotherKind(state, kDoorSysName)) return false;
     *path = DropFilePathFor(state, kDoorSysName);
     return DetectDoorSys(state, *path);
   };

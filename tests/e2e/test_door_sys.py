@@ -79,6 +79,23 @@ class DoorSysTest(DropFileTest):
                 self.check_remote_call(run)
                 self.check_written_back(run, "\r\n")
 
+    def test_the_file_the_command_line_names_wins_over_a_stale_door32_sys(self):
+        # The stale file names a socket that is long gone: taken, it would
+        # end the door.
+        system = self.system()
+        system.write(b"2\r\n99\r\n38400\r\nOld BBS\r\n1\r\nX\r\nx\r\n10\r\n5\r\n1\r\n1\r\n",
+                     "RA", "NODE1", "door32.sys")
+        self.log = system.path("door.log")
+        run = DropFileRun(system, lambda fd: door_sys_lines(port="COM1:", seconds=1799), name="DOOR.SYS",
+                          cwd=system.root,
+                          args=lambda fd: ("-D", os.path.join(system.node_dir, "DOOR.SYS"), "--link", f"fd:{fd}"),
+                          TIVA_LOG=self.log)
+        self.addCleanup(run.close)
+        with open(run.drop_file, "rb") as f:
+            self.original = f.read()
+        self.check_remote_call(run)
+        self.check_written_back(run, "\r\n")
+
     def test_a_local_caller_on_com0(self):
         for count, name in ((52, "DOOR.SYS"), (31, "door.sys")):
             with self.subTest(lines=count, name=name):
