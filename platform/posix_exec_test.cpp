@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <string>
 #include <thread>
 
@@ -187,52 +188,64 @@ TEST_F(PosixExecTest, WaitingTakesNoProcessorTime) {
   EXPECT_LT(micros(after) - micros(before), 50000L);
 }
 
-// Sends `sig` to this process from another thread after `delay_ms`; the
-// thread blocks every signal itself, so the one waiting gets it.
-std::thread SignalLater(int sig, int delay_ms) {
-  return std::thread([sig, delay_ms] {
-    sigset_t all;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, nullptr);
-    std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
-    kill(getpid(), sig);
-  });
-}
-
 constexpr int kGraceMs = 300;
+// After the program said it is ready: long enough for the wait to be asleep.
 constexpr int kSignalAfterMs = 100;
 // Well below the second after which the wait looks again by itself: the
 // signal must wake it.
 constexpr int kWakeBoundMs = 800;
+constexpr int kClockSlackMs = 5;
+
+// Sends `sig` to this process from another thread (which blocks every
+// signal itself, so the one waiting gets it) kSignalAfterMs after
+// `ready_file` appears: the program writes it once its own signal
+// dispositions are set, so a slow start on a busy machine cannot take the
+// signal meant for later. Notes when it was sent.
+std::thread SignalWhenReady(int sig, std::string ready_file, std::chrono::steady_clock::time_point* sent_at) {
+  return std::thread([sig, ready_file = std::move(ready_file), sent_at] {
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, nullptr);
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (access(ready_file.c_str(), F_OK) != 0 && std::chrono::steady_clock::now() < give_up) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(kSignalAfterMs));
+    *sent_at = std::chrono::steady_clock::now();
+    kill(getpid(), sig);
+  });
+}
 
 TEST_F(PosixExecTest, AHangupEndsTheChild) {
   struct Case {
     const char* name;
-    ExecRequest request;
+    const char* script;  // run with the ready file's path as $1
     int ended_by;
     int at_least_ms;  // counted from the signal
   };
   const Case kCases[] = {
-      {"a program that ends on SIGHUP", Program("sleep", {"30"}), SIGHUP, 0},
-      {"a program deaf to SIGHUP and SIGTERM", Shell("trap '' HUP TERM; exec sleep 30"), SIGKILL, kGraceMs},
+      {"a program that ends on SIGHUP", ": > \"$1\"; exec sleep 30", SIGHUP, 0},
+      {"a program deaf to SIGHUP and SIGTERM", "trap '' HUP TERM; : > \"$1\"; exec sleep 30", SIGKILL, kGraceMs},
   };
+  const std::string ready = dir_.Path("ready");
   for (const Case& c : kCases) {
     for (const int hangup : {SIGHUP, SIGTERM}) {
+      std::remove(ready.c_str());
       const int failed = InChild([&] {
         InstallSignalHandlers();
         PosixExec exec(kGraceMs);
-        ExecRequest request = c.request;
+        ExecRequest request = Shell(c.script, {ready});
         request.stop_requested = HangupSignalled;
-        const auto start = std::chrono::steady_clock::now();
-        std::thread sender = SignalLater(hangup, kSignalAfterMs);
+        std::chrono::steady_clock::time_point sent_at;
+        std::thread sender = SignalWhenReady(hangup, ready, &sent_at);
         const ExecResult result = exec.Run(request);
         sender.join();
         const auto ms =
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count() -
-            kSignalAfterMs;
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent_at).count();
         if (result.ending != ExecEnding::kSignalled) return 1;
         if (result.signal != c.ended_by) return 2;
-        if (ms < c.at_least_ms) return 3;
+        // A few milliseconds' slack: the grace is counted in whole ones.
+        if (ms < c.at_least_ms - kClockSlackMs) return 3;
         if (ms > c.at_least_ms + kWakeBoundMs) return 4;
         return HangupSignalled() ? 0 : 5;
       });
