@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/attached_link.h"
 #include "platform/link_io.h"
 #include "platform/serial_port.h"
 #include "platform/socket_link.h"
@@ -19,7 +20,7 @@ namespace tiva {
 // connection, and Deinit keeps it open. Raw bytes both ways: the bridge
 // speaks to the caller. The connection is closed when the link is
 // destroyed.
-class ConnectLink : public SerialPort {
+class ConnectLink : public AttachedLink {
  public:
   ConnectLink(std::string host, std::uint16_t port, int send_bound_ms = kSendBoundMs);
   ~ConnectLink() override;
@@ -31,26 +32,6 @@ class ConnectLink : public SerialPort {
   void Deinit() override {
     if (link_) link_->Deinit();
   }
-  std::uint16_t Status() override { return link_ ? link_->Status() : 0; }
-  void Send(std::uint8_t ch) override {
-    if (link_) link_->Send(ch);
-  }
-  void Push() override {
-    if (link_) link_->Push();
-  }
-  std::uint8_t Receive() override { return link_ ? link_->Receive() : 0; }
-  void SetDtr(bool raise) override {
-    if (link_) link_->SetDtr(raise);
-  }
-  void PurgeOutput() override {
-    if (link_) link_->PurgeOutput();
-  }
-  void SetBreak(bool) override {}
-  void AddWakeDescriptors(std::vector<int>& fds) override {
-    if (link_) link_->AddWakeDescriptors(fds);
-  }
-  // None: the connection is the door's own.
-  void AddHandedOverDescriptors(std::vector<int>&) const override {}
 
  private:
   bool Connect();
@@ -59,7 +40,6 @@ class ConnectLink : public SerialPort {
   std::uint16_t port_;
   int send_bound_ms_;
   int fd_ = -1;
-  std::unique_ptr<SocketLink> link_;
   std::string failure_;
 };
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/attached_link.h"
 #include "platform/link_io.h"
 #include "platform/serial_port.h"
 #include "platform/socket_link.h"
@@ -36,7 +37,7 @@ struct CallerWait {
 // for one connection, and stops listening. Later Inits re-attach to that
 // connection; Deinit keeps it open. Being the door's own, it is shut down
 // when the link is destroyed.
-class ListenLink : public SerialPort {
+class ListenLink : public AttachedLink {
  public:
   ListenLink(std::string host, std::uint16_t port, int send_bound_ms = kSendBoundMs, CallerWait wait = {});
   ~ListenLink() override;
@@ -57,26 +58,6 @@ class ListenLink : public SerialPort {
   std::uint16_t Init() override;
   std::string FailureReason() const override { return failure_; }
   void Deinit() override;
-  std::uint16_t Status() override { return link_ ? link_->Status() : 0; }
-  void Send(std::uint8_t ch) override {
-    if (link_) link_->Send(ch);
-  }
-  void Push() override {
-    if (link_) link_->Push();
-  }
-  std::uint8_t Receive() override { return link_ ? link_->Receive() : 0; }
-  void SetDtr(bool raise) override {
-    if (link_) link_->SetDtr(raise);
-  }
-  void PurgeOutput() override {
-    if (link_) link_->PurgeOutput();
-  }
-  void SetBreak(bool) override {}
-  void AddWakeDescriptors(std::vector<int>& fds) override {
-    if (link_) link_->AddWakeDescriptors(fds);
-  }
-  // None: the connection is the door's own, not one handed over.
-  void AddHandedOverDescriptors(std::vector<int>&) const override {}
 
  private:
   bool BindAll(const addrinfo* found);
@@ -90,7 +71,6 @@ class ListenLink : public SerialPort {
   CallerWait wait_;
   std::vector<int> listen_fds_;
   int connection_fd_ = -1;
-  std::unique_ptr<SocketLink> link_;
   std::string failure_;
 };
 

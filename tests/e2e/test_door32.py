@@ -37,13 +37,7 @@ class Door32Test(Door32Base):
         self.check_remote_call(run)
 
     def test_comm_type_0_with_handle_0_is_local(self):
-        run = self.start(lambda fd: door32_lines(0, 0))
-        screen = run.wait_for_screen(lambda s: SLAM in s.dump().encode("cp437"), 10.0)
-        self.assertIn(b"0 Bps", screen.dump().encode("cp437"))
-        self.assertEqual(run.caller.read_for(0.2), b"", "nothing goes to the socket")
-        run.press_local(b"x")
-        self.assertEqual(run.wait(), 0, run.err)
-        self.check_connection_back_at_the_bbs(run)
+        self.check_local_call(self.start(lambda fd: door32_lines(0, 0)))
 
 
 class Door32CommandLineTest(Door32Base):
