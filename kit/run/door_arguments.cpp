@@ -62,6 +62,13 @@ void EnterDropFileDirectory(DoorState& state, const std::string& drop_file) {
     WriteHaltingLine(state, " \xFE No BBS system detected, halting !");
     Halt(0);
   }
+  // The BBS said where the caller's drop file is: without it there is no
+  // call to run, whatever else the directory holds.
+  if (!files.Exists(full)) {
+    NoteHostProblem(state, "the drop file " + HostPathText(state, full) + " named on the command line does not exist");
+    WriteHaltingLine(state, " \xFE No BBS system detected, halting !");
+    Halt(0);
+  }
   state.files.CurrentDir = PathWithBackslash(dir);
   state.files.DropFilePath = full;
 }

@@ -80,6 +80,17 @@ class CommandLineTest(unittest.TestCase):
                 self.assertEqual(os.listdir(self.work_dir), [])
                 self.assertEqual(os.listdir(self.door_dir), ["quibo"])
 
+    def test_a_drop_file_the_command_line_names_that_is_not_there_is_named(self):
+        path = self.door_dir + os.pathsep + os.environ.get("PATH", os.defpath)
+        missing = os.path.join(self.work_dir, "DOOR32.SYS")
+        result = subprocess.run(["quibo", "-D", missing], cwd=self.root,
+                                env={"PATH": path, "TIVA_CONSOLE": "none"},
+                                stdin=subprocess.DEVNULL, capture_output=True, timeout=10)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn(f"the drop file {missing} named on the command line does not exist".encode(), result.stderr)
+        self.assertIn(b"No BBS system detected, halting !", result.stderr)
+        self.assertEqual(os.listdir(self.work_dir), [])
+
 
 if __name__ == "__main__":
     unittest.main()
