@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "platform/control_chars.h"
+#include "platform/raw_terminal.h"
 #include "platform/signals.h"
 
 namespace tiva {
@@ -99,17 +100,6 @@ void SetEmergencyLeave(std::string_view leave) {
   emergency.leave_length[slot] = leave.empty() ? 0 : length;
   std::atomic_signal_fence(std::memory_order_seq_cst);
   emergency.current = slot;
-}
-
-void MakeRaw(termios& t) {
-  t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
-  t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-  t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-  t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
-  t.c_cflag |= CS8;
-  // Reads return at once with whatever is there.
-  t.c_cc[VMIN] = 0;
-  t.c_cc[VTIME] = 0;
 }
 
 // The terminal's size; unknown (0x0) for a descriptor that is no terminal.
