@@ -36,8 +36,8 @@ bool ParseNodeSpec(std::string_view text, NodeSpec& spec, std::string& error) {
   return true;
 }
 
-bool OptionValue(std::span<const std::string_view> args, std::size_t& index, std::string_view name,
-                 std::string& value, bool& missing) {
+bool OptionValue(std::span<const std::string_view> args, std::size_t& index, std::string_view name, std::string& value,
+                 bool& missing) {
   const std::string_view arg = args[index];
   if (arg.size() > name.size() && arg.substr(0, name.size()) == name && arg[name.size()] == '=') {
     value = std::string(arg.substr(name.size() + 1));
@@ -85,7 +85,9 @@ bool TakeBoardArg(std::span<const std::string_view> args, std::size_t& index, Bo
   return true;
 }
 
-std::string NodeFilesFolder(const BoardArgs& board) { return board.node_files.empty() ? board.system : board.node_files; }
+std::string NodeFilesFolder(const BoardArgs& board) {
+  return board.node_files.empty() ? board.system : board.node_files;
+}
 
 const NodeSpec* FindNode(const BoardArgs& board, int node) {
   for (const NodeSpec& spec : board.nodes) {

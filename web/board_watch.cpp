@@ -23,8 +23,8 @@ using Clock = std::chrono::steady_clock;
 
 // Changes to a folder's files; opening is watched for the key FIFOs (a
 // door opens its FIFO as it starts) and ignored for everything else.
-constexpr std::uint32_t kWatchMask = IN_CREATE | IN_DELETE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO |
-                                     IN_MOVED_FROM | IN_OPEN | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF;
+constexpr std::uint32_t kWatchMask = IN_CREATE | IN_DELETE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM |
+                                     IN_OPEN | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF;
 
 std::string Normal(const std::string& path) {
   if (path.empty()) return path;

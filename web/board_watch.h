@@ -46,8 +46,8 @@ class BoardWatch {
   // A new page: `deliver` gets the whole board (hello, every screen, who
   // is on, the log), then `join` adds the page to those Broadcast reaches,
   // both with the lock held, so the page misses nothing in between.
-  void Join(const std::function<void(const std::string&)>& deliver, const std::function<void()>& join,
-            bool may_control, bool read_only);
+  void Join(const std::function<void(const std::string&)>& deliver, const std::function<void()>& join, bool may_control,
+            bool read_only);
   // A page has gone; with none left the screens are no longer looked at.
   void Leave(const std::function<void()>& leave);
 

@@ -57,8 +57,7 @@ void SendText(mg_connection* conn, const std::string& text) {
 
 struct WebServer::State {
   explicit State(const WebArgs& args)
-      : args(args),
-        watch(args.board, [this](const std::string& message) {
+      : args(args), watch(args.board, [this](const std::string& message) {
           for (mg_connection* page : pages) SendText(page, message);
         }) {}
 
@@ -170,8 +169,8 @@ int OnSocketData(mg_connection* conn, int bits, char* bytes, size_t length, void
     return 1;
   }
   const std::string folder = board::NodeFilesFolder(state.watch.Board());
-  const std::string error = folder.empty() ? "no --system folder was named"
-                                           : board::LeaveNodeMessage(folder, message.node, message.text);
+  const std::string error =
+      folder.empty() ? "no --system folder was named" : board::LeaveNodeMessage(folder, message.node, message.text);
   if (error.empty()) {
     Answer(conn, "sent", "message left for node " + std::to_string(message.node));
   } else {

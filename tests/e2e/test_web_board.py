@@ -136,7 +136,7 @@ class WebBoardTest(E2ETest):
         screen.send_keys(Keys.ARROW_UP)
         runs[1].caller.read_for(0.3)
         ActionChains(driver).key_down(Keys.ALT).send_keys("q").key_up(Keys.ALT).perform()
-        self.assertEqual(runs[1].wait(), 0, runs[1].err)
+        self.assertEqual(runs[1].wait(15), 0, runs[1].err)
         drop_file = system.read("RA", "NODE1", "EXITINFO.BBS")
         self.assertEqual(struct.unpack_from("<H", drop_file, MINUTES_LEFT)[0], 61)
         node1 = driver.find_element(By.CSS_SELECTOR, '[data-node="1"]').find_element(By.XPATH, "..")
