@@ -123,7 +123,9 @@ void BoardWatch::Run() {
         if (node.keys) fds.push_back({node.keys->Descriptor(), node.keys->WantedEvents(), 0});
       }
       if (NeedsLooks()) {
-        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next_look - Clock::now()).count();
+        // Rounded up: a wait cut short of the look would come straight
+        // back with nothing to do.
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next_look - Clock::now()).count();
         timeout = static_cast<int>(std::max<long long>(0, wait));
       }
     }
@@ -138,8 +140,11 @@ void BoardWatch::Run() {
     if (fds[0].revents != 0) TakeEvents();
     std::size_t at = 2;
     for (Node& node : nodes_) {
-      if (!node.keys) continue;
-      if (at < fds.size() && fds[at].fd == node.keys->Descriptor()) node.keys->OnPollResult(fds[at++].revents);
+      // Only FIFOs that were in this round's poll set, and said something.
+      if (!node.keys || at >= fds.size() || fds[at].fd != node.keys->Descriptor()) continue;
+      const short revents = fds[at++].revents;
+      if (revents == 0) continue;
+      node.keys->OnPollResult(revents);
       if (node.keys->DoorEnded()) DoorEnded(node);
     }
     if (NeedsLooks() && Clock::now() >= next_look) {

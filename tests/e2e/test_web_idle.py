@@ -1,0 +1,52 @@
+"""An idle board sleeps: with no page open tiva-web makes no system call
+at all while nothing changes, and with a page open and a door running it
+wakes only for its ten looks a second at the screen file."""
+
+import os
+import re
+import subprocess
+import time
+import unittest
+
+from harness import E2ETest
+from web_board import Board, RawSocket, node_words
+
+WATCH_SECONDS = 1.5
+
+
+def waits_made(pid: int) -> int:
+    """How many poll calls the process's threads make in WATCH_SECONDS."""
+    traced = subprocess.run(["timeout", "-s", "INT", str(WATCH_SECONDS), "strace", "-f", "-c", "-e",
+                             "trace=poll,ppoll,epoll_wait,select,pselect6,nanosleep,clock_nanosleep",
+                             "-p", str(pid)], capture_output=True, text=True)
+    calls = 0
+    for line in traced.stderr.splitlines():
+        match = re.match(r"\s*[\d.]+\s+[\d.]+\s+\d+\s+(\d+)\s+(?:\d+\s+)?(\w+)$", line)
+        if match and match.group(2) != "total":
+            calls += int(match.group(1))
+    return calls
+
+
+@unittest.skipIf(subprocess.run(["which", "strace"], capture_output=True).returncode != 0, "needs strace")
+class WebIdleTest(E2ETest):
+    def test_an_idle_board_sleeps(self):
+        system = self.make_system()
+        node_words(system, [1])
+        door = os.open(system.path("keys1.fifo"), os.O_RDONLY | os.O_NONBLOCK)  # a running door's end
+        self.addCleanup(os.close, door)
+        with open(system.path("video1.bin"), "wb") as f:
+            f.write(b" \x07" * 2000)
+        board = Board(self, system, [1])
+        time.sleep(0.3)
+        self.assertEqual(waits_made(board.process.pid), 0, "no page: nothing to look at")
+        page = RawSocket(board, "/ws")
+        self.addCleanup(page.close)
+        page.read_until(lambda m: m["type"] == "hello")
+        time.sleep(0.3)
+        calls = waits_made(board.process.pid)
+        print(f"\nwaits in {WATCH_SECONDS} s with a page open: {calls}")
+        self.assertLessEqual(calls, 12 * WATCH_SECONDS + 5, "ten looks a second, and no spinning in between")
+
+
+if __name__ == "__main__":
+    unittest.main()
