@@ -42,8 +42,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::string host = parsed.listen.substr(0, parsed.listen.rfind(':'));
-  std::printf("tiva-web: the board is at http://%s:%d/?token=%s%s\n", host.c_str(), server.Port(),
-              server.Token().c_str(), parsed.read_only ? " (read-only)" : "");
+  // A token the sysop gave is theirs to know; one made here is printed
+  // once, as part of the board's address.
+  const std::string query = parsed.token_given ? std::string() : "?token=" + server.Token();
+  std::printf("tiva-web: the board is at http://%s:%d/%s%s\n", host.c_str(), server.Port(), query.c_str(),
+              parsed.read_only ? " (read-only)" : "");
   std::fflush(stdout);
   int taken = 0;
   sigwait(&endings, &taken);

@@ -18,7 +18,7 @@ TEST(PageMessageTest, KeysAndNodeMessagesAreReadAndEverythingElseIsAnError) {
   };
   const Case cases[] = {
       {R"({"type":"keys","node":1,"keys":"\u001bs50\r"})", Kind::kKeys, 1, "\x1bs50\r"},
-      {R"({"type":"keys","node":255,"keys":"\u00e9"})", Kind::kKeys, 255, "\xe9"},  // one byte
+      {R"({"type":"keys","node":255,"keys":"\u00e9"})", Kind::kKeys, 255, "\xe9"},        // one byte
       {R"({"type":"send","node":2,"text":"caf\u00e9"})", Kind::kSend, 2, "caf\xc3\xa9"},  // UTF-8
       {R"({"type":"keys","node":1,"keys":"\u20ac"})", Kind::kError, 0, "outside"},
       {R"({"type":"keys","node":1,"keys":""})", Kind::kError, 0, "no keys"},

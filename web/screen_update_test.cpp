@@ -23,7 +23,7 @@ void Put(board::ScreenCells& cells, int cell, std::uint8_t ch, std::uint8_t attr
 
 TEST(ScreenUpdateTest, TheFirstUpdateHoldsEveryCellRowByRowAsGlyphs) {
   board::ScreenCells cells = Blank();
-  Put(cells, 0, 0x01, 0x1F);  // the smiling face
+  Put(cells, 0, 0x01, 0x1F);   // the smiling face
   Put(cells, 81, 0xDB, 0x8C);  // the full block, blinking
   const auto update = nlohmann::json::parse(ScreenUpdate(3, nullptr, cells));
   EXPECT_EQ(update["type"], "screen");
@@ -42,13 +42,13 @@ TEST(ScreenUpdateTest, LaterUpdatesHoldTheChangedCellsOnly) {
   EXPECT_EQ(ScreenUpdate(1, &shown, shown), "");
   board::ScreenCells now = shown;
   Put(now, 10, 'A', 0x07);
-  Put(now, 12, 'B', 0x07);   // close enough to go with A
-  Put(now, 40, 'C', 0x4E);   // far: a run of its own
-  Put(now, 79, 'D', 0x07);   // a row's end and the next row's start
-  Put(now, 80, 'E', 0x07);   // are two runs
+  Put(now, 12, 'B', 0x07);  // close enough to go with A
+  Put(now, 40, 'C', 0x4E);  // far: a run of its own
+  Put(now, 79, 'D', 0x07);  // a row's end and the next row's start
+  Put(now, 80, 'E', 0x07);  // are two runs
   const auto update = nlohmann::json::parse(ScreenUpdate(1, &shown, now));
-  const nlohmann::json expected = nlohmann::json::parse(
-      R"([[10,"A B",[7,7,7]],[40,"C",[78]],[79,"D",[7]],[80,"E",[7]]])");
+  const nlohmann::json expected =
+      nlohmann::json::parse(R"([[10,"A B",[7,7,7]],[40,"C",[78]],[79,"D",[7]],[80,"E",[7]]])");
   EXPECT_EQ(update["runs"], expected);
   board::ScreenCells colour_only = shown;
   Put(colour_only, 5, ' ', 0x70);

@@ -1,5 +1,7 @@
 #include "web/web_args.h"
 
+#include <fstream>
+
 namespace tiva::web {
 
 namespace {
@@ -20,7 +22,11 @@ bool ValidListen(std::string_view listen) {
 
 bool ListensOnLoopback(std::string_view listen) {
   const std::string_view host = listen.substr(0, listen.rfind(':'));
-  return host.starts_with("127.") || host == "localhost" || host == "[::1]";
+  // 127.x.x.x as numbers only: a host name that merely starts so may be
+  // anywhere.
+  const bool loopback_number =
+      host.starts_with("127.") && host.find_first_not_of("0123456789.") == std::string_view::npos;
+  return loopback_number || host == "localhost" || host == "[::1]";
 }
 
 WebArgs ParseWebArgs(std::span<const std::string_view> args) {
@@ -41,7 +47,17 @@ WebArgs ParseWebArgs(std::span<const std::string_view> args) {
     } else if (board::OptionValue(args, index, "--listen", value, missing)) {
       if (!missing && !ValidListen(value)) error = "--listen " + value + ": not ADDRESS:PORT";
       parsed.listen = value;
+    } else if (board::OptionValue(args, index, "--token-file", value, missing)) {
+      // Kept out of the command line, which every user of the machine sees.
+      std::ifstream file(value);
+      std::string token;
+      if (!missing && !(file && std::getline(file, token))) error = "--token-file " + value + ": cannot be read";
+      while (!token.empty() && (token.back() == '\r' || token.back() == ' ')) token.pop_back();
+      if (error.empty() && token.size() < kShortestToken) error = "--token-file: at least 16 characters, please";
+      parsed.token = token;
+      parsed.token_given = true;
     } else if (board::OptionValue(args, index, "--token", value, missing)) {
+      parsed.token_given = true;
       if (!missing && value.size() < kShortestToken) error = "--token: at least 16 characters, please";
       if (value.find_first_of(" \t\r\n&=#?%+") != std::string::npos) error = "--token: letters and digits, please";
       parsed.token = value;
@@ -68,6 +84,7 @@ std::string WebUsage() {
          "                    where to listen (default 127.0.0.1:8037; port 0 takes a free one)\n"
          "  --token TOKEN     the token every request must bring when not on 127.0.0.1, and\n"
          "                    keys and node messages always (default: a random one, printed)\n"
+         "  --token-file FILE the token, from the first line of FILE\n"
          "  --keys-without-token\n"
          "                    on 127.0.0.1, take keys and node messages without the token\n"
          "  --read-only       show the board, take no keys and no node messages\n"

@@ -13,6 +13,7 @@ struct WebArgs {
   board::BoardArgs board;
   std::string listen = "127.0.0.1:8037";  // ADDRESS:PORT; port 0 takes a free one
   std::string token;                      // empty: a random one is made at start
+  bool token_given = false;               // by --token or --token-file: not printed
   bool read_only = false;                 // the board is shown; no keys, no node messages
   bool open_keys = false;                 // on the loopback address, keys and messages need no token
   bool help = false;

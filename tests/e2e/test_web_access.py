@@ -56,6 +56,7 @@ class WebAccessTest(E2ETest):
 
     def test_on_the_loopback_address_the_board_is_seen_without_the_token_but_keys_need_it(self):
         system, door, board = self.board()
+        self.assertEqual(len(board.printed_token), 32, "a random token, printed in the board's address")
         self.assertEqual(http_get(board, "/")[0], 200)
         error, got = self.keys_answer(self.socket(board), door)
         self.assertIn("token", error)
@@ -75,6 +76,7 @@ class WebAccessTest(E2ETest):
     def test_away_from_the_loopback_address_every_request_needs_the_token(self):
         system, door, board = self.board("--listen", "0.0.0.0:0", "--token", TOKEN)
         board.host = "127.0.0.1"
+        self.assertIsNone(board.printed_token, "a token the sysop gave is not printed")
         cases = [("no token", "/", {}, 401), ("wrong token", f"/?token={WRONG}", {}, 401),
                  ("wrong bearer", "/", {"Authorization": f"Bearer {WRONG}"}, 401),
                  ("token in the address", f"/?token={TOKEN}", {}, 200),

@@ -105,11 +105,13 @@ class Board:
             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         test.addCleanup(self.close)
         line = self.process.stdout.readline().decode()
-        match = re.search(r"http://([^/]+):(\d+)/\?token=(\w+)", line)
+        match = re.search(r"http://([^/]+):(\d+)/(?:\?token=(\w+))?", line)
         if not match:
             self.close()
             test.fail(f"tiva-web did not start: {line!r} {self.process.stderr.read()!r}")
-        self.host, self.port, self.token = match.group(1), int(match.group(2)), match.group(3)
+        given = options[options.index("--token") + 1] if "--token" in options else None
+        self.host, self.port, self.token = match.group(1), int(match.group(2)), match.group(3) or given
+        self.printed_token = match.group(3)
         self.url = f"http://{self.host}:{self.port}/"
 
     def close(self) -> None:
