@@ -300,10 +300,9 @@ void BoardWatch::Join(const std::function<void(const std::string&)>& deliver, co
   (void)!write(wake_[1], "x", 1);
 }
 
-void BoardWatch::Leave(const std::function<void()>& leave) {
+void BoardWatch::Leave(const std::function<bool()>& leave) {
   const std::lock_guard hold(lock_);
-  leave();
-  if (pages_ > 0) --pages_;
+  if (leave() && pages_ > 0) --pages_;
 }
 
 std::string BoardWatch::SendKeys(int node_number, const std::string& keys) {

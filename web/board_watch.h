@@ -48,8 +48,10 @@ class BoardWatch {
   // both with the lock held, so the page misses nothing in between.
   void Join(const std::function<void(const std::string&)>& deliver, const std::function<void()>& join, bool may_control,
             bool read_only);
-  // A page has gone; with none left the screens are no longer looked at.
-  void Leave(const std::function<void()>& leave);
+  // A page may have gone: `leave` (called with the lock held) says whether
+  // it was one that had joined. With none left the screens are no longer
+  // looked at.
+  void Leave(const std::function<bool()>& leave);
 
   // Passes keys to the node's door. Empty, or why they could not go.
   std::string SendKeys(int node, const std::string& keys);

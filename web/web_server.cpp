@@ -12,6 +12,7 @@
 #include "web/board_watch.h"
 #include "web/page_files.h"
 #include "web/page_message.h"
+#include "web/page_sender.h"
 
 namespace tiva::web {
 
@@ -49,21 +50,28 @@ std::string Json(const nlohmann::json& message) {
   return message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-void SendText(mg_connection* conn, const std::string& text) {
-  if (!text.empty()) (void)mg_websocket_write(conn, kTextFrame, text.data(), text.size());
+bool SendText(mg_connection* conn, const std::string& text) {
+  return text.empty() || mg_websocket_write(conn, kTextFrame, text.data(), text.size()) > 0;
 }
+
+// One page's WebSocket: what it may do, decided when it connects, and its
+// own sender, which the board's messages are queued to.
+struct PageConnection {
+  bool control = false;
+  std::unique_ptr<PageSender> sender;
+};
 
 }  // namespace
 
 struct WebServer::State {
   explicit State(const WebArgs& args)
       : args(args), watch(args.board, [this](const std::string& message) {
-          for (mg_connection* page : pages) SendText(page, message);
+          for (PageConnection* page : pages) page->sender->Queue(message);
         }) {}
 
   WebArgs args;
   AccessPolicy policy;
-  std::set<mg_connection*> pages;  // guarded by the watch's lock
+  std::set<PageConnection*> pages;  // guarded by the watch's lock
   BoardWatch watch;
   mg_context* context = nullptr;
 };
@@ -71,11 +79,6 @@ struct WebServer::State {
 namespace {
 
 using State = WebServer::State;
-
-// What one WebSocket may do, decided when it connects.
-struct PageRights {
-  bool control = false;
-};
 
 int ServePage(mg_connection* conn, void* data) {
   auto& state = *static_cast<State*>(data);
@@ -119,20 +122,24 @@ int OnSocketConnect(const mg_connection* conn, void* data) {
   if (!OriginAllowed(Header(conn, "Origin"), Header(conn, "Host"))) return 1;
   const Access access = RequestAccess(state.policy, Query(conn), Header(conn, "Authorization"));
   if (access == Access::kRefused) return 1;
-  mg_set_user_connection_data(conn, new PageRights{access == Access::kControl});
+  auto* page = new PageConnection;
+  page->control = access == Access::kControl;
+  mg_set_user_connection_data(conn, page);
   return 0;
 }
 
 void OnSocketReady(mg_connection* conn, void* data) {
   auto& state = *static_cast<State*>(data);
-  const auto* rights = static_cast<const PageRights*>(mg_get_user_connection_data(conn));
-  state.watch.Join([conn](const std::string& message) { SendText(conn, message); },
-                   [&state, conn] { state.pages.insert(conn); }, rights != nullptr && rights->control,
-                   state.args.read_only);
+  auto* page = static_cast<PageConnection*>(mg_get_user_connection_data(conn));
+  if (page == nullptr) return;
+  page->sender = std::make_unique<PageSender>([conn](const std::string& message) { return SendText(conn, message); },
+                                              [conn] { (void)mg_websocket_write(conn, kCloseFrame, "", 0); });
+  state.watch.Join([page](const std::string& message) { page->sender->Queue(message); },
+                   [&state, page] { state.pages.insert(page); }, page->control, state.args.read_only);
 }
 
 void Answer(mg_connection* conn, const std::string& type, const std::string& text) {
-  SendText(conn, Json({{"type", type}, {"text", text}}));
+  (void)SendText(conn, Json({{"type", type}, {"text", text}}));
 }
 
 int OnSocketData(mg_connection* conn, int bits, char* bytes, size_t length, void* data) {
@@ -150,12 +157,12 @@ int OnSocketData(mg_connection* conn, int bits, char* bytes, size_t length, void
     Answer(conn, "error", message.error);
     return 1;
   }
-  const auto* rights = static_cast<const PageRights*>(mg_get_user_connection_data(conn));
+  const auto* page = static_cast<const PageConnection*>(mg_get_user_connection_data(conn));
   if (state.args.read_only) {
     Answer(conn, "error", "the board is read-only");
     return 1;
   }
-  if (rights == nullptr || !rights->control) {
+  if (page == nullptr || !page->control) {
     Answer(conn, "error", "keys and node messages need the board's token");
     return 1;
   }
@@ -181,8 +188,10 @@ int OnSocketData(mg_connection* conn, int bits, char* bytes, size_t length, void
 
 void OnSocketClose(const mg_connection* conn, void* data) {
   auto& state = *static_cast<State*>(data);
-  state.watch.Leave([&state, conn] { state.pages.erase(const_cast<mg_connection*>(conn)); });
-  delete static_cast<PageRights*>(mg_get_user_connection_data(conn));
+  auto* page = static_cast<PageConnection*>(mg_get_user_connection_data(conn));
+  state.watch.Leave([&state, page] { return state.pages.erase(page) > 0; });
+  // Its sender's thread is waited for here, outside the watch's lock.
+  delete page;
   mg_set_user_connection_data(conn, nullptr);
 }
 
