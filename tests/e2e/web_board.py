@@ -115,6 +115,8 @@ class Board:
         self.url = f"http://{self.host}:{self.port}/"
 
     def close(self) -> None:
+        if self.process.stderr.closed:
+            return
         if self.process.poll() is None:
             self.process.terminate()
             try:
@@ -122,8 +124,12 @@ class Board:
             except subprocess.TimeoutExpired:
                 self.process.kill()
                 self.process.wait()
+        err = self.process.stderr.read()
         for stream in (self.process.stdout, self.process.stderr):
             stream.close()
+        # The sanitizer build reports what it finds on the error stream.
+        if b"Sanitizer" in err or b"runtime error" in err:
+            raise AssertionError("tiva-web: " + err.decode(errors="replace")[-3000:])
 
 
 def http_get(board: Board, path: str, headers: dict = None):
