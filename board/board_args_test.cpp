@@ -37,8 +37,8 @@ TEST(BoardArgsTest, NodeWordsAreReadOrRefusedWithTheReason) {
 }
 
 TEST(BoardArgsTest, TakesItsOwnOptionsAndLeavesOthers) {
-  const std::vector<std::string_view> args = {"--node", "2:s:k:f", "--system=/bbs/RA", "--log", "/bbs/RA/RA.LOG",
-                                              "--other", "--node", "2:t:l:g"};
+  const std::vector<std::string_view> args = {"--node",         "2:s:k:f", "--system=/bbs/RA", "--log",
+                                              "/bbs/RA/RA.LOG", "--other", "--node",           "2:t:l:g"};
   BoardArgs board;
   std::string error;
   std::size_t index = 0;

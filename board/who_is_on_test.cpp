@@ -23,8 +23,8 @@ TEST(WhoIsOnTest, UserOnAndUserDoesTellWhoDoesWhat) {
   TempDir dir;
   dir.MakeDir("RA");
   dir.MakeDir("N3");
-  dir.Write("RA/USERON.BBS", Record("Old One", 1, "Gone") + Record("Ann Smith", 1, "Springfield") +
-                                 Record("", 2, "") + Record("Bob Jones", 4, "Elsewhere"));
+  dir.Write("RA/USERON.BBS", Record("Old One", 1, "Gone") + Record("Ann Smith", 1, "Springfield") + Record("", 2, "") +
+                                 Record("Bob Jones", 4, "Elsewhere"));
   dir.Write("RA/UserDoes.1", "Playing a game\r\n");
   // Node 3 runs under another BBS type: its drop file names the caller.
   dir.Write("N3/DOOR32.SYS", "0\r\n0\r\n38400\r\nBBS\r\n1\r\nCarl Drop\r\nCarl\r\n10\r\n30\r\n1\r\n3\r\n");
