@@ -14,7 +14,8 @@ import unittest
 from caller import CALLER_ROWS, rows_text
 from harness import BUILD_DIR, E2ETest
 from hot_keys import DOOR_SCREEN_END
-from web_board import TOKEN, Board, add_node, expected_cells, node_paths, start_door
+from hot_keys import ALT_F, ALT_S, UP
+from web_board import TOKEN, Board, add_node, expected_cells, node_paths, node_words, start_door
 
 try:
     from selenium import webdriver
@@ -141,6 +142,46 @@ class WebBoardTest(E2ETest):
         self.assertEqual(struct.unpack_from("<H", drop_file, MINUTES_LEFT)[0], 61)
         node1 = driver.find_element(By.CSS_SELECTOR, '[data-node="1"]').find_element(By.XPATH, "..")
         self.wait_for("node 1 idle", lambda: ("idle" in node1.get_attribute("class"), node1.get_attribute("class")))
+
+    def test_keys_reach_the_door_as_an_xterm_sends_them(self):
+        system = self.make_system()
+        node_words(system, [1])
+        with open(system.path("video1.bin"), "wb") as f:
+            f.write(b" \x07" * 2000)
+        door = os.open(system.path("keys1.fifo"), os.O_RDONLY | os.O_NONBLOCK)  # a running door's end
+        self.addCleanup(os.close, door)
+        board = Board(self, system, [1], "--token", TOKEN)
+        driver = browser(self)
+        driver.get(board.url + f"?token={TOKEN}")
+        screen = self.wait_for("the screen", lambda: (driver.find_elements(By.CSS_SELECTOR, '[data-node="1"]'), ""))[0][0]
+        self.wait_for("the door running", lambda: ("idle" not in screen.find_element(By.XPATH, "..").get_attribute(
+            "class"), "idle"))
+        screen.click()
+
+        def alt(key):
+            return lambda: ActionChains(driver).key_down(Keys.ALT).send_keys(key).key_up(Keys.ALT).perform()
+
+        def ctrl(key):
+            return lambda: ActionChains(driver).key_down(Keys.CONTROL).send_keys(key).key_up(Keys.CONTROL).perform()
+
+        def key(k):
+            return lambda: ActionChains(driver).send_keys(k).perform()
+
+        cases = [("a", key("a"), b"a"), ("Enter", key(Keys.ENTER), b"\r"), ("Alt-S", alt("s"), ALT_S),
+                 ("Up", key(Keys.ARROW_UP), UP), ("F1", key(Keys.F1), b"\x1bOP"), ("F10", key(Keys.F10), b"\x1b[21~"),
+                 ("Alt-F2", alt(Keys.F2), ALT_F[2]), ("Alt-F10", alt(Keys.F10), ALT_F[10]),
+                 ("Ctrl-C", ctrl("c"), b"\x03"), ("Backspace", key(Keys.BACKSPACE), b"\x08")]
+        for name, press, expected in cases:
+            with self.subTest(name):
+                press()
+                got = b""
+                deadline = time.monotonic() + 5
+                while len(got) < len(expected) and time.monotonic() < deadline:
+                    try:
+                        got += os.read(door, 64)
+                    except BlockingIOError:
+                        time.sleep(0.02)
+                self.assertEqual(got, expected)
 
 
 if __name__ == "__main__":

@@ -60,33 +60,40 @@
     nodes.set(number, {box: box, cells: cells});
   }
 
-  // The bytes a terminal sends for the key, as tiva-console passes them on:
+  // The bytes an xterm sends for the key, as tiva-console passes them on:
   // each character of the string stands for one byte.
-  const NAMED = {
-    Enter: "\r", Backspace: "\b", Tab: "\t", Escape: "\x1b",
-    ArrowUp: "\x1b[A", ArrowDown: "\x1b[B", ArrowRight: "\x1b[C", ArrowLeft: "\x1b[D",
-    Home: "\x1b[H", End: "\x1b[F", Insert: "\x1b[2~", Delete: "\x1b[3~", PageUp: "\x1b[5~", PageDown: "\x1b[6~",
-    F1: "\x1bOP", F2: "\x1bOQ", F3: "\x1bOR", F4: "\x1bOS", F5: "\x1b[15~", F6: "\x1b[17~",
-    F7: "\x1b[18~", F8: "\x1b[19~", F9: "\x1b[20~", F10: "\x1b[21~",
+  const PLAIN = {Enter: "\r", Backspace: "\b", Tab: "\t", Escape: "\x1b"};
+  // Keys sent as CSI CODE FINAL, or with modifiers CSI CODE ; 1+MODIFIERS FINAL.
+  const CSI_KEYS = {
+    ArrowUp: ["1", "A"], ArrowDown: ["1", "B"], ArrowRight: ["1", "C"], ArrowLeft: ["1", "D"],
+    Home: ["1", "H"], End: ["1", "F"], Insert: ["2", "~"], Delete: ["3", "~"], PageUp: ["5", "~"],
+    PageDown: ["6", "~"], F1: ["1", "P"], F2: ["1", "Q"], F3: ["1", "R"], F4: ["1", "S"],
+    F5: ["15", "~"], F6: ["17", "~"], F7: ["18", "~"], F8: ["19", "~"], F9: ["20", "~"], F10: ["21", "~"],
   };
   function utf8Bytes(text) {
     return Array.from(new TextEncoder().encode(text), (b) => String.fromCharCode(b)).join("");
   }
+  function csiKey(event, code, final) {
+    const modifiers = (event.shiftKey ? 1 : 0) + (event.altKey ? 2 : 0) + (event.ctrlKey ? 4 : 0);
+    if (modifiers) return "\x1b[" + code + ";" + (1 + modifiers) + final;
+    if (/^[PQRS]$/.test(final)) return "\x1bO" + final;
+    return "\x1b[" + (code === "1" ? "" : code) + final;
+  }
   function keyBytes(event) {
     if (event.metaKey) return null;
-    if (Object.prototype.hasOwnProperty.call(NAMED, event.key)) {
-      const named = NAMED[event.key];
-      return event.altKey && named.length === 1 ? "\x1b" + named : named;
+    if (Object.prototype.hasOwnProperty.call(CSI_KEYS, event.key)) return csiKey(event, ...CSI_KEYS[event.key]);
+    if (Object.prototype.hasOwnProperty.call(PLAIN, event.key)) {
+      return (event.altKey ? "\x1b" : "") + PLAIN[event.key];
     }
-    if (event.key.length !== 1 && [...event.key].length !== 1) return null;
+    if ([...event.key].length !== 1) return null;
     let key = event.key;
     if (event.ctrlKey && /^[a-z@\[\\\]^_]$/i.test(key)) {
       key = String.fromCharCode(key.toUpperCase().charCodeAt(0) & 31);
     } else if (event.ctrlKey) {
       return null;
     }
-    // Alt-letter: the key the letter is on, whatever the layout's Alt makes of it.
-    if (event.altKey && /^Key[A-Z]$/.test(event.code)) key = event.code.charAt(3).toLowerCase();
+    // Alt and a letter or digit: the key it is on, whatever the layout's Alt makes of it.
+    if (event.altKey && /^(Key[A-Z]|Digit[0-9])$/.test(event.code)) key = event.code.slice(-1).toLowerCase();
     const bytes = utf8Bytes(key);
     return event.altKey ? "\x1b" + bytes : bytes;
   }
