@@ -54,7 +54,7 @@ def browser(test: unittest.TestCase):
     test.addCleanup(shutil.rmtree, profile, True)
     for argument in ("--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
                      "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                     f"--user-data-dir={profile}", "--window-size=1960,900"):
+                     f"--user-data-dir={profile}", "--window-size=1960,900", "--disable-dev-shm-usage"):
         options.add_argument(argument)
     if os.geteuid() == 0:
         options.add_argument("--no-sandbox")  # Chromium's sandbox refuses to run as root

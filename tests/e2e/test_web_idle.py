@@ -47,6 +47,24 @@ class WebIdleTest(E2ETest):
         print(f"\nwaits in {WATCH_SECONDS} s with a page open: {calls}")
         self.assertLessEqual(calls, 12 * WATCH_SECONDS + 5, "ten looks a second, and no spinning in between")
 
+    def test_a_node_comes_alive_when_its_door_starts_and_goes_idle_when_it_ends(self):
+        system = self.make_system()
+        node_words(system, [1])
+        board = Board(self, system, [1])
+        page = RawSocket(board, "/ws")
+        self.addCleanup(page.close)
+        self.assertFalse(page.read_until(lambda m: m["type"] == "node")["live"], "no door yet")
+        # The door starts: it makes its screen file and opens its FIFO.
+        with open(system.path("video1.bin"), "wb") as f:
+            f.write(b"A\x1f" + b" \x07" * 1999)
+        door = os.open(system.path("keys1.fifo"), os.O_RDONLY | os.O_NONBLOCK)
+        self.assertTrue(page.read_until(lambda m: m["type"] == "node")["live"])
+        screen = page.read_until(lambda m: m["type"] == "screen")
+        self.assertEqual(screen["runs"][0][1][0], "A")
+        self.assertEqual(screen["runs"][0][2][0], 0x1F)
+        os.close(door)  # the door ends
+        self.assertFalse(page.read_until(lambda m: m["type"] == "node")["live"])
+
 
 if __name__ == "__main__":
     unittest.main()
