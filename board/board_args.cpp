@@ -1,6 +1,13 @@
 #include "board/board_args.h"
 
 #include <charconv>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "board/folder_files.h"
+#include "kit/records/config_ra.h"
+#include "kit/util/text_utils.h"
 
 namespace tiva::board {
 
@@ -89,6 +96,27 @@ std::string NodeFilesFolder(const BoardArgs& board) {
   return board.node_files.empty() ? board.system : board.node_files;
 }
 
+void FindNodeFilesFolder(BoardArgs& board, std::string& warning) {
+  if (!board.node_files.empty() || board.system.empty()) return;
+  const auto bytes = ReadSmallFile(FindInFolder(board.system, "CONFIG.RA"), kConfigRaSize * 2);
+  if (!bytes || bytes->size() < kConfigRaSize) return;
+  ConfigRaRecord config;
+  std::memcpy(config.Bytes().data(), bytes->data(), kConfigRaSize);
+  std::string dos = Trim(config.NodeFilesDir().view()).str();
+  while (!dos.empty() && (dos.back() == '\\' || dos.back() == '/')) dos.pop_back();
+  if (dos.empty()) return;
+  const std::size_t cut = dos.find_last_of("\\/:");
+  const std::string last = cut == std::string::npos ? dos : dos.substr(cut + 1);
+  const std::string folder = last.empty() ? std::string() : FindInFolder(board.system, last);
+  std::error_code error;
+  if (!folder.empty() && std::filesystem::is_directory(folder, error)) {
+    board.node_files = folder;
+    return;
+  }
+  warning = "Config.RA keeps the node files in " + dos + ", which is not a folder in " + board.system +
+            ": name it with --node-files (the system folder is used meanwhile)";
+}
+
 const NodeSpec* FindNode(const BoardArgs& board, int node) {
   for (const NodeSpec& spec : board.nodes) {
     if (spec.node == node) return &spec;
@@ -102,7 +130,8 @@ std::string BoardOptionsUsage() {
          "                    and the folder its drop file lies in (repeat for each node)\n"
          "  --system FOLDER   the RemoteAccess system folder (UserOn.BBS)\n"
          "  --node-files FOLDER\n"
-         "                    where UserDoes.N and NODEn.RA lie (default: the system folder)\n"
+         "                    where UserDoes.N and NODEn.RA lie (default: the folder\n"
+         "                    Config.RA names, in the system folder; else the system folder)\n"
          "  --log FILE        the system log\n";
 }
 

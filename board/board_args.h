@@ -40,6 +40,13 @@ inline constexpr int kMaxNode = 255;
 // Where the node files lie: `node_files`, else `system`.
 std::string NodeFilesFolder(const BoardArgs& board);
 
+// Without --node-files, takes the node files folder Config.RA names (its
+// NodeFilesDir, a DOS path) when its last part is a folder in the system
+// folder, as it is when the sysop keeps the node files below the system.
+// A NodeFilesDir that cannot be found so gives a warning naming it; the
+// system folder is used then.
+void FindNodeFilesFolder(BoardArgs& board, std::string& warning);
+
 // The node named `node`, or nullptr.
 const NodeSpec* FindNode(const BoardArgs& board, int node);
 

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "kit/records/config_ra.h"
+#include "platform/testing/temp_dir.h"
+
 namespace tiva::board {
 namespace {
 
@@ -66,6 +69,40 @@ TEST(BoardArgsTest, AnOptionAtTheEndWithoutItsValueIsAnError) {
   std::size_t index = 0;
   ASSERT_TRUE(TakeBoardArg(args, index, board, error));
   EXPECT_EQ(error, "--system needs a value");
+}
+
+TEST(BoardArgsTest, TheNodeFilesFolderComesFromConfigRaWhenItLiesInTheSystemFolder) {
+  struct Case {
+    const char* node_files_dir;
+    const char* found;  // below the system folder; "" for the system folder itself
+    bool warned;
+  };
+  const Case cases[] = {
+      {"C:\\RA\\NODES", "nodes", false},  // found whatever its case
+      {"C:\\RA\\NODES\\", "nodes", false},
+      {"", "", false},
+      {"D:\\ELSEWHERE", "", true},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    dir.MakeDir("nodes");
+    ConfigRaRecord config;
+    config.SetNodeFilesDir(c.node_files_dir);
+    dir.Write("CONFIG.RA", config.Bytes());
+    BoardArgs board;
+    board.system = dir.path();
+    std::string warning;
+    FindNodeFilesFolder(board, warning);
+    EXPECT_EQ(NodeFilesFolder(board), *c.found ? dir.Path(c.found) : dir.path()) << c.node_files_dir;
+    EXPECT_EQ(!warning.empty(), c.warned) << c.node_files_dir << ": " << warning;
+  }
+  TempDir dir;
+  BoardArgs given;
+  given.system = dir.path();
+  given.node_files = "/given";
+  std::string warning;
+  FindNodeFilesFolder(given, warning);
+  EXPECT_EQ(NodeFilesFolder(given), "/given") << "--node-files wins";
 }
 
 }  // namespace

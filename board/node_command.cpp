@@ -42,9 +42,12 @@ NodeCommandResult RunNodeCommand(std::span<const std::string_view> args) {
     }
   }
   if (words.empty()) return Fail("say who or send");
+  std::string warning;
+  FindNodeFilesFolder(board, warning);
+  const std::string warned = warning.empty() ? std::string() : "tiva-node: " + warning + "\n";
   if (words[0] == "who" && words.size() == 1) {
     if (board.nodes.empty()) return Fail("name the nodes with --node");
-    return {0, WhoListing(ReadWhoIsOn(board)), {}};
+    return {0, WhoListing(ReadWhoIsOn(board)), warned};
   }
   if (words[0] == "send" && words.size() == 3) {
     int node = 0;
@@ -57,7 +60,7 @@ NodeCommandResult RunNodeCommand(std::span<const std::string_view> args) {
     if (folder.empty()) return Fail("send: name the system folder with --system (or --node-files)");
     const std::string error = LeaveNodeMessage(folder, node, words[2]);
     if (!error.empty()) return Fail(error, 1);
-    return {0, {}, {}};
+    return {0, {}, warned};
   }
   return Fail("not a command: say who, or send NODE TEXT");
 }

@@ -32,7 +32,11 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &endings, nullptr);
   signal(SIGPIPE, SIG_IGN);
 
-  tiva::web::WebServer server(parsed);
+  tiva::web::WebArgs board_args = parsed;
+  std::string warning;
+  tiva::board::FindNodeFilesFolder(board_args.board, warning);
+  if (!warning.empty()) std::fprintf(stderr, "tiva-web: %s\n", warning.c_str());
+  tiva::web::WebServer server(board_args);
   std::string error;
   std::vector<std::string> warnings;
   const bool started = server.Start(error, warnings);

@@ -54,6 +54,14 @@ class TivaNodeTest(E2ETest):
         run.press_local(ALT_Q)
         self.assertEqual(run.wait(15), 0, run.err)
 
+    def test_messages_go_to_the_node_files_folder_config_ra_names(self):
+        system = self.make_system("--node-files-dir")
+        result = tiva_node("--system", system.path("RA"), "send", "3", "Below the system")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stderr, b"")
+        self.assertEqual(system.read("RA", "NODES", "NODE3.RA"), b"Below the system\x01\r\n")
+        self.assertFalse(os.path.exists(system.path("RA", "NODE3.RA")))
+
     def test_wrong_commands_are_refused_with_the_reason(self):
         cases = [(("who",), "name the nodes"), (("send", "0", "hi", "--system", "/tmp"), "not a node number"),
                  (("send", "2", "hi"), "--system"), (("dance",), "not a command"), (("--bogus", "who"), "unknown"),
