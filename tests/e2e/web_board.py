@@ -99,15 +99,18 @@ class Board:
     """tiva-web on port 0 of 127.0.0.1 (unless told) for `nodes` of `system`."""
 
     def __init__(self, test: unittest.TestCase, system, nodes, *options: str):
+        # A port of its own: several boards run at once on one machine.
+        listen = () if "--listen" in options else ("--listen", "127.0.0.1:0")
         self.process = subprocess.Popen(
             [TIVA_WEB, *node_words(system, nodes), "--system", system.path("RA"),
-             "--log", system.path("RA", "RA.LOG"), *options],
+             "--log", system.path("RA", "RA.LOG"), *listen, *options],
             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         test.addCleanup(self.close)
         line = self.process.stdout.readline().decode()
         match = re.search(r"http://([^/]+):(\d+)/(?:\?token=(\w+))?", line)
         if not match:
-            self.close()
+            self.process.kill()
+            self.process.wait()
             test.fail(f"tiva-web did not start: {line!r} {self.process.stderr.read()!r}")
         given = options[options.index("--token") + 1] if "--token" in options else None
         self.host, self.port, self.token = match.group(1), int(match.group(2)), match.group(3) or given
