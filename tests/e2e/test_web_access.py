@@ -6,6 +6,7 @@ keys; and nothing a client sends, however malformed, stops the server."""
 import json
 import os
 import socket
+import time
 import unittest
 
 from harness import E2ETest
@@ -48,11 +49,17 @@ class WebAccessTest(E2ETest):
         if not greeted:
             client.read_until(lambda m: m["type"] == "hello")
         client.send_frame(json.dumps({"type": "keys", "node": 1, "keys": "\x1b[A"}).encode())
-        try:
-            error = client.read_until(lambda m: m["type"] == "error", timeout=1.0)["text"]
-        except (AssertionError, socket.timeout):
-            error = None
-        return error, door.read()
+        # Whichever comes first: the keys at the door, or an error on the socket.
+        deadline = time.monotonic() + 5
+        while time.monotonic() < deadline:
+            got = door.read()
+            if got:
+                return None, got
+            try:
+                return client.read_until(lambda m: m["type"] == "error", timeout=0.05)["text"], door.read()
+            except (AssertionError, socket.timeout):
+                pass
+        return None, b""
 
     def test_on_the_loopback_address_the_board_is_seen_without_the_token_but_keys_need_it(self):
         system, door, board = self.board()
