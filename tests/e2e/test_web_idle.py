@@ -60,8 +60,12 @@ class WebIdleTest(E2ETest):
         with open(system.path("video1.bin"), "wb") as f:
             f.write(b"A\x1f" + b" \x07" * 1999)
         door = os.open(system.path("keys1.fifo"), os.O_RDONLY | os.O_NONBLOCK)
-        self.assertTrue(page.read_until(lambda m: m["type"] == "node")["live"])
-        screen = page.read_until(lambda m: m["type"] == "screen")
+        # The screen and the node's coming alive, in whichever order the
+        # two files' changes were seen.
+        seen = {}
+        page.read_until(lambda m: seen.setdefault(m["type"], m) and "node" in seen and "screen" in seen)
+        self.assertTrue(seen["node"]["live"])
+        screen = seen["screen"]
         self.assertEqual(screen["runs"][0][1][0], "A")
         self.assertEqual(screen["runs"][0][2][0], 0x1F)
         os.close(door)  # the door ends
