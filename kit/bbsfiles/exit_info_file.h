@@ -15,9 +15,11 @@ void ReadExitInfo(DoorState& state);
 
 // Stamps DoorTime with the time now and writes ExitInfo over the first
 // 2363 bytes of ExitInfoPath (bytes beyond stay), then ExitInfoWritten.
-// Ends the program with exit code 0 when the record was never read, or
-// after a message when the file cannot be opened; an I/O error while
-// writing is a run-time error.
+// The file is replaced whole (ReplaceFileWhole): the BBS finds the old
+// record or the new one, never a part of each. Ends the program with exit
+// code 0 when the record was never read, or after a message when the file
+// cannot be opened; any later failure (a full disk, say) leaves the file
+// as it was, is told to the sysop with its cause, and is a run-time error.
 void WriteExitInfo(DoorState& state);
 
 }  // namespace tiva
