@@ -36,6 +36,20 @@ std::string DropFileNote(DoorState& state, std::string_view doing, int error, in
   Halt(0);
 }
 
+// A BBS that could not write the drop file (a full disk, a crash) leaves
+// it empty. Running with it would make up a caller of security 0 and write
+// that back, locking the caller out; so the door ends before anything is
+// touched, and the halt leaves the file as it is.
+void RefuseEmptyFile(DoorState& state, Files& files, FileHandle file) {
+  const IoValue<std::uint64_t> size = files.Size(file);
+  if (!size.ok() || size.value != 0) return;
+  (void)files.Close(file);
+  NoteHostProblem(state, HostPathText(state, state.files.ExitInfoPath) +
+                             " is empty (0 bytes), so there is no caller to run the door for; it is left as it is");
+  WriteHaltingLine(state, "\xFE EXITINFO.BBS is empty, halting !");
+  Halt(0);
+}
+
 }  // namespace
 
 void ReadExitInfo(DoorState& state) {
@@ -50,6 +64,7 @@ void ReadExitInfo(DoorState& state) {
     WriteHaltingLine(state, "\xFE Error opening EXITINFO.BBS! (READ)");
     Halt(0);
   }
+  if (!state.files.ExitInfoRead) RefuseEmptyFile(state, files, file.value);
   ReadRecordAndClose(files, file.value, state.files.ExitInfo.Bytes(), state.files.ExitInfoPath);
 
   if (state.files.ExitInfo.MinutesLeft() == 0) state.files.ExitInfo.SetMinutesLeft(1);

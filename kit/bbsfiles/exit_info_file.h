@@ -10,7 +10,9 @@ namespace tiva {
 // fills only the start), then MinutesLeft 0 -> 1, AnsiOn, AvatarOn and
 // ExitInfoRead. Does nothing for another BBS until the record was written
 // once. Ends the program (exit code 0, after a message) when the file
-// cannot be opened; an I/O error while reading is a run-time error.
+// cannot be opened, or on the first read when it is empty (0 bytes: the
+// BBS wrote no caller, and nothing is written back); an I/O error while
+// reading is a run-time error.
 void ReadExitInfo(DoorState& state);
 
 // Stamps DoorTime with the time now and writes ExitInfo over the first

@@ -156,6 +156,24 @@ TEST_F(ExitInfoFileTest, AMissingFileEndsTheProgramWithTheMessage) {
   EXPECT_FALSE(state.files.ExitInfoRead);
 }
 
+TEST_F(ExitInfoFileTest, AnEmptyFileEndsTheProgramAndIsNeverWrittenBack) {
+  dir.Write("EXITINFO.BBS", "");
+  const ProgramEnd end = Ends([&] { ReadExitInfo(state); });
+  EXPECT_EQ(end.code, 0);
+  EXPECT_FALSE(end.has_fault_location);
+  EXPECT_EQ(sink.text(), "\xFE EXITINFO.BBS is empty, halting !\r\n");
+  EXPECT_FALSE(state.files.ExitInfoRead);
+  EXPECT_EQ(Ends([&] { WriteExitInfo(state); }).code, 0);
+  EXPECT_TRUE(dir.Exists("EXITINFO.BBS"));
+  EXPECT_EQ(File(), "");
+  ASSERT_FALSE(state.HostNotices.empty());
+  EXPECT_NE(state.HostNotices[0].find("is empty (0 bytes)"), std::string::npos) << state.HostNotices[0];
+  // A short file is read as far as it goes, as before.
+  dir.Write("EXITINFO.BBS", std::string(1, '\x01'));
+  ReadExitInfo(state);
+  EXPECT_TRUE(state.files.ExitInfoRead);
+}
+
 TEST_F(ExitInfoFileTest, AFileAnotherProgramHoldsExclusivelyCannotBeRead) {
   dir.Write("EXITINFO.BBS", DropFile(kExitInfoSize));
   const IoValue<FileHandle> held = t.files.Open(state.files.ExitInfoPath, open_mode::kReadWrite | open_mode::kDenyAll);

@@ -13,7 +13,19 @@
 namespace tiva {
 
 // The step of a replacement that failed.
-enum class ReplaceStep { kNone, kOpen, kRead, kMake, kCreate, kWrite, kSync, kCopyOwner, kClose, kRename, kSyncDirectory };
+enum class ReplaceStep {
+  kNone,
+  kOpen,
+  kRead,
+  kMake,
+  kCreate,
+  kWrite,
+  kSync,
+  kCopyOwner,
+  kClose,
+  kRename,
+  kSyncDirectory
+};
 
 struct [[nodiscard]] ReplaceOutcome {
   ReplaceStep failed = ReplaceStep::kNone;

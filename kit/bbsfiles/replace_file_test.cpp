@@ -4,10 +4,10 @@
 
 #include <string>
 
+#include "platform/posix_files.h"
 #include "platform/testing/failing_files.h"
 #include "platform/testing/fake_environment.h"
 #include "platform/testing/temp_dir.h"
-#include "platform/posix_files.h"
 
 namespace tiva {
 namespace {
@@ -49,8 +49,8 @@ TEST_F(ReplaceFileTest, AFailureAtAnyStepBeforeTheRenameLeavesTheOldFile) {
     ReplaceStep reported;
   };
   constexpr Case kCases[] = {
-      {FileStep::kOpen, ReplaceStep::kOpen},          {FileStep::kCreate, ReplaceStep::kCreate},
-      {FileStep::kWrite, ReplaceStep::kWrite},        {FileStep::kSync, ReplaceStep::kSync},
+      {FileStep::kOpen, ReplaceStep::kOpen},           {FileStep::kCreate, ReplaceStep::kCreate},
+      {FileStep::kWrite, ReplaceStep::kWrite},         {FileStep::kSync, ReplaceStep::kSync},
       {FileStep::kCopyOwner, ReplaceStep::kCopyOwner}, {FileStep::kRename, ReplaceStep::kRename},
   };
   for (const Case& c : kCases) {
