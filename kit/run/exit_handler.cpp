@@ -3,6 +3,7 @@
 #include <string>
 
 #include "kit/bbsfiles/exit_info_file.h"
+#include "kit/bbsfiles/node_lock.h"
 #include "kit/bbsfiles/user_does.h"
 #include "kit/call/status_line.h"
 #include "kit/core/host_notes.h"
@@ -91,7 +92,10 @@ void ReturnToStartDir(DoorState& state) {
 int ExitHandler(DoorState& state, const ProgramEnd& end) {
   state.Exiting = true;
   Steps steps(end.code);
-  if (state.DoorStarted) {
+  // A door that found its node in use by another has touched nothing of
+  // the node's, and must not: the drop file and the node files are the
+  // other door's.
+  if (state.DoorStarted && !state.files.NodeInUse) {
     steps.Run([&] { SwitchStatusLineOff(state); });
     if (end.code > 0 && end.has_fault_location) steps.Run([&] { LogRunError(state, end); });
     steps.Run([&] { FlushToCaller(state); });
@@ -104,6 +108,7 @@ int ExitHandler(DoorState& state, const ProgramEnd& end) {
     RestoreStreams(state);
     if (!written) {
       steps.set_code(0);
+      ReleaseNodeLock(state);
       return steps.code();
     }
     steps.Run([&] { DeleteUserDoes(state); });
@@ -111,6 +116,8 @@ int ExitHandler(DoorState& state, const ProgramEnd& end) {
   // Nothing keeps sounding on the host after the last bell, so there is no
   // speaker to switch off.
   steps.Run([&] { ReturnToStartDir(state); });
+  // Last, so that the next door on the node finds the drop file written.
+  ReleaseNodeLock(state);
   return steps.code();
 }
 

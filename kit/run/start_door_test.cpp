@@ -322,7 +322,11 @@ TEST_F(StartDoorTest, EveryFileIsOpenedWithTheAccessItNeeds) {
     const std::string name = UpCaseText(opening.path.substr(opening.path.find_last_of("\\/") + 1)).str();
     const int access = opening.mode & kAccess;
     const bool replaced = name == "EXITINFO.BBS" && access == open_mode::kReadWrite;
+    // The node's lock is an exclusive record lock, which needs a handle
+    // that may write.
+    const bool node_lock = name == "NODELOCK.TIV" && access == open_mode::kReadWrite;
     const auto written = writes.find(name);
+    if (node_lock) continue;
     if (written != writes.end() && (access == open_mode::kWrite || replaced)) {
       ++written->second;
     } else {
