@@ -1,5 +1,6 @@
 #include "kit/run/exit_handler.h"
 
+#include <exception>
 #include <string>
 
 #include "kit/bbsfiles/exit_info_file.h"
@@ -22,7 +23,7 @@ namespace {
 // exit code, and the next step runs.
 class Steps {
  public:
-  explicit Steps(int code) : code_(code) {}
+  Steps(DoorState& state, int code) : state_(state), code_(code) {}
 
   // False when the step ended with a halt.
   template <class Step>
@@ -36,12 +37,18 @@ class Steps {
         return true;
       }
       return false;
+    } catch (const std::exception& failure) {
+      // A door's hook (its own write-back, say) that fails must not keep
+      // the steps after it from handing the caller back.
+      NoteHostProblem(state_, "the door failed while ending: " + std::string(failure.what()));
+      return true;
     }
   }
   int code() const { return code_; }
   void set_code(int code) { code_ = code; }
 
  private:
+  DoorState& state_;
   int code_;
 };
 
@@ -91,7 +98,7 @@ void ReturnToStartDir(DoorState& state) {
 
 int ExitHandler(DoorState& state, const ProgramEnd& end) {
   state.Exiting = true;
-  Steps steps(end.code);
+  Steps steps(state, end.code);
   // A door that found its node in use by another has touched nothing of
   // the node's, and must not: the drop file and the node files are the
   // other door's.
