@@ -108,8 +108,7 @@ void TakeNodeLock(DoorState& state) {
     // A program the holder runs (another door, say) is the holder's own
     // business on the node: its parent is still waiting for it.
     const Environment* environment = state.platform.environment;
-    if (environment != nullptr && holder.process_id != 0 && holder.process_id == environment->ParentProcessId())
-      return;
+    if (environment != nullptr && holder.process_id != 0 && holder.process_id == environment->ParentProcessId()) return;
     RefuseBusyNode(state, holder);
   }
   state.files.NodeLockHandle = file.value;

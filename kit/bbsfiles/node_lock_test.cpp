@@ -47,8 +47,7 @@ TEST_F(NodeLockTest, ASecondDoorOnTheNodeIsToldWhoHasItAndEnds) {
   EXPECT_TRUE(second.files.NodeInUse);
   EXPECT_EQ(second.files.NodeLockHandle, -1);
   ASSERT_EQ(second.HostNotices.size(), 1u);
-  EXPECT_EQ(second.HostNotices[0].find("node 3 is in use by process 4242 since 09:07;"), 0u)
-      << second.HostNotices[0];
+  EXPECT_EQ(second.HostNotices[0].find("node 3 is in use by process 4242 since 09:07;"), 0u) << second.HostNotices[0];
   EXPECT_NE(sink.text().find("Node 3 is in use by process 4242 since 09:07, halting !"), std::string::npos);
   EXPECT_EQ(dir.Read(std::string(kNodeLockName)), NodeLockText(4242, "09:07")) << "the holder's text stays";
 

@@ -71,6 +71,9 @@ struct FilesState {
   // and whether another door held it, so that this one touches nothing.
   int NodeLockHandle = -1;
   bool NodeInUse = false;
+  // A node file (the user-does file, UserOn.BBS) that could not be written
+  // is told once per run, not at every attempt.
+  bool NodeFileProblemTold = false;
 
   // File images.
   ExitInfoRecord ExitInfo;
