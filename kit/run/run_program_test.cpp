@@ -7,7 +7,6 @@
 
 #include "kit/core/program_end.h"
 #include "kit/core/std_output.h"
-#include "kit/records/exit_info.h"
 #include "kit/run/start_door.h"
 #include "platform/testing/temp_dir.h"
 #include "platform/testing/test_platform.h"
