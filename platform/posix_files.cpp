@@ -189,7 +189,10 @@ IoResult PosixFiles::CopyOwnerAndMode(std::string_view like, FileHandle file) {
   // the group where it is a member of it, and otherwise owns the new file
   // itself, which the permissions just copied still let the BBS read.
   if (fchown(file, info.st_uid, info.st_gid) != 0 && (errno == EPERM || errno == EINVAL)) {
-    (void)fchown(file, static_cast<uid_t>(-1), info.st_gid);
+    // Not being a member of that group either is allowed for: the file
+    // keeps the program's own. (A (void) cast does not quiet the unused
+    // result warning that Debian's fortified build turns on.)
+    if (fchown(file, static_cast<uid_t>(-1), info.st_gid) != 0) return {};
   }
   return {};
 }
