@@ -170,12 +170,13 @@ std::uint8_t AgeOn(std::string_view birth_date, const DateTime& today) {
   const int day = static_cast<std::uint8_t>(TextToNumber(stored.chars.substr(3, 2)));
   const int year = static_cast<std::uint8_t>(TextToNumber(stored.chars.substr(6, 2)));
   const int yy = today.year % 100;
-  // A two-digit year is read within the current century, so anyone born
-  // in an earlier one (or later this year) has no age that can be told.
-  if (yy <= year) return 0;
-  int age = yy - year - 1;
+  // A two-digit year above this year's two digits cannot be a birth still to
+  // come: it is in the last century (a 70 seen in 2027 is 1970).
+  const int years_between = year <= yy ? yy - year : yy + 100 - year;
+  int age = years_between - 1;
   if (today.month > stored.month || (today.month == stored.month && today.day >= day)) ++age;
-  return static_cast<std::uint8_t>(age);
+  // Born this year, with the birthday still to come: not a year old yet.
+  return static_cast<std::uint8_t>(age < 0 ? 0 : age);
 }
 
 std::uint8_t CallerAge(DoorState& state) {
