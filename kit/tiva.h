@@ -17,7 +17,9 @@
 #include "kit/core/multitasker.h"
 #include "kit/core/program_end.h"
 
-// Output to both screens: text, colours, the cursor.
+// Output to both screens: text, formatted text with codes, colours, the
+// cursor.
+#include "kit/core/print.h"
 #include "kit/core/std_output.h"
 #include "kit/term/remote_codes.h"
 
