@@ -70,7 +70,9 @@ std::string_view EchoOf(char ch, InputEcho echo, char& storage) {
 class LineEditor {
  public:
   LineEditor(DoorState& state, const InputOptions& options)
-      : state_(state), options_(options), max_(options.max_length < kInputLineMax ? options.max_length : kInputLineMax) {}
+      : state_(state),
+        options_(options),
+        max_(options.max_length < kInputLineMax ? options.max_length : kInputLineMax) {}
 
   void Take(char ch) {
     if (line_.size() >= max_ || !InputCharAllowed(options_.allowed, ch, line_.size())) return;

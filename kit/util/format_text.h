@@ -41,8 +41,7 @@ class FormatArg {
   FormatArg(CodeText codes) : kind_(Kind::kCodes), text_(codes.text) {}
   FormatArg(char ch) : kind_(Kind::kChar), char_(ch) {}
   template <std::integral T>
-    requires(!std::same_as<T, bool> && !std::same_as<T, char>)
-  FormatArg(T value) {
+  requires(!std::same_as<T, bool> && !std::same_as<T, char>) FormatArg(T value) {
     if constexpr (std::is_signed_v<T>) {
       kind_ = Kind::kSigned;
       signed_ = value;
@@ -88,7 +87,7 @@ std::string FormatText(std::string_view pattern, std::initializer_list<FormatArg
 template <typename... Args>
 struct FormatPattern {
   template <typename S>
-    requires std::convertible_to<const S&, std::string_view>
+  requires std::convertible_to<const S&, std::string_view>
   consteval FormatPattern(const S& pattern) : text(pattern) {  // NOLINT(google-explicit-constructor)
     if (CountPlaceholders(text) != static_cast<int>(sizeof...(Args))) {
       PatternDoesNotFitItsArguments();

@@ -22,7 +22,8 @@ TEST(FormatTextTest, PlaceholdersTakeTheArgumentsInOrder) {
       {"texts of every kind", Format("{} {} {} {}", "a", std::string_view("b"), city, name), "a b Oslo Ada"},
       {"a character is a character", Format("[{}]", 'x'), "[x]"},
       {"small numbers are numbers", Format("{} {}", std::uint8_t{200}, std::int8_t{-5}), "200 -5"},
-      {"the extremes", Format("{} {}", std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::uint64_t>::max()),
+      {"the extremes",
+       Format("{} {}", std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::uint64_t>::max()),
        "-9223372036854775808 18446744073709551615"},
       {"zero", Format("{}", 0), "0"},
       {"texts align left", Format("[{:5}]", "ab"), "[ab   ]"},
@@ -43,9 +44,8 @@ TEST(FormatTextTest, PatternsAreCounted) {
     int count;
   };
   constexpr Case kCases[] = {
-      {"", 0},       {"{}", 1},      {"{}{}x{}", 3}, {"{{}}", 0},    {"{:5}", 1},   {"{:<255}", 1},
-      {"{", -1},     {"}", -1},      {"{x}", -1},    {"{:}", -1},    {"{:256}", -1}, {"{:^5}", -1},
-      {"a{b", -1},   {"{{{}", 1},
+      {"", 0},   {"{}", 1},   {"{}{}x{}", 3}, {"{{}}", 0},    {"{:5}", 1},   {"{:<255}", 1}, {"{", -1},
+      {"}", -1}, {"{x}", -1}, {"{:}", -1},    {"{:256}", -1}, {"{:^5}", -1}, {"a{b", -1},    {"{{{}", 1},
   };
   for (const Case& c : kCases) EXPECT_EQ(c.count, CountPlaceholders(c.pattern)) << c.pattern;
   static_assert(CountPlaceholders("{} and {:>3}") == 2, "counted when compiled");
