@@ -23,10 +23,12 @@
 #include "kit/core/std_output.h"
 #include "kit/term/remote_codes.h"
 
-// Keys, line input and prompts.
+// Keys, line input, hot-key questions and prompts.
 #include "kit/input/key_input.h"
 #include "kit/input/line_input.h"
+#include "kit/text/choose.h"
 #include "kit/text/language.h"
+#include "kit/text/more_prompt.h"
 
 // Display files.
 #include "kit/text/display_file.h"
