@@ -36,6 +36,7 @@
 // The status line and the sysop's hot keys.
 #include "kit/call/status_line.h"
 #include "kit/call/sysop_keys.h"
+#include "kit/text/sysop_chat.h"
 
 // The system log and dates.
 #include "kit/node/dates.h"

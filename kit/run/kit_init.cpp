@@ -6,6 +6,7 @@
 #include "kit/run/default_hooks.h"
 #include "kit/run/kit_hooks.h"
 #include "kit/run/sysop_programs.h"
+#include "kit/text/sysop_chat.h"
 #include "kit/util/path_text.h"
 
 namespace tiva {
@@ -33,6 +34,7 @@ void KitInit(DoorState& state) {
   for (auto& handler : state.call.SysopKeyTable) handler = nullptr;
   InstallSysopKeys(state, [&state] { DefaultLockOutText(state); });
   InstallSysopProgramKeys(state);
+  InstallSysopChatKey(state);
 
   state.call.SysopKeysEnabled = true;
   state.keys.InactivityEnabled = true;

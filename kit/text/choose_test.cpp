@@ -98,7 +98,9 @@ TEST_F(ChooseTest, TheMorePromptAsksAndRubsItselfOut) {
     MoreAnswer answer;
   };
   constexpr Case kCases[] = {
-      {"\r", MoreAnswer::kContinue}, {"y", MoreAnswer::kContinue}, {"xN", MoreAnswer::kStop},
+      {"\r", MoreAnswer::kContinue},
+      {"y", MoreAnswer::kContinue},
+      {"xN", MoreAnswer::kStop},
       {"=", MoreAnswer::kNonStop},
   };
   for (const Case& c : kCases) {
