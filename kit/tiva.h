@@ -38,6 +38,11 @@
 #include "kit/call/sysop_keys.h"
 #include "kit/text/sysop_chat.h"
 
+// What every node shares: a door's own records under record locks, who is
+// on which node, and messages to the caller on another node.
+#include "kit/bbsfiles/shared_records.h"
+#include "kit/bbsfiles/who_is_on.h"
+
 // The system log and dates.
 #include "kit/node/dates.h"
 #include "kit/node/system_log.h"

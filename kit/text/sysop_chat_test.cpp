@@ -58,8 +58,8 @@ TEST_F(SysopChatTest, EachSideTypesInItsOwnHalf) {
   bool looked = false;
   door.on_poll = [this, &looked](int) {
     // Once every key has been taken, both halves are looked at.
-    const bool typed = door.state.keys.RemoteKeys.empty() && door.state.keys.LocalKeys.empty() &&
-                       !door.t.keyboard.KeyWaiting();
+    const bool typed =
+        door.state.keys.RemoteKeys.empty() && door.state.keys.LocalKeys.empty() && !door.t.keyboard.KeyWaiting();
     if (typed && !looked) {
       looked = true;
       EXPECT_EQ(DeviceDoor::RowOf("syso!"), door.Row(1)) << "Backspace rubs out";
