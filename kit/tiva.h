@@ -47,6 +47,8 @@
 #include "kit/node/dates.h"
 #include "kit/node/system_log.h"
 
-// Text helpers.
+// Text helpers, formatting, and DOS text files read line by line.
+#include "kit/util/dos_text_reader.h"
+#include "kit/util/format_text.h"
 #include "kit/util/text.h"
 #include "kit/util/text_utils.h"

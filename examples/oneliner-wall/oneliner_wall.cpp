@@ -79,7 +79,8 @@ void TellTheOthers(tiva::DoorState& state, std::string_view name) {
   for (const tiva::NodeCaller& caller : tiva::WhoIsOn(state)) {
     if (caller.node == state.NodeNumber) continue;
     const tiva::IoResult sent = tiva::SendNodeMessage(state, caller.node, note);
-    if (!sent.ok()) tiva::LogLine(state, tiva::Format("Wall: no message for node {} (error {})", caller.node, sent.error));
+    if (!sent.ok())
+      tiva::LogLine(state, tiva::Format("Wall: no message for node {} (error {})", caller.node, sent.error));
   }
 }
 

@@ -78,7 +78,8 @@ UserOnRecord UserOn(std::string_view name, std::uint8_t node, std::string_view c
 TEST_F(SharedRecordsTest, WhoIsOnListsTheNodesWithACaller) {
   EXPECT_TRUE(WhoIsOn(state).empty()) << "no UserOn.BBS";
   std::string file;
-  for (const UserOnRecord& r : {UserOn("Ada Lovelace", 1, "London"), UserOn("", 2, ""), UserOn("Alan T", 3, "Wilmslow")}) {
+  for (const UserOnRecord& r :
+       {UserOn("Ada Lovelace", 1, "London"), UserOn("", 2, ""), UserOn("Alan T", 3, "Wilmslow")}) {
     file.append(reinterpret_cast<const char*>(r.Bytes().data()), kUserOnSize);
   }
   file += "cut";
@@ -105,8 +106,7 @@ TEST_F(SharedRecordsTest, NodeMessagesAreAddedLineByLine) {
 
 TEST_F(SharedRecordsTest, ANodeMessageWaitsWhileTheOtherNodeReadsIt) {
   dir.Write("NODE2.RA", std::string("first\r\n"));
-  const IoValue<FileHandle> reader =
-      t.files.Open(dir.Path("NODE2.RA"), open_mode::kRead | open_mode::kDenyWrite);
+  const IoValue<FileHandle> reader = t.files.Open(dir.Path("NODE2.RA"), open_mode::kRead | open_mode::kDenyWrite);
   ASSERT_TRUE(reader.ok());
   EXPECT_EQ(dos_error::kAccessDenied, SendNodeMessage(state, 2, "second").error);
   ASSERT_TRUE(t.files.Close(reader.value).ok());
