@@ -30,6 +30,9 @@
 #include "kit/text/language.h"
 #include "kit/text/more_prompt.h"
 
+// The door's own files: where they are looked for.
+#include "kit/core/door_files.h"
+
 // Display files.
 #include "kit/text/display_file.h"
 
