@@ -30,7 +30,9 @@
 #include "kit/text/language.h"
 #include "kit/text/more_prompt.h"
 
-// The door's own files: where they are looked for.
+// The door's own files: where they are looked for, its text files opened by
+// name, the folder for its records.
+#include "kit/core/door_data.h"
 #include "kit/core/door_files.h"
 
 // Display files.

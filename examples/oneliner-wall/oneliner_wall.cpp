@@ -51,7 +51,9 @@ void SetTextAt(Record& r, std::size_t at, std::size_t max, std::string_view text
   std::copy_n(text.begin(), length, r.begin() + static_cast<std::ptrdiff_t>(at + 1));
 }
 
-std::string WallPath(const tiva::DoorState& state) { return state.files.ProgramDir + std::string(kWallFile); }
+// In the door's data folder: beside the program, or where TIVA_DOOR_DATA
+// says, or /var/lib/<door>/ for an installed door.
+std::string WallPath(tiva::DoorState& state) { return tiva::DoorDataPath(state, kWallFile); }
 
 void ShowWall(tiva::DoorState& state, tiva::SharedRecords& wall) {
   // The clear screen also shows what other nodes left for this one.

@@ -17,8 +17,9 @@ constexpr std::string_view kProgramName = "suggestion-box";
 // The bulletin: SBNEWS.ANS, .ASC (or any version DisplayFile knows), in the
 // door's own directory or the BBS's display-file directories.
 constexpr std::string_view kBulletin = "SBNEWS";
-// The sysop's corner's password: the first line of this file in the door's
-// folder. Without the file the corner stays shut.
+// The sysop's corner's password: the first line of this file among the
+// door's own places (beside the program, TIVA_DOOR_DIR, /etc/<door>/).
+// Without the file the corner stays shut.
 constexpr std::string_view kPasswordFile = "SBOX.PWD";
 constexpr std::string_view kSuggestionMark = "Suggestion: ";
 
@@ -89,11 +90,12 @@ std::string LeaveSuggestion(tiva::DoorState& state) {
   return "Thank you: your suggestion is in the box.";
 }
 
-// The first line of the password file; empty when there is none.
+// The first line of the password file, found among the door's own places;
+// empty when there is none.
 tiva::Text<> SysopPassword(tiva::DoorState& state) {
   tiva::DosTextReader reader(*state.platform.files);
   tiva::Text<> line;
-  if (!reader.Open(state.files.ProgramDir + std::string(kPasswordFile)).ok()) return line;
+  if (!tiva::OpenDoorTextFile(state, kPasswordFile, reader).ok()) return line;
   if (!reader.ReadLine(line).ok()) return {};
   return tiva::Trim(line.view());
 }

@@ -50,8 +50,8 @@ std::string_view SystemConfigFolder() {
 #endif
 }
 
-void SetDoorPlaces(DoorState& state, std::string_view program_folder, bool program_on_path,
-                   std::string_view door_name, std::string_view system_folder) {
+void SetDoorPlaces(DoorState& state, std::string_view program_folder, bool program_on_path, std::string_view door_name,
+                   std::string_view system_folder) {
   FilesState& files = state.files;
   files.DoorName = std::string(door_name);
   files.DoorPlaces.clear();

@@ -50,7 +50,7 @@ struct DoorFileSearch {
 // program was started from (ending in a separator; empty when unknown),
 // the setting TIVA_DOOR_DIR and `system_folder`/<door_name>/ (left out when
 // either is empty). `program_on_path`: the program folder is a PATH folder.
-void SetDoorPlaces(DoorState& state, std::string_view program_folder, bool program_on_path,
-                   std::string_view door_name, std::string_view system_folder = SystemConfigFolder());
+void SetDoorPlaces(DoorState& state, std::string_view program_folder, bool program_on_path, std::string_view door_name,
+                   std::string_view system_folder = SystemConfigFolder());
 
 }  // namespace tiva

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-
 #include <string>
 #include <vector>
 
@@ -31,8 +30,7 @@ struct DoorFilesTest : ::testing::Test {
 TEST_F(DoorFilesTest, ThePlacesAreTheProgramsFolderTheSettingAndTheSystemFolderInThatOrder) {
   t.environment.Set("TIVA_DOOR_DIR", dir.Path("data"));
   Place();
-  EXPECT_EQ(state.files.DoorPlaces,
-            (std::vector<std::string>{Folder("doors"), Folder("data"), Folder("etc/quibo")}));
+  EXPECT_EQ(state.files.DoorPlaces, (std::vector<std::string>{Folder("doors"), Folder("data"), Folder("etc/quibo")}));
   EXPECT_EQ(state.files.DoorName, "quibo");
   EXPECT_EQ(state.files.ProgramDir, Folder("doors"));
 }
@@ -64,9 +62,9 @@ TEST_F(DoorFilesTest, AMissingFileNamesEveryPlaceLookedAt) {
   Place();
   const DoorFileSearch search = FindDoorFile(state, "quibo.ctl");
   EXPECT_FALSE(search.found());
-  EXPECT_EQ(DoorFileMissingText("quibo.ctl", search),
-            "quibo.ctl was not found: looked for " + Folder("doors") + "quibo.ctl, " + Folder("data") +
-                "quibo.ctl and " + Folder("etc/quibo") + "quibo.ctl");
+  EXPECT_EQ(DoorFileMissingText("quibo.ctl", search), "quibo.ctl was not found: looked for " + Folder("doors") +
+                                                          "quibo.ctl, " + Folder("data") + "quibo.ctl and " +
+                                                          Folder("etc/quibo") + "quibo.ctl");
 }
 
 TEST_F(DoorFilesTest, RequireDoorFileEndsWithError2OnTheFirstPlaceAndTellsTheSysopEveryPlace) {
@@ -81,8 +79,8 @@ TEST_F(DoorFilesTest, RequireDoorFileEndsWithError2OnTheFirstPlaceAndTellsTheSys
     EXPECT_EQ(end.code, 2);
     EXPECT_EQ(end.file, Folder("doors") + "quibo.ctl");
   }
-  const std::string text = "quibo.ctl was not found: looked for " + Folder("doors") + "quibo.ctl and " +
-                           Folder("etc/quibo") + "quibo.ctl";
+  const std::string text =
+      "quibo.ctl was not found: looked for " + Folder("doors") + "quibo.ctl and " + Folder("etc/quibo") + "quibo.ctl";
   EXPECT_EQ(state.HostNotices, std::vector<std::string>{text});
   EXPECT_EQ(logged, std::vector<std::string>{text});
 }
