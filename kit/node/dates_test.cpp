@@ -125,7 +125,7 @@ TEST(WithoutCodesTest, RemovesCodesAndKeepsText) {
       {"`X+5:`G1,-2:`D196,40:x", "x"},
       {"`c:`s:`e:`h:`l:`y3:x", "x"},
       // Not codes: the expander writes these as they are.
-      {"``Jan", "``Jan"},
+      {"``Jan", "`Jan"},  // two backticks show as one
       {"`Z7:Jan", "`Z7:Jan"},
       {"`A14Jan", "`A14Jan"},
       {"`A", "`A"},

@@ -28,14 +28,13 @@ std::uint8_t Byte(char ch) { return static_cast<std::uint8_t>(ch); }
 bool StartsWithCentreCode(std::string_view chunk) {
   // A chunk of one or two characters has no code to look at.
   if (chunk.size() < 3) return false;
-  return chunk[0] == kBacktick && UpCaseChar(chunk[1]) == 'C' && chunk[2] == ':';
+  return chunk[0] == kBacktick && UpCaseChar(chunk[1]) == 'C' && chunk[2] == kBacktickCodeEnd;
 }
 
 // The characters a backtick code may consist of after its backtick.
 bool IsBacktickCodeChar(char ch) {
   const char u = UpCaseChar(ch);
-  return u == '+' || u == ',' || u == '-' || (u >= '0' && u <= '9') || (u >= 'A' && u <= 'H') || u == 'L' || u == 'S' ||
-         u == 'X' || u == 'Y';
+  return IsBacktickCodeLetter(u) || IsBacktickArgumentChar(u);
 }
 
 Text<kDeviceBufferSize> WithoutBacktickCodes(std::string_view chunk) {
@@ -46,7 +45,7 @@ Text<kDeviceBufferSize> WithoutBacktickCodes(std::string_view chunk) {
        at = work.view().find(kBacktick, at)) {
     work.Erase(at);
     while (at < work.size() && IsBacktickCodeChar(work[at])) work.Erase(at);
-    if (at < work.size() && work[at] == ':') work.Erase(at);
+    if (at < work.size() && work[at] == kBacktickCodeEnd) work.Erase(at);
   }
   return work;
 }
