@@ -17,7 +17,7 @@ constexpr std::size_t kStoredDateLength = 8;
 // The caller's language lies above this layer: its prompts come through
 // the hook the start-up installs.
 Text<> Prompt(DoorState& state, std::uint16_t number) {
-  return state.text.PromptHook ? state.text.PromptHook(number) : Text<>();
+  return state.hooks.node.Prompt ? state.hooks.node.Prompt(number) : Text<>();
 }
 
 // What a backtick at the start of `text` begins, read as the expander reads

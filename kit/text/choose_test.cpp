@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kit/run/kit_hooks.h"
 #include "kit/term/door_device_testing.h"
 #include "kit/text/control_codes.h"
 #include "kit/text/more_prompt.h"
@@ -19,7 +20,7 @@ namespace {
 
 class ChooseTest : public ::testing::Test {
  protected:
-  ChooseTest() { InstallControlCodes(door.state); }
+  ChooseTest() { InstallCodeExpander(door.state); }
   ~ChooseTest() override {
     if (door.state.text.Language.ral_open) (void)door.t.files.Close(door.state.text.Language.ral_file);
   }

@@ -6,6 +6,7 @@
 
 #include "kit/call/call_monitor.h"
 #include "kit/input/key_input.h"
+#include "kit/run/kit_hooks.h"
 #include "kit/term/door_device_testing.h"
 #include "kit/text/control_codes.h"
 
@@ -17,7 +18,7 @@ constexpr std::uint32_t kTicksPerMinuteHere = 1092;
 class SysopChatTest : public ::testing::Test {
  protected:
   SysopChatTest() {
-    InstallControlCodes(door.state);
+    InstallCodeExpander(door.state);
     door.state.files.ExitInfo.SetMinutesLeft(30);
     door.state.call.SysopKeysEnabled = true;
     door.state.keys.InactivityEnabled = true;
