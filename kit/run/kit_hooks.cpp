@@ -2,13 +2,16 @@
 
 #include "kit/call/call_monitor.h"
 #include "kit/call/status_line.h"
+#include "kit/call/sysop_keys.h"
 #include "kit/input/key_input.h"
 #include "kit/node/system_log.h"
 #include "kit/run/default_hooks.h"
+#include "kit/run/sysop_programs.h"
 #include "kit/text/control_codes.h"
 #include "kit/text/language.h"
 #include "kit/text/node_messages.h"
 #include "kit/text/stop_keys.h"
+#include "kit/text/sysop_chat.h"
 
 namespace tiva {
 
@@ -21,6 +24,15 @@ void InstallKitHooks(DoorState& state) {
   state.hooks.node.Prompt = [&state](std::uint16_t number) { return GetPrompt(state, number); };
   state.hooks.core.TicksToNextEvent = [&state] { return TicksToNextEvent(state); };
   state.hooks.core.Log = [&state](std::string_view text) { LogLine(state, text); };
+}
+
+void InstallKitDoorHooks(DoorState& state) {
+  for (auto& handler : state.call.SysopKeyTable) handler = nullptr;
+  InstallSysopKeys(state, [&state] { DefaultLockOutText(state); });
+  InstallSysopProgramKeys(state);
+  InstallSysopChatKey(state);
+  state.link.SendHook = nullptr;
+  state.call.RunProgramHook = nullptr;
 }
 
 void InstallCodeExpander(DoorState& state) {

@@ -14,6 +14,11 @@ namespace tiva {
 // without KitInit may run it themselves.
 void InstallKitHooks(DoorState& state);
 
+// The hooks a door may replace, as KitInit leaves them for the door's main
+// block: the sysop's hot keys in SysopKeyTable (the call's keys, the shell
+// and function keys, the chat), SendHook and RunProgramHook empty.
+void InstallKitDoorHooks(DoorState& state);
+
 // Makes the control-code expander the door's output's: fills
 // state.hooks.term.ExpandCodeChar, MeasureCodeChar and PlainCodeRun.
 // StartDoor runs it once the door device is in place; the state must
