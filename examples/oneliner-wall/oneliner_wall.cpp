@@ -115,8 +115,18 @@ void WhoIsOnLine(tiva::DoorState& state) {
   tiva::PrintLine(state, "`A14:On line now`A7:");
   tiva::WriteLine(state);
   tiva::PrintLine(state, "`A15:{:<6}{:<30}{}`A7:", "Node", "Name", "From");
+  // A screenful at a time on a big system, with the caller's More question.
+  const int page = std::max(state.files.ExitInfo.ScreenLength() - 5, 5);
+  int shown = 0;
+  bool paging = true;
   for (const tiva::NodeCaller& caller : tiva::WhoIsOn(state)) {
+    if (paging && shown > 0 && shown % page == 0) {
+      const tiva::MoreAnswer answer = tiva::AskMore(state);
+      if (answer == tiva::MoreAnswer::kStop) break;
+      paging = answer != tiva::MoreAnswer::kNonStop;
+    }
     tiva::PrintLine(state, "{:<6}{:<30}{}", caller.node, caller.name, caller.location);
+    ++shown;
   }
   tiva::WriteLine(state);
   tiva::Print(state, "Press any key for the wall ");

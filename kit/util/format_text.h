@@ -44,10 +44,10 @@ class FormatArg {
   requires(!std::same_as<T, bool> && !std::same_as<T, char>) FormatArg(T value) {
     if constexpr (std::is_signed_v<T>) {
       kind_ = Kind::kSigned;
-      signed_ = value;
+      signed_ = std::int64_t{value};  // an int8_t is a number here, never a character
     } else {
       kind_ = Kind::kUnsigned;
-      unsigned_ = value;
+      unsigned_ = std::uint64_t{value};
     }
   }
 
