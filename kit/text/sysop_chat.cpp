@@ -114,6 +114,40 @@ class ChatHalf {
   std::string line_;
 };
 
+// A caller whose terminal cannot move its cursor gets the chat as one
+// stream: both sides' lines one after the other, each in its colour.
+class PlainChat {
+ public:
+  explicit PlainChat(DoorState& state) : state_(state) {}
+
+  void Type(bool local, std::uint8_t key) {
+    if (local != last_local_ && column_ > 0) NewLine();
+    last_local_ = local;
+    if (key == kCr) {
+      NewLine();
+    } else if (key == kBackspace) {
+      if (column_ == 0) return;
+      --column_;
+      Write(state_, "\b \b");
+    } else if (key >= ' ') {
+      if (column_ >= kLineWidth) NewLine();
+      const char ch = static_cast<char>(key);
+      Write(state_, ch == '`' ? std::string_view("``") : std::string_view(&ch, 1));
+      ++column_;
+    }
+  }
+
+ private:
+  void NewLine() {
+    WriteLine(state_);
+    column_ = 0;
+  }
+
+  DoorState& state_;
+  bool last_local_ = true;
+  std::size_t column_ = 0;
+};
+
 void DrawDivider(DoorState& state) {
   MoveCursor(state, 1, kDividerRow);
   SetForeground(state, kDividerColour);
@@ -172,10 +206,17 @@ void SysopChat(DoorState& state) {
   {
     const ChatSettings settings(state);
     ClearScreen(state);
-    DrawDivider(state);
+    // Two halves need a cursor that moves on the caller's screen too.
+    const bool split = state.LocalMode || state.output.AnsiOn || state.output.AvatarOn;
+    if (split) {
+      DrawDivider(state);
+    } else {
+      WriteLine(state, GetPrompt(state, kChatStartPrompt).view());
+    }
     ChatHalf sysop(state, kSysopTop, kSysopColour);
     ChatHalf caller(state, kCallerTop, kCallerColour);
-    MoveCursor(state, 1, kSysopTop);
+    PlainChat plain(state);
+    if (split) MoveCursor(state, 1, kSysopTop);
     for (;;) {
       const std::uint8_t key = WaitKey(state);
       const bool local = state.keys.LastKeyLocal;
@@ -184,7 +225,11 @@ void SysopChat(DoorState& state) {
         continue;
       }
       if (local && key == kEscape) break;
-      (local ? sysop : caller).Type(key);
+      if (!split) {
+        plain.Type(local, key);
+      } else {
+        (local ? sysop : caller).Type(key);
+      }
     }
     state.files.ExitInfo.SetWantsChat(0);
     ClearScreen(state);

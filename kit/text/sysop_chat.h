@@ -23,12 +23,12 @@ inline constexpr std::string_view kChatLogText = "Chat with sysop";
 // Runs a chat until the sysop presses Esc: clears both screens, draws the
 // two halves and a divider, and puts each side's typing (printable
 // characters, Backspace, Enter; words wrapped at the line's end) in its
-// half. Meanwhile the call's minutes and the inactivity timer stand still
-// and the sysop's other hot keys are plain keys. Afterwards both screens are
-// cleared, prompt 71 is shown, the caller's chat request is cleared, the
-// log gets kChatLogText with the chat's length, and the time, inactivity and
-// hot keys are as they were. A door may call it (to answer the caller's
-// page); the kit runs it for Alt-C. Carrier loss still ends the call.
+// half. A remote caller with a plain terminal (no ANSI, no AVATAR: its
+// cursor cannot move up) gets both sides' lines in turn, one after another. Meanwhile the call's minutes and the
+// inactivity timer stand still and the sysop's other hot keys are plain keys. Afterwards both screens are cleared,
+// prompt 71 is shown, the caller's chat request is cleared, the log gets kChatLogText with the chat's length, and the
+// time, inactivity and hot keys are as they were. A door may call it (to answer the caller's page); the kit runs it for
+// Alt-C. Carrier loss still ends the call.
 void SysopChat(DoorState& state);
 
 // Puts SysopChat on Alt-C in SysopKeyTable.

@@ -76,6 +76,28 @@ TEST_F(SysopChatTest, EachSideTypesInItsOwnHalf) {
   EXPECT_EQ(0, door.state.files.ExitInfo.WantsChat()) << "the caller's request is answered";
 }
 
+TEST_F(SysopChatTest, APlainTerminalGetsTheLinesInTurn) {
+  door.state.output.AnsiOn = false;
+  door.state.keys.RemoteKeys = std::string_view("hi\rok");
+  door.t.keyboard.Type("yes");
+  bool looked = false;
+  door.on_poll = [this, &looked](int) {
+    const bool typed =
+        door.state.keys.RemoteKeys.empty() && door.state.keys.LocalKeys.empty() && !door.t.keyboard.KeyWaiting();
+    if (typed && !looked) {
+      looked = true;
+      door.t.keyboard.Type("\x1b");
+    }
+  };
+  (void)door.TakeSent();
+  SysopChat(door.state);
+  const std::string sent = door.TakeSent();
+  const std::size_t title = sent.find("Sysop breaking in for a chat:\r\n");
+  ASSERT_NE(std::string::npos, title);
+  EXPECT_NE(std::string::npos, sent.find("yes\r\nhi\r\nok", title)) << sent;
+  EXPECT_EQ(std::string::npos, sent.find('\x1b')) << "no cursor codes: " << sent;
+}
+
 TEST_F(SysopChatTest, AltCIsTheSysopsChatKey) {
   InstallSysopChatKey(door.state);
   ASSERT_TRUE(door.state.call.SysopKeyTable[kChatScanCode]);
