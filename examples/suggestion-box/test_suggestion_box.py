@@ -231,6 +231,8 @@ class SuggestionBoxCases:
             self.assertNotIn(typed, local, "never on the sysop's")
             self.assertNotIn(typed, log, "never in the log")
         self.assertEqual(log.count(b"wrong password for the sysop's corner"), 1)
+        self.assertNotIn(b"`", seen, "the colour codes of the door's texts act, none shows")
+        self.assertIn(b"\x1b[1;33mThe sysop's corner: the suggestions so far", seen, "`A14: is yellow")
 
 
 class HostTest(unittest.TestCase):
