@@ -31,6 +31,7 @@ char AnswerKey(DoorState& state, std::uint16_t number) {
 }  // namespace
 
 char Choose(DoorState& state, std::string_view keys, char default_key) {
+  if (keys.empty()) return '\0';
   const char fallback = InSet(keys, UpCaseChar(default_key)) ? UpCaseChar(default_key) : '\0';
   for (;;) {
     const std::uint8_t key = WaitKey(state);

@@ -17,7 +17,8 @@ inline constexpr std::uint16_t kNoPromptNumber = 2;
 // it upper-cased; Enter gives `default_key` when that is one of `keys`
 // (with 0, or a key not in the set, Enter answers nothing). Every other key,
 // extended keys included, is ignored. The answer is echoed on both screens
-// with a line end. `keys` must not be empty.
+// with a line end. With no keys at all nothing could answer: NUL comes back
+// at once and nothing is echoed.
 char Choose(DoorState& state, std::string_view keys, char default_key = 0);
 
 enum class YesNo : std::uint8_t { kNo, kYes };

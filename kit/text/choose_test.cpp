@@ -71,6 +71,13 @@ TEST_F(ChooseTest, OneKeyOfTheSetEitherCaseEnterForTheDefault) {
   }
 }
 
+TEST_F(ChooseTest, AnEmptySetIsAnsweredAtOnce) {
+  door.state.keys.RemoteKeys = std::string_view("y");
+  EXPECT_EQ('\0', Choose(door.state, "", 'Y'));
+  EXPECT_EQ("", door.TakeSent());
+  EXPECT_EQ("y", door.state.keys.RemoteKeys.view()) << "no key taken";
+}
+
 TEST_F(ChooseTest, YesOrNoInTheCallersLanguage) {
   door.state.keys.RemoteKeys = std::string_view("\r");
   EXPECT_EQ(YesNo::kYes, ChooseYesNo(door.state, YesNo::kYes));
