@@ -68,5 +68,60 @@ TEST(LineInputTest, ReadLineLeavesTheRestOfTheKeysWaiting) {
   EXPECT_EQ("two", ReadLine(door.state));
 }
 
+struct OptionCase {
+  std::string_view name;
+  InputOptions options;
+  std::string local;
+  std::string line;
+  std::string sent;
+};
+
+TEST(LineInputTest, OptionsLimitFilterStartAndMask) {
+  const std::string del("\0S", 2);
+  const OptionCase cases[] = {
+      {"no options read as ReadLine", {}, "a`b\r", "a`b", "a`b\r\n"},
+      {"a length limit", {.max_length = 3}, "abcde\b\bxyz\r", "axy", "abc\b \b\b \bxy\r\n"},
+      {"a limit above the line's room", {.max_length = 1000}, "ab\r", "ab", "ab\r\n"},
+      {"digits only", {.allowed = InputChars::kDigits}, "1a2 -3\r", "123", "123\r\n"},
+      {"a file name", {.allowed = InputChars::kFileName}, "..a/b\\c:d e.TXT~\r", "abcde.TXT~", "abcde.TXT~\r\n"},
+      {"an initial text", {.initial = "Oslo"}, "\b\bnd\r", "Osnd", "Oslo\b \b\b \bnd\r\n"},
+      {"an initial text filtered and cut",
+       {.max_length = 2, .allowed = InputChars::kDigits, .initial = "1x234"},
+       "\r",
+       "12",
+       "12\r\n"},
+      {"masked", {.echo = InputEcho::kMasked}, "se`cret\b\r", "se`cre", "*******\b \b\r\n"},
+      {"masked initial text", {.initial = "pw", .echo = InputEcho::kMasked}, "\r", "pw", "**\r\n"},
+      {"Del at the end rubs out", {}, "abc" + del + del + "d\r", "ad", "abc\b \b\b \bd\r\n"},
+      {"other extended keys do nothing", {}, std::string("a\0Kb\r", 5), "ab", "ab\r\n"},
+  };
+  for (const OptionCase& c : cases) {
+    DeviceDoor door;
+    door.ExpandDoubledBackticks();
+    TypeLocally(door.t.keyboard, c.local);
+    EXPECT_EQ(c.line, InputLine(door.state, c.options).str()) << c.name;
+    EXPECT_EQ(VisibleBytes(c.sent), VisibleBytes(door.TakeSent())) << c.name;
+  }
+}
+
+TEST(LineInputTest, AMaskedLineNeverReachesEitherScreen) {
+  DeviceDoor door;
+  door.t.keyboard.Type("hunter2\r");
+  door.state.keys.RemoteKeys = std::string_view("");
+  EXPECT_EQ("hunter2", InputLine(door.state, {.echo = InputEcho::kMasked}).str());
+  EXPECT_EQ("*******\r\n", door.TakeSent());
+  EXPECT_EQ(DeviceDoor::RowOf("*******"), door.Row(1));
+}
+
+TEST(LineInputTest, FileNameCharacters) {
+  EXPECT_FALSE(InputCharAllowed(InputChars::kFileName, '.', 0));
+  EXPECT_TRUE(InputCharAllowed(InputChars::kFileName, '.', 1));
+  for (const char ch : std::string_view("/\\: *?\"<>|")) {
+    EXPECT_FALSE(InputCharAllowed(InputChars::kFileName, ch, 3)) << ch;
+  }
+  EXPECT_FALSE(InputCharAllowed(InputChars::kAnything, '\x1b', 0));
+  EXPECT_TRUE(InputCharAllowed(InputChars::kAnything, '\xe1', 0));
+}
+
 }  // namespace
 }  // namespace tiva

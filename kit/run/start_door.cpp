@@ -12,6 +12,7 @@
 #include "kit/input/key_input.h"
 #include "kit/node/system_log.h"
 #include "kit/run/default_hooks.h"
+#include "kit/run/kit_hooks.h"
 #include "kit/term/door_device.h"
 #include "kit/term/link.h"
 #include "kit/term/remote_codes.h"
@@ -90,17 +91,14 @@ void StartDoor(DoorState& state) {
   state.LocalMode = state.files.ExitInfo.Speed() == 0;
   StartLink(state);
   InstallDoorDevice(state);
-  InstallControlCodes(state);
+  InstallCodeExpander(state);
 
   // Time and carrier are tested before the first screen.
   CallMonitor(state);
   // The page the BBS was showing; a drop file naming no page draws none.
   RedrawStatusPage(state);
 
-  state.call.TimeLeftHook = [&state](std::uint16_t minutes_left) { DefaultTimeLeftHook(state, minutes_left); };
-  state.keys.InactivityHook = [&state](std::uint16_t idle_minutes) {
-    return DefaultInactivityHook(state, idle_minutes);
-  };
+  InstallDefaultDoorHooks(state);
   // The other nodes see what the caller does until the exit handler takes
   // it back.
   WriteUserDoes(state, kUserDoesStartText);
