@@ -189,7 +189,8 @@ IoResult PosixFiles::CopyOwnerAndMode(std::string_view like, FileHandle file) {
   // the group where it is a member of it, and otherwise owns the new file
   // itself, which the permissions just copied still let the BBS read.
   if (fchown(file, info.st_uid, info.st_gid) != 0 && (errno == EPERM || errno == EINVAL)) {
-    (void)fchown(file, static_cast<uid_t>(-1), info.st_gid);
+    // Where even the group cannot be given, the file simply stays the door's.
+    [[maybe_unused]] const int group_given = fchown(file, static_cast<uid_t>(-1), info.st_gid);
   }
   return {};
 }
