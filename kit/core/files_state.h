@@ -30,7 +30,11 @@ struct BbsType {
 
 struct FilesState {
   // Directories and paths. Host paths can be long, so these are kept whole.
-  std::string ProgramDir;  // ends in a separator
+  std::string ProgramDir;  // the door's folder (door_files.h); ends in a separator
+  // The door's name as its main gave it to the kit, and the folders its own
+  // files are looked for in, in order, each ending in a separator.
+  std::string DoorName;
+  std::vector<std::string> DoorPlaces;
   std::string StartDir;    // as the host reports it
   std::string CurrentDir;  // StartDir with a separator at the end
   std::string SystemDir;

@@ -5,9 +5,11 @@
 #include <memory>
 #include <string>
 
+#include "kit/core/door_files.h"
 #include "kit/run/door_arguments.h"
 #include "kit/run/run_program.h"
 #include "platform/host_platform.h"
+#include "platform/program_folder.h"
 
 namespace tiva {
 
@@ -15,6 +17,14 @@ namespace {
 
 void PrintNotice(std::string_view program_name, const std::string& notice) {
   std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(program_name.size()), program_name.data(), notice.c_str());
+}
+
+// The door's own files are looked for where the BBS started the program
+// from, not where a link to it points.
+void UseStartedProgram(DoorState& state, std::string_view door_name, std::string_view argv0) {
+  const ProgramFolder started = FolderOfProgram(argv0, *state.platform.environment, state.files.StartDir);
+  const std::string folder = started.folder.empty() ? state.files.ProgramDir : started.folder;
+  SetDoorPlaces(state, folder, started.found_on_path, door_name);
 }
 
 }  // namespace
@@ -35,7 +45,9 @@ int RunDoorOnHost(std::string_view program_name, int argc, const char* const* ar
     return 1;
   }
   for (const std::string& notice : host->StartNotices()) PrintNotice(program_name, notice);
+  const std::string_view argv0 = argc > 0 && argv != nullptr && argv[0] != nullptr ? argv[0] : "";
   const ProgramOutcome outcome = RunProgram(host->platform(), [&](DoorState& state) {
+    UseStartedProgram(state, program_name, argv0);
     UseDoorArguments(state, parsed.arguments);
     door_main(state);
   });

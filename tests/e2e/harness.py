@@ -97,7 +97,7 @@ class DoorRun:
     """One run of the door, started in the node directory."""
 
     def __init__(self, system: SampleSystem, keys_fifo: bool = True, cwd: str = None, prefix: tuple = (),
-                 **settings: str):
+                 command: list = None, **settings: str):
         self.system = system
         self.fifo = None
         if keys_fifo:
@@ -106,7 +106,8 @@ class DoorRun:
                 os.mkfifo(self.fifo)
             settings.setdefault("TIVA_LOCAL_KEYS", self.fifo)
         self.process = subprocess.Popen(
-            [*prefix, os.path.join(system.door_dir, "quibo")],  # prefix: a tracer, say
+            # prefix: a tracer, say; command: the door started another way
+            [*prefix, *(command or [os.path.join(system.door_dir, "quibo")])],
             cwd=cwd or system.node_dir,
             env=system.environment(**settings),
             stdin=subprocess.DEVNULL,
