@@ -15,7 +15,8 @@ namespace {
 
 constexpr int kPortCount = 8;
 constexpr const char* kForms =
-    "not a link setting (a device path, fd:N, stdio, telnet:fd:N, telnet:stdio or telnet:listen:HOST:PORT)";
+    "not a link setting (a device path, fd:N, stdio, telnet:fd:N, telnet:stdio, bridge:fd:N, bridge:stdio, "
+    "tcp:HOST:PORT or telnet:listen:HOST:PORT)";
 
 // Digits only, no sign or spaces, within [0, max].
 bool ParseNumber(std::string_view text, long max, long& value) {

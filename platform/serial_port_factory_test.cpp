@@ -21,6 +21,11 @@
 namespace tiva {
 namespace {
 
+// Every form a sysop may write, named when a setting is none of them.
+constexpr const char* kForms =
+    "not a link setting (a device path, fd:N, stdio, telnet:fd:N, telnet:stdio, bridge:fd:N, bridge:stdio, "
+    "tcp:HOST:PORT or telnet:listen:HOST:PORT)";
+
 enum class Kind { kNone, kSerial, kSocket, kTelnet, kConnect };
 
 Kind KindOf(const SerialPort* port) {
@@ -99,10 +104,9 @@ TEST(SerialPortFromSetting, SaysWhatIsWrongWithAValue) {
     const char* problem;
   };
   constexpr Reason kReasons[] = {
-      {"", "not a link setting (a device path, fd:N, stdio, telnet:fd:N, telnet:stdio or telnet:listen:HOST:PORT)"},
-      {"telnet:lisen:127.0.0.1:2323",
-       "not a link setting (a device path, fd:N, stdio, telnet:fd:N, telnet:stdio or telnet:listen:HOST:PORT)"},
-      {"COM1", "not a link setting (a device path, fd:N, stdio, telnet:fd:N, telnet:stdio or telnet:listen:HOST:PORT)"},
+      {"", kForms},
+      {"telnet:lisen:127.0.0.1:2323", kForms},
+      {"COM1", kForms},
       {"fd:x", "not a descriptor number after fd:"},
       {"telnet:fd:-1", "not a descriptor number after fd:"},
       {"telnet:listen:127.0.0.1", "no port after the host (telnet:listen:HOST:PORT)"},
@@ -146,7 +150,7 @@ TEST(OpenSerialPortFromSettings, NamesTheSettingInEveryProblem) {
       {0, "TIVA_COM1 is not set", ""},
       {1,
        "TIVA_COM2=telnet:lisen:127.0.0.1:2323: not a link setting (a device path, fd:N, stdio, telnet:fd:N, "
-       "telnet:stdio or telnet:listen:HOST:PORT)",
+       "telnet:stdio, bridge:fd:N, bridge:stdio, tcp:HOST:PORT or telnet:listen:HOST:PORT)",
        "TIVA_COM2=telnet:lisen:127.0.0.1:2323"},
       {2, "", "TIVA_COM3=/dev/ttyS0"},
       {3, "TIVA_COM4=fd:3,latin1: the character set after the last comma is not utf8, cp437 or auto", ""},

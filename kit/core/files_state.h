@@ -66,6 +66,9 @@ struct FilesState {
   // The drop file the command line named, as given; empty when it named
   // none and the drop files are looked for in CurrentDir.
   std::string DropFilePath;
+  // What the door's command line held that the kit does not know, for the
+  // system log once there is one; empty when nothing.
+  std::string IgnoredArgumentsNote;
   // The node the command line named; 0 when it named none.
   std::uint8_t CommandLineNode = 0;
 

@@ -12,9 +12,10 @@
 namespace tiva {
 
 // Takes the command line a BBS starts the door with (`argc` and `argv` as
-// main has them: -D/--dropfile, -N/--node, --link; anything else prints a
-// usage line, with `other_usage` after the kit's arguments, and returns 1
-// before any file is touched), builds the host platform and runs
+// main has them: -D/--dropfile, -N/--node, --link; other words are
+// ignored and named for the sysop; a malformed kit option prints a usage
+// line, with `other_usage` after the kit's arguments, and returns 1 before
+// any file is touched), builds the host platform and runs
 // `door_main` on it through RunProgram (KitInit first, the arguments taken
 // in, the exit handler on every way out, the drop file written back). The sysop's terminal is restored before anything
 // is printed; the host's start notices and the run's notices go to the error stream, each line prefixed with

@@ -74,6 +74,7 @@ void StartDoor(DoorState& state) {
   LoadLanguage(state);
   // Logged once the caller's language is there, as every other line is.
   if (state.files.NodeUnknown) LogLine(state, UnknownNodeNote(user_on));
+  if (!state.files.IgnoredArgumentsNote.empty()) LogLine(state, state.files.IgnoredArgumentsNote);
   state.call.ShellOutText = "\r\n";
   state.call.ShellOutText += GetPrompt(state, 72);
   state.call.ShellOutText += "\r\n";

@@ -18,7 +18,8 @@ from harness import DoorRun, E2ETest, run_to_end
 from test_endings import SysopTerminal
 
 NO_DRIVER = b"Unable to initialize fossil driver!!"
-FORMS = rb"\(a device path, fd:N, stdio, telnet:fd:N, telnet:stdio or telnet:listen:HOST:PORT\)"
+FORMS = (rb"\(a device path, fd:N, stdio, telnet:fd:N, telnet:stdio, bridge:fd:N, bridge:stdio, tcp:HOST:PORT"
+         rb" or telnet:listen:HOST:PORT\)")
 
 
 class PortSettingMistakesTest(E2ETest):
