@@ -26,6 +26,9 @@ struct BbsType {
   std::function<bool()> detect;
   std::function<void()> write_back;
   Text<16> name;
+  // False for a kind whose drop file is never written back: its folder
+  // need not take a new file.
+  bool written_back = true;
 };
 
 struct FilesState {

@@ -1,0 +1,63 @@
+#include "platform/new_file_probe.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+
+namespace tiva {
+
+namespace {
+
+// One byte is written, so that a full disk shows as one.
+int ProbeWrite(int fd) {
+  const char byte = 0;
+  const int error = write(fd, &byte, 1) == 1 ? 0 : errno;
+  (void)close(fd);  // nothing the door keeps is in it
+  return error;
+}
+
+int ProbeNamed(const std::string& host_directory) {
+  std::string name = host_directory;
+  if (!name.ends_with('/')) name += '/';
+  name += ".tiva-probe-" + std::to_string(getpid());
+  const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return errno == EEXIST ? 0 : errno;  // a probe of ours left by a killed run: the folder took it
+  const int error = ProbeWrite(fd);
+  (void)unlink(name.c_str());
+  return error;
+}
+
+}  // namespace
+
+std::string HostErrorText(int host_error) {
+  switch (host_error) {
+    case EROFS: return "read-only file system";
+    case ENOSPC: return "no space left on device";
+    case EACCES:
+    case EPERM: return "permission denied";
+    case EDQUOT: return "disk quota exceeded";
+    default: break;
+  }
+  std::string text = std::strerror(host_error);
+  if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = static_cast<char>(text[0] - 'A' + 'a');
+  return text;
+}
+
+std::string NewFileProblem(const std::string& host_directory) {
+  int error = 0;
+  const int fd = open(host_directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd >= 0) {
+    error = ProbeWrite(fd);
+  } else if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) {
+    error = ProbeNamed(host_directory);  // a file system without nameless files
+  } else {
+    error = errno;
+  }
+  return error == 0 ? std::string() : HostErrorText(error);
+}
+
+}  // namespace tiva

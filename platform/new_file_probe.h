@@ -1,0 +1,22 @@
+// new_file_probe.h — whether a folder can take a new file now: the test a
+// door makes at start for the folder its drop file will be written back to
+// (as a new file put in the old one's place), before the caller's time
+// depends on it.
+#pragma once
+
+#include <string>
+
+namespace tiva {
+
+// Empty when a new file can be made in `host_directory`; otherwise the
+// host's own cause in plain words ("read-only file system", "no space left
+// on device", "permission denied", "disk quota exceeded", ...). The test
+// file has no name (or is removed at once where the file system cannot
+// make a nameless one), so nothing is left behind.
+std::string NewFileProblem(const std::string& host_directory);
+
+// The host's cause for `host_error` (an errno value) as NewFileProblem
+// words it.
+std::string HostErrorText(int host_error);
+
+}  // namespace tiva
