@@ -7,7 +7,6 @@
 #include <cstring>
 #include <string>
 
-
 namespace tiva {
 
 namespace {
@@ -35,12 +34,17 @@ int ProbeNamed(const std::string& host_directory) {
 
 std::string HostErrorText(int host_error) {
   switch (host_error) {
-    case EROFS: return "read-only file system";
-    case ENOSPC: return "no space left on device";
+    case EROFS:
+      return "read-only file system";
+    case ENOSPC:
+      return "no space left on device";
     case EACCES:
-    case EPERM: return "permission denied";
-    case EDQUOT: return "disk quota exceeded";
-    default: break;
+    case EPERM:
+      return "permission denied";
+    case EDQUOT:
+      return "disk quota exceeded";
+    default:
+      break;
   }
   std::string text = std::strerror(host_error);
   if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = static_cast<char>(text[0] - 'A' + 'a');

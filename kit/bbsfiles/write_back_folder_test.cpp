@@ -46,8 +46,8 @@ struct WriteBackFolderTest : ::testing::Test {
 
 TEST_F(WriteBackFolderTest, AFolderThatCannotTakeTheFileIsNamedWithItsCause) {
   files.cause = "read-only file system";
-  EXPECT_EQ(WriteBackFolderProblem(state), "the drop file cannot be written back: read-only file system (" +
-                                               dir.path() + " cannot take a new file)");
+  EXPECT_EQ(WriteBackFolderProblem(state),
+            "the drop file cannot be written back: read-only file system (" + dir.path() + " cannot take a new file)");
   EXPECT_EQ(files.asked, std::vector<std::string>{dir.path() + "/"});
   CheckWriteBackFolder(state);
   ASSERT_EQ(state.HostNotices.size(), 1u);

@@ -93,16 +93,19 @@ class FunctionKeyTest(ProgramKeyTest):
         script = ('for a in "$@"; do printf "%s\\n" "$a"; done > {marker}\n'
                   "pwd >> {marker}\n"
                   "od -An -tu2 -j1293 -N2 {drop} | tr -d ' ' >> {marker}")
+        codes = "*F *L *N *T *X"
         cases = [
-            # caller's name, the arguments *F *L *N *T *X become
-            ("Joe Caller", ["Joe", "Caller", "1", "61", "*X"]),
-            ("Cher", ["Cher", "Cher", "1", "61", "*X"]),
+            # caller's name, the codes, the arguments they become
+            ("Joe Caller", codes, ["Joe", "Caller", "1", "61", "*X"]),
+            ("Cher", codes, ["Cher", "Cher", "1", "61", "*X"]),
             # A value stays one argument, and no shell reads it.
-            ("Ann $(touch pwned) Lee", ["Ann", "$(touch pwned) Lee", "1", "61", "*X"]),
+            ("Ann $(touch pwned) Lee", codes, ["Ann", "$(touch pwned) Lee", "1", "61", "*X"]),
+            # A word of codes that stand for nothing is no argument (it was an empty one).
+            ("Joe Caller", "*H *N *M*# *F", ["1", "Joe"]),
         ]
-        for name, arguments in cases:
-            with self.subTest(name):
-                system, run = self.start_with_key(f"  {SCRIPT} *F *L *N *T *X  ", script=script,
+        for name, text, arguments in cases:
+            with self.subTest(name=name, text=text):
+                system, run = self.start_with_key(f"  {SCRIPT} {text}  ", script=script,
                                                   options=("--name", name))
                 run.press_local(UP)
                 run.caller.read_for(0.1)
