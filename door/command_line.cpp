@@ -28,7 +28,7 @@ std::string HelpText() {
                      "Host settings come from these environment variables:\n"
                      "  RA, TIVA_DRIVE_C (any drive letter), TIVA_CONSOLE, TIVA_VIDEO,\n"
                      "  TIVA_LOCAL_KEYS, TIVA_SCROLL_LOCK, TIVA_COM1 .. TIVA_COM8, TIVA_TELNET,\n"
-                     "  TIVA_LOG, TIVA_DOOR_DIR\n"
+                     "  TIVA_LOG, TIVA_DOOR_DIR, TIVA_EMULATION\n"
                      "\n"
                      "What each one means, and how to wire the door into a BBS, is told in\n"
                      "  ";

@@ -7,7 +7,7 @@ went wrong with it before."""
 import os
 import unittest
 
-from dropfiles import DropFileRun, DropFileTest, door32_lines, door_sys_lines
+from dropfiles import DropFileRun, DropFileTest, dor_info_lines, door32_lines, door_sys_lines
 
 
 class DoorLineTest(DropFileTest):
@@ -25,6 +25,15 @@ class DoorLineTest(DropFileTest):
              b'ignored the command line\'s word the kit does not know: "12"'),
             ("DOOR32.SYS, -D naming the node folder (looked in its parent)",
              lambda fd: door32_lines(2, fd), "DOOR32.SYS", lambda node: ["-D", node], None),
+            ("DORINFO1.DEF alone, graphics 2 (the ANSI caller got AVATAR codes)",
+             lambda fd: dor_info_lines(graphics=2), "DORINFO1.DEF",
+             lambda node: ["-D", os.path.join(node, "DORINFO1.DEF"), "--link", "fd:{fd}"], None),
+            ("DOOR32.SYS local (type 0, handle 0) with --link (the door sat at the local keyboard)",
+             lambda fd: door32_lines(0, 0), "DOOR32.SYS",
+             lambda node: ["-D", os.path.join(node, "DOOR32.SYS"), "--link", "fd:{fd}"], None),
+            ("DOOR.SYS on COM0: with --link (the door sat at the local keyboard)",
+             lambda fd: door_sys_lines(port="COM0:"), "DOOR.SYS",
+             lambda node: ["-D", os.path.join(node, "DOOR.SYS"), "--link", "fd:{fd}"], None),
         ]
         for name, lines, drop_name, args, said in cases:
             with self.subTest(name):
