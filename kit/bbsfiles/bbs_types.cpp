@@ -48,6 +48,7 @@ void RegisterDropFileTypes(DoorState& state) {
     return DetectDoorSys(state, *path);
   };
   door_sys.write_back = [&state, path] { WriteBackDoorSys(state, *path); };
+  door_sys.read_back = [&state, path] { ReadBackDoorSys(state, *path); };
   door_sys.name = "DOOR.SYS";
   state.files.BbsTypes.push_back(std::move(door_sys));
 

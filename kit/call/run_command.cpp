@@ -68,6 +68,33 @@ void StartProgram(DoorState& state, const CommandLine& command) {
   LogEnding(state, command.Program, RunOnTheSysopsTerminal(state, request));
 }
 
+const BbsType* RegisteredType(const DoorState& state) {
+  const FilesState& files = state.files;
+  if (files.BbsKind != bbs_kind::kRegistered || files.BbsTypeSelection == 0 ||
+      files.BbsTypeSelection >= files.BbsTypes.size())
+    return nullptr;
+  return &files.BbsTypes[files.BbsTypeSelection];
+}
+
+// The program sees the drop file of the kind the door runs under as it
+// stands now (EXITINFO.BBS, DOOR.SYS's time lines; DOOR32.SYS and DORINFO
+// have nothing to write).
+void WriteDropFileForProgram(DoorState& state) {
+  if (state.files.BbsKind == bbs_kind::kRemoteAccess) {
+    WriteExitInfo(state);
+  } else if (const BbsType* type = RegisteredType(state); type != nullptr && type->write_back) {
+    type->write_back();
+  }
+}
+
+void ReadDropFileAfterProgram(DoorState& state) {
+  if (state.files.BbsKind == bbs_kind::kRemoteAccess) {
+    ReadExitInfo(state);
+  } else if (const BbsType* type = RegisteredType(state); type != nullptr && type->read_back) {
+    type->read_back();
+  }
+}
+
 // The time in the program counts neither as call time nor as inactivity.
 void SkipTimeOfTheRun(DoorState& state) {
   state.call.Monitor.LastTick = static_cast<std::int32_t>(state.platform.clock->Ticks());
@@ -81,7 +108,7 @@ void RunCommand(DoorState& state, std::string_view line) {
   const CommandLine command = BuildCommandLine(state, line);
   const bool was_frozen = state.call.TimeFrozen;
   state.call.TimeFrozen = true;
-  WriteExitInfo(state);
+  WriteDropFileForProgram(state);
   ShowStatusPage(state, kStatusLineOff);
 
   const IoValue<std::string> before = state.platform.files->CurrentDirectory();
@@ -96,7 +123,7 @@ void RunCommand(DoorState& state, std::string_view line) {
   StartLink(state);
   SkipTimeOfTheRun(state);
   ChangeDirectoryOrFail(state, before.value);
-  ReadExitInfo(state);
+  ReadDropFileAfterProgram(state);
   if (command.Flags.ClearWantsChat) state.files.ExitInfo.SetWantsChat(0);
   RedrawStatusPage(state);
   state.call.TimeFrozen = was_frozen;

@@ -25,6 +25,9 @@ inline constexpr std::uint8_t kNone = 2;
 struct BbsType {
   std::function<bool()> detect;
   std::function<void()> write_back;
+  // Takes in what a program run by the door may have changed in the drop
+  // file written back before it; empty when there is nothing to read.
+  std::function<void()> read_back;
   Text<16> name;
   // False for a kind whose drop file is never written back: its folder
   // need not take a new file.

@@ -7,6 +7,9 @@ went wrong with it before."""
 import os
 import unittest
 
+from caller import SLAM
+from hot_keys import ALT_J
+
 from dropfiles import DropFileRun, DropFileTest, dor_info_lines, door32_lines, door_sys_lines
 
 
@@ -45,6 +48,44 @@ class DoorLineTest(DropFileTest):
                 if said is not None:
                     self.assertIn(b"quibo: " + said + b"\n", run.err)
                     self.assertIn(said, system.read("door.log"))
+
+
+class ShellUnderEveryTypeTest(DropFileTest):
+    """Alt-J gives the sysop a shell under every BBS type (it ended the
+    door at once without EXITINFO.BBS); the caller stays on line and the
+    door goes on, with what the program left in a drop file written back."""
+
+    def test_alt_j_runs_the_shell_and_the_door_goes_on(self):
+        # name, the drop file's lines, its name, what the shell does to it
+        cases = [
+            ("DOOR32.SYS", lambda fd: door32_lines(2, fd), "DOOR32.SYS", ""),
+            # The shell gives the caller 12 minutes in line 19.
+            ("DOOR.SYS", lambda fd: door_sys_lines(), "DOOR.SYS", "sed -i '19s/.*/12\r/' DOOR.SYS"),
+            ("DORINFO1.DEF", lambda fd: dor_info_lines(), "DORINFO1.DEF", ""),
+        ]
+        for name, lines, drop_name, change in cases:
+            with self.subTest(name):
+                system = self.system()
+                marker, shell = system.path("marker"), system.path("shell.sh")
+                with open(shell, "w") as f:
+                    f.write(f"#!/bin/sh\necho ran > {marker}\n{change}\n")
+                os.chmod(shell, 0o755)
+                run = DropFileRun(system, lines, name=drop_name, args=lambda fd: ["--link", f"fd:{fd}"],
+                                  COMSPEC=shell)
+                self.addCleanup(run.close)
+                self.assert_cycle_seen(run)
+                mark = len(run.caller.received)
+                run.press_local(ALT_J)
+                self.assertTrue(run.caller.read_until(SLAM, timeout=10, start=mark + 1),
+                                f"the door went on; exit {run.process.poll()}")
+                self.assertTrue(os.path.exists(marker), "the shell ran")
+                run.caller.send(b"x")
+                self.assertEqual(run.wait(), 0, run.err)
+                self.check_connection_back_at_the_bbs(run)
+                if drop_name == "DOOR.SYS":
+                    with open(run.drop_file, "rb") as f:
+                        minutes = f.read().split(b"\r\n")[18]
+                    self.assertIn(minutes, (b"11", b"12"), "the shell's time was taken and written back")
 
 
 if __name__ == "__main__":
