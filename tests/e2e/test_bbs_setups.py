@@ -9,6 +9,7 @@ import unittest
 
 from caller import SLAM
 from hot_keys import ALT_J
+from sysop_terminal import SysopTerminal
 
 from dropfiles import DropFileRun, DropFileTest, dor_info_lines, door32_lines, door_sys_lines
 
@@ -70,8 +71,10 @@ class ShellUnderEveryTypeTest(DropFileTest):
                 with open(shell, "w") as f:
                     f.write(f"#!/bin/sh\necho ran > {marker}\n{change}\n")
                 os.chmod(shell, 0o755)
+                terminal = SysopTerminal()  # a shell wants a sysop terminal
+                self.addCleanup(terminal.close)
                 run = DropFileRun(system, lines, name=drop_name, args=lambda fd: ["--link", f"fd:{fd}"],
-                                  COMSPEC=shell)
+                                  COMSPEC=shell, TIVA_CONSOLE=os.ttyname(terminal.slave))
                 self.addCleanup(run.close)
                 self.assert_cycle_seen(run)
                 mark = len(run.caller.received)
