@@ -46,6 +46,9 @@ class PortSettingMistakesTest(E2ETest):
             ("a port in use", f"telnet:listen:127.0.0.1:{in_use}",
              rb"TIVA_COM1=telnet:listen:127\.0\.0\.1:" + str(in_use).encode() + rb": Address already in use"),
             ("a closed descriptor", "fd:9", rb"TIVA_COM1=fd:9: Bad file descriptor"),
+            # Standard input is the null device here (it once read as "Carrier lost.").
+            ("the null device", "fd:0",
+             rb"TIVA_COM1=fd:0: descriptor 0 is the device /dev/null, which is no terminal, not a connection to a caller"),
         ]
         for name, setting, cause in cases:
             with self.subTest(name):
