@@ -63,6 +63,19 @@ class PortSettingMistakesTest(E2ETest):
                 self.assertRegex(system.read("RA", "RA.LOG"), rb"(?m)RA01 " + cause + rb"\r$")
 
 
+class EmptyDorInfoTest(E2ETest):
+    def test_an_empty_dorinfo_is_named_as_empty(self):
+        # It once read as COM0, "not a port that can be set", and nothing more.
+        system = self.make_system("--remote")
+        system.write(b"", "RA", "NODE1", "DORINFO1.DEF")
+        run = RemoteDoorRun(system)
+        self.addCleanup(run.close)
+        self.assertEqual(run.wait(timeout=5), 0, run.err)
+        said = os.fsencode(system.path("RA", "NODE1", "DORINFO1.DEF")) + b" is empty: it names no port for the caller"
+        self.assertIn(b"quibo: " + said + b"\n", run.err)
+        self.assertIn(said, system.read("RA", "RA.LOG"))
+
+
 class HostSettingMistakesTest(E2ETest):
     def test_a_host_service_that_cannot_be_built_ends_the_door_before_any_file_is_touched(self):
         # name, the setting, the cause the sysop reads
