@@ -1,6 +1,8 @@
 #include "platform/new_file_probe.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -62,6 +64,24 @@ std::string NewFileProblem(const std::string& host_directory) {
     error = errno;
   }
   return error == 0 ? std::string() : HostErrorText(error);
+}
+
+std::string WriteProblem(const std::string& host_path) {
+  struct stat info {};
+  if (stat(host_path.c_str(), &info) == 0) {
+    if (S_ISDIR(info.st_mode)) return "it is a folder";
+    return access(host_path.c_str(), W_OK) == 0 ? std::string() : HostErrorText(errno);
+  }
+  if (errno != ENOENT) return HostErrorText(errno);
+  const std::size_t slash = host_path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : host_path.substr(0, slash);
+  return NewFileProblem(folder);
+}
+
+std::optional<std::uint64_t> FreeBytes(const std::string& host_directory) {
+  struct statvfs info {};
+  if (statvfs(host_directory.c_str(), &info) != 0) return std::nullopt;
+  return static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize;
 }
 
 }  // namespace tiva

@@ -4,6 +4,8 @@
 // depends on it.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace tiva {
@@ -14,6 +16,15 @@ namespace tiva {
 // file has no name (or is removed at once where the file system cannot
 // make a nameless one), so nothing is left behind.
 std::string NewFileProblem(const std::string& host_directory);
+
+// Empty when the file at `host_path` could be written (appended to when
+// it is there, made when it is not) without writing anything now; else the
+// cause, as NewFileProblem words it.
+std::string WriteProblem(const std::string& host_path);
+
+// The bytes free for this process on the file system of `host_directory`;
+// nothing when the host cannot say.
+std::optional<std::uint64_t> FreeBytes(const std::string& host_directory);
 
 // The host's cause for `host_error` (an errno value) as NewFileProblem
 // words it.

@@ -274,3 +274,36 @@ TEST(SerialPortFromSetting, OnlyAHandedOverConnectionIsForAProgramToInherit) {
 
 }  // namespace
 }  // namespace tiva
+
+namespace tiva {
+namespace {
+
+TEST(PortSettingProblem, LooksAtASettingWithoutOpeningIt) {
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  const std::string socket_fd = "fd:" + std::to_string(pair[0]);
+  const struct {
+    std::string setting;
+    std::string problem;
+  } cases[] = {
+      {socket_fd, ""},
+      {"telnet:" + socket_fd + ",utf8", ""},
+      {"bridge:" + socket_fd, ""},
+      {"tcp:127.0.0.1:1", ""},  // nothing listens there: not asked
+      {"telnet:listen:[::1]:2323", ""},
+      {"fd:999", "descriptor 999 is not open"},
+      {"fd:x", "not a descriptor number after fd:"},
+      {"tcp:127.0.0.1", "no port after the host (tcp:HOST:PORT)"},
+      {"telnet:listen:host:0", "not a port number (1-65535) after the host"},
+      {"/dev/quibo-no-such-tty", "No such file or directory"},
+      {socket_fd + ",latin1", "the character set after the last comma is not utf8, cp437 or auto"},
+      {"bridge:tcp:1.2.3.4:5", kForms},
+      {"COM1", kForms},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PortSettingProblem(c.setting), c.problem) << c.setting;
+  close(pair[0]);
+  close(pair[1]);
+}
+
+}  // namespace
+}  // namespace tiva

@@ -55,8 +55,9 @@ TEST(DoorArgumentsTest, AKitOptionThatIsMalformedIsAProblemThatNamesIt) {
       {{"quibo", "--link"}, "--link wants a value"},
   };
   for (const Case& c : kCases) EXPECT_EQ(ParseDoorArguments(c.argv).problem, c.problem) << c.problem;
-  EXPECT_EQ(DoorUsageLine("quibo", "unknown argument x", " | --help | --version"),
-            "quibo: unknown argument x\nUsage: quibo [-D PATH] [-N NODE] [--link SPEC] | --help | --version\n");
+  EXPECT_EQ(
+      DoorUsageLine("quibo", "unknown argument x", " | --help | --version"),
+      "quibo: unknown argument x\nUsage: quibo [-D PATH] [-N NODE] [--link SPEC] [--check] | --help | --version\n");
 }
 
 }  // namespace

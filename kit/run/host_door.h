@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "kit/core/door_state.h"
+#include "kit/run/door_check.h"
 
 namespace tiva {
 
@@ -21,7 +22,13 @@ namespace tiva {
 // is printed; the host's start notices and the run's notices go to the error stream, each line prefixed with
 // "`program_name`: ". Returns the process exit code: the run's, or 1 when the host platform could not be built (why, on
 // the error stream, with no BBS file touched).
+//
+// `--check` among the words runs no door: the set-up is checked as a start
+// with the other words would read it (door_check.h; `check_files` names
+// the door's own files), one line per item on standard output, nothing
+// written anywhere; 0 when a caller could be served, 1 when not.
 int RunDoorOnHost(std::string_view program_name, int argc, const char* const* argv,
-                  const std::function<void(DoorState&)>& door_main, std::string_view other_usage = {});
+                  const std::function<void(DoorState&)>& door_main, std::string_view other_usage = {},
+                  const DoorCheckFiles& check_files = {});
 
 }  // namespace tiva
