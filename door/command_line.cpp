@@ -17,7 +17,7 @@ std::string VersionText() {
 
 std::string HelpText() {
   std::string text = "Usage: quibo [--help | --version]\n"
-                     "       quibo [-D PATH] [-N NODE] [--link SPEC] [--check]\n"
+                     "       quibo [-D PATH] [-N NODE] [--link LINK] [--check]\n"
                      "\n"
                      "Quibo, the \"Is the SysOp in?\" door for the RemoteAccess BBS. The BBS\n"
                      "starts it in the node's directory, where EXITINFO.BBS and DORINFO1.DEF\n"
@@ -37,7 +37,7 @@ std::string HelpText() {
           "\n"
           "  -D, --dropfile PATH  the drop file; its directory is the node's\n"
           "  -N, --node NODE      the node number (1-255)\n"
-          "  --link SPEC          the caller's link, as a TIVA_COMn setting\n"
+          "  --link LINK          the caller's link, as a TIVA_COMn setting\n"
           "  --check              check the set-up for these words, run no door\n"
           "  --help               show this text and end\n"
           "  --version            show the version and end\n";

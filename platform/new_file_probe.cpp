@@ -6,8 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <string>
+
+#include "platform/errno_to_dos.h"
 
 namespace tiva {
 
@@ -33,25 +34,6 @@ int ProbeNamed(const std::string& host_directory) {
 }
 
 }  // namespace
-
-std::string HostErrorText(int host_error) {
-  switch (host_error) {
-    case EROFS:
-      return "read-only file system";
-    case ENOSPC:
-      return "no space left on device";
-    case EACCES:
-    case EPERM:
-      return "permission denied";
-    case EDQUOT:
-      return "disk quota exceeded";
-    default:
-      break;
-  }
-  std::string text = std::strerror(host_error);
-  if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = static_cast<char>(text[0] - 'A' + 'a');
-  return text;
-}
 
 std::string NewFileProblem(const std::string& host_directory) {
   int error = 0;

@@ -12,7 +12,8 @@ namespace tiva {
 
 // Empty when a new file can be made in `host_directory`; otherwise the
 // host's own cause in plain words ("read-only file system", "no space left
-// on device", "permission denied", "disk quota exceeded", ...). The test
+// on device", "permission denied", "disk quota exceeded", ...: the words
+// of HostErrorText). The test
 // file has no name (or is removed at once where the file system cannot
 // make a nameless one), so nothing is left behind.
 std::string NewFileProblem(const std::string& host_directory);
@@ -25,9 +26,5 @@ std::string WriteProblem(const std::string& host_path);
 // The bytes free for this process on the file system of `host_directory`;
 // nothing when the host cannot say.
 std::optional<std::uint64_t> FreeBytes(const std::string& host_directory);
-
-// The host's cause for `host_error` (an errno value) as NewFileProblem
-// words it.
-std::string HostErrorText(int host_error);
 
 }  // namespace tiva

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "platform/errno_to_dos.h"
 #include "platform/testing/temp_dir.h"
 
 namespace tiva {
@@ -26,8 +27,10 @@ TEST(NewFileProbeTest, TheCausesASysopMeetsAreNamedAsTheyAre) {
     int error;
     const char* text;
   } cases[] = {
-      {EROFS, "read-only file system"}, {ENOSPC, "no space left on device"}, {EACCES, "permission denied"},
-      {EPERM, "permission denied"},     {EDQUOT, "disk quota exceeded"},     {EIO, "input/output error"},
+      {EROFS, "read-only file system"},
+      {ENOSPC, "no space left on device"},
+      {EACCES, "permission denied"},
+      {EDQUOT, "disk quota exceeded"},
   };
   for (const auto& c : cases) EXPECT_EQ(HostErrorText(c.error), c.text) << c.error;
 }

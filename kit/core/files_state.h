@@ -77,6 +77,16 @@ struct FilesState {
   std::string IgnoredArgumentsNote;
   // The node the command line named; 0 when it named none.
   std::uint8_t CommandLineNode = 0;
+  // The directory of the drop file the door runs with (ends in a
+  // separator): the node's own directory, where its lock is taken.
+  std::string NodeDir;
+  // The open lock file that keeps a second door off this node (-1: none),
+  // and whether another door held it, so that this one touches nothing.
+  int NodeLockHandle = -1;
+  bool NodeInUse = false;
+  // A node file (the user-does file, UserOn.BBS) that could not be written
+  // is told once per run, not at every attempt.
+  bool NodeFileProblemTold = false;
 
   // File images.
   ExitInfoRecord ExitInfo;

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "kit/core/door_files.h"
+#include "kit/core/program_end.h"
 #include "kit/run/door_arguments.h"
 #include "kit/run/door_check.h"
 #include "kit/run/run_program.h"
@@ -26,6 +28,14 @@ void PrintNotice(std::string_view program_name, const std::string& notice) {
   std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(program_name.size()), program_name.data(), notice.c_str());
 }
 
+// RunProgram catches what the door throws; this is for what fails around
+// it (memory running out while the host services are built, say): the
+// sysop still reads why, and main still gets the documented code.
+int FailedAroundTheDoor(std::string_view program_name, std::string_view what) {
+  PrintNotice(program_name, "the door failed: " + std::string(what));
+  return kDoorFailedExitCode;
+}
+
 // The door's own files are looked for where the BBS started the program
 // from, not where a link to it points.
 void UseStartedProgram(DoorState& state, std::string_view door_name, std::string_view argv0) {
@@ -33,8 +43,6 @@ void UseStartedProgram(DoorState& state, std::string_view door_name, std::string
   const std::string folder = started.folder.empty() ? state.files.ProgramDir : started.folder;
   SetDoorPlaces(state, folder, started.found_on_path, door_name);
 }
-
-}  // namespace
 
 // The pre-flight check on the host's files and settings alone: no console,
 // screen file, key source or link is opened, and nothing is written.
@@ -60,9 +68,11 @@ int RunCheck(std::string_view program_name, std::string_view argv0, const DoorAr
   return std::fflush(stdout) == 0 && served ? 0 : 1;
 }
 
+}  // namespace
+
 int RunDoorOnHost(std::string_view program_name, int argc, const char* const* argv,
                   const std::function<void(DoorState&)>& door_main, std::string_view other_usage,
-                  const DoorCheckFiles& check_files) {
+                  const DoorCheckFiles& check_files) try {
   // "--check" anywhere asks for the pre-flight check with the other words.
   std::vector<const char*> words(argv, argv + (argv == nullptr || argc < 0 ? 0 : argc));
   const auto check = std::find_if(words.begin() + (words.empty() ? 0 : 1), words.end(), [](const char* word) {
@@ -93,6 +103,10 @@ int RunDoorOnHost(std::string_view program_name, int argc, const char* const* ar
   host.reset();  // gives the sysop's terminal back before anything is printed
   for (const std::string& notice : outcome.notices) PrintNotice(program_name, notice);
   return outcome.code;
+} catch (const std::exception& failure) {
+  return FailedAroundTheDoor(program_name, failure.what());
+} catch (...) {
+  return FailedAroundTheDoor(program_name, "an exception that is not a std::exception");
 }
 
 }  // namespace tiva

@@ -10,7 +10,7 @@ import unittest
 
 BUILD_DIR = os.environ.get("QUIBO_BUILD_DIR", os.path.join(os.path.dirname(__file__), "..", "..", "build"))
 QUIBO = os.path.join(BUILD_DIR, "quibo")
-MAKE_SAMPLE = os.path.join(BUILD_DIR, "make-sample-system")
+MAKE_SAMPLE = os.path.join(BUILD_DIR, "tiva-sample-system")
 
 COLUMNS, ROWS = 80, 25
 EXITINFO_SIZE = 2363
@@ -53,7 +53,7 @@ class VideoScreen:
 
 
 class SampleSystem:
-    """A temporary BBS tree made by make-sample-system, with the door copied
+    """A temporary BBS tree made by tiva-sample-system, with the door copied
     into its door directory; in `root` when given (which cleanup removes)."""
 
     def __init__(self, *options: str, root: str = None):

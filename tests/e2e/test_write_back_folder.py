@@ -50,7 +50,8 @@ class WriteBackFolderTest(E2ETest):
         run.press(b"x")
         self.assertEqual(run.wait(), 0, run.err)
         self.assertNotIn(b"cannot be written back", run.err)
-        self.assertEqual(sorted(os.listdir(system.node_dir)), sorted(["EXITINFO.BBS", "DORINFO1.DEF"]))
+        # The test at start leaves nothing behind: only the door's node lock is new.
+        self.assertEqual(sorted(os.listdir(system.node_dir)), ["DORINFO1.DEF", "EXITINFO.BBS", "NODELOCK.TIV"])
 
 
 if __name__ == "__main__":
