@@ -2,7 +2,15 @@
 door lines with words of the BBS's own, -D naming the node folder, and the
 other set-ups that once sent the caller straight back or showed the wrong
 thing. Each case names the set-up (drop file, command line, link) and what
-went wrong with it before."""
+went wrong with it before.
+
+The other faults of these set-ups are shown where their kind of run lives:
+unnamed causes in test_host_diagnostics (a descriptor on the null device,
+an empty DORINFO1.DEF, every link form named) and test_sysop_programs (a
+program a key cannot start, on the status line), the words of codes that
+stand for nothing in test_sysop_programs, Alt-J without a sysop terminal in
+test_sysop_programs, the character set of the door's own Telnet listener in
+test_caller_charset, the pre-flight check in test_check."""
 
 import os
 import unittest
