@@ -9,6 +9,7 @@
 
 #include "platform/errno_to_dos.h"
 #include "platform/host_path.h"
+#include "platform/new_file_probe.h"
 #include "platform/whole_transfer.h"
 
 namespace tiva {
@@ -299,6 +300,12 @@ IoValue<std::string> PosixFiles::ProgramPath() {
     }
     buffer.resize(buffer.size() * 2);  // possibly cut: try again with more room
   }
+}
+
+std::string PosixFiles::NewFileProblem(std::string_view directory) {
+  const IoValue<std::string> host = HostPath(directory);
+  if (!host.ok()) return "the folder cannot be found";
+  return tiva::NewFileProblem(host.value);
 }
 
 }  // namespace tiva

@@ -161,6 +161,17 @@ class SuggestionBoxCases:
         self.assertIn(b"Suggestion: More chess, please\r\n", log, log)
         self.assertEqual(log.count(b"Suggestion: "), 1, "an empty line is not logged")
 
+    def test_the_backspace_key_of_modern_terminals_rubs_out(self):
+        # xterm, PuTTY and most telnet clients send DEL (7Fh) for Backspace,
+        # which the door reads as the Del key: at the end of the line it once
+        # did nothing.
+        run = self.start()
+        self.press(run, b"s", b"Type your suggestion and press Enter:")
+        self.press(run, b"More doors", b"More doors")
+        self.press(run, b"\x7f" * 5 + b"chess\r", b"Thank you: your suggestion is in the box.")
+        self.quit(run)
+        self.assertIn(b"Suggestion: More chess\r\n", self.call.log())
+
     def test_the_bulletin_stops_after_each_screenful_until_the_caller_goes_on(self):
         run = self.start()
         self.press(run, b"R", MORE_PROMPT)

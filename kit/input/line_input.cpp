@@ -8,6 +8,7 @@
 #include "kit/input/key_input.h"
 #include "kit/util/code_chars.h"
 #include "platform/control_chars.h"
+#include "platform/key_decoder.h"
 
 namespace tiva {
 
@@ -17,15 +18,16 @@ Text<> ReadInputLine(DoorState& state) {
   Text<> line;
   for (;;) {
     const std::uint8_t key = WaitKey(state);
-    if (key == 0) {
-      WaitKey(state);  // an extended key: its scan code goes with it
-      continue;
-    }
+    // An extended key's scan code comes with it. Del erases too: the
+    // cursor stands at the end, with nothing under it to delete, and many
+    // terminals send the Del code for their Backspace key.
+    const bool erase = key == kBackspace || (key == 0 && WaitKey(state) == scan::kDelete);
+    if (key == 0 && !erase) continue;
     if (key == kCr) {
       WriteLine(state);
       return line;
     }
-    if (key == kBackspace) {
+    if (erase) {
       if (line.empty()) continue;
       line.Truncate(line.size() - 1);
       Write(state, "\b \b");

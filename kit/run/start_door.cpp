@@ -7,6 +7,7 @@
 #include "kit/bbsfiles/sharing.h"
 #include "kit/bbsfiles/user_does.h"
 #include "kit/bbsfiles/user_on.h"
+#include "kit/bbsfiles/write_back_folder.h"
 #include "kit/call/call_monitor.h"
 #include "kit/call/status_line.h"
 #include "kit/input/key_input.h"
@@ -81,6 +82,8 @@ void StartDoor(DoorState& state) {
   LoadLanguage(state);
   // Logged once the caller's language is there, as every other line is.
   if (state.files.NodeUnknown) LogLine(state, UnknownNodeNote(user_on));
+  if (!state.files.IgnoredArgumentsNote.empty()) LogLine(state, state.files.IgnoredArgumentsNote);
+  CheckWriteBackFolder(state);
   state.call.ShellOutText = "\r\n";
   state.call.ShellOutText += GetPrompt(state, 72);
   state.call.ShellOutText += "\r\n";
