@@ -66,6 +66,7 @@ class SharedLogTest(E2ETest):
         # (lines found, lines torn, notices on the error stream, seconds from
         # the signal to the last door's end)
         rounds = []
+        said = []  # (round, error streams, torn lines) where anything went wrong
         for round_number in range(ROUNDS):
             # Every other round the doors also race to create the log.
             if round_number % 2 == 0:
@@ -83,10 +84,13 @@ class SharedLogTest(E2ETest):
             lines = log.removeprefix(OTHER_NODE).splitlines(keepends=True)
             torn = sum(1 for line in lines if not LINE.fullmatch(line))
             notices = sum(1 for run in runs if run.err)
+            if notices or torn:
+                said.append((round_number, [run.err for run in runs if run.err],
+                             [line for line in lines if not LINE.fullmatch(line)]))
             rounds.append((len(lines), torn, notices, round(time.monotonic() - signalled, 2)))
         self.figures = rounds
         self.assertEqual([r[:3] for r in rounds], [(DOORS, 0, 0)] * ROUNDS,
-                         f"(lines, torn, notices, seconds) per round of {DOORS} doors: {rounds}")
+                         f"(lines, torn, notices, seconds) per round of {DOORS} doors: {rounds}; {said}")
 
 
 if __name__ == "__main__":
