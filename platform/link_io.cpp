@@ -71,6 +71,10 @@ bool WatchTcpConnection(int fd) {
   ok = setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &kProbeEverySeconds, sizeof kProbeEverySeconds) == 0 && ok;
   ok = setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &kProbes, sizeof kProbes) == 0 && ok;
   ok = setsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &kUnacknowledgedMs, sizeof kUnacknowledgedMs) == 0 && ok;
+  // The door gathers its output itself and writes a piece when it is
+  // done: held back for the peer's acknowledgement of the last one (which
+  // the peer may delay), each piece would wait for nothing.
+  ok = setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &kOn, sizeof kOn) == 0 && ok;
   return ok;
 }
 

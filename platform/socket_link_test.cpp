@@ -531,6 +531,10 @@ TEST(SocketLink, ATcpConnectionIsWatchedForADeadPath) {
     size = sizeof user_timeout;
     ASSERT_EQ(0, getsockopt(door, IPPROTO_TCP, TCP_USER_TIMEOUT, &user_timeout, &size));
     EXPECT_EQ(1, keepalive);
+    int no_delay = 0;
+    size = sizeof no_delay;
+    ASSERT_EQ(0, getsockopt(door, IPPROTO_TCP, TCP_NODELAY, &no_delay, &size));
+    EXPECT_EQ(1, no_delay);
     EXPECT_GT(user_timeout, 0u);
     EXPECT_LE(user_timeout, 300'000u) << "well within the system's quarter of an hour";
   }
