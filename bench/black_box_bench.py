@@ -274,7 +274,7 @@ class Bench:
         """`count` doors each at a long pause with its caller connected; their
         run time together over `seconds`, their wake-ups and memory."""
         systems, processes, callers = [], [], []
-        template = self.harness.SampleSystem("--remote", "--ansi", "--headline", "Idle", "--pause", "60000")
+        template = self.harness.SampleSystem("--remote", "--ansi", "--headline", "Idle", "--pause", "30000")
         try:
             for n in range(count):
                 root = os.path.join(self.work, f"idle{n}")

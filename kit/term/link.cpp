@@ -170,11 +170,6 @@ DrainEnd DrainOutput(DoorState& state, std::uint32_t deadline_ticks, const std::
   if (port == nullptr) return DrainEnd::kDrained;
   // Output the port still holds back would never drain by itself.
   port->Push();
-  // Nobody reads a link found stalled: once the call is ending, or while
-  // the wait for room runs, it is not waited for long.
-  if (state.link.OutputStalled && (state.Exiting || state.link.InOutputWait)) {
-    deadline_ticks = std::min(deadline_ticks, kStalledDrainTicks);
-  }
   Clock& clock = *state.platform.clock;
   const std::uint32_t start = clock.Ticks();
   DrainRechecks rechecks;
@@ -185,15 +180,25 @@ DrainEnd DrainOutput(DoorState& state, std::uint32_t deadline_ticks, const std::
       return DrainEnd::kDrained;
     }
     if (stop && stop()) return DrainEnd::kStopped;
-    if (deadline_ticks != kNoDrainDeadline && TicksBetween(start, clock.Ticks()) >= deadline_ticks) {
-      return DrainEnd::kTimedOut;
-    }
+    // Nobody reads a link found stalled: once the call is ending, or while
+    // the wait for room runs, it is not waited for long; nor once the host
+    // has told the door to end, as it may not wait long before it insists.
+    const bool stalled = state.link.OutputStalled && (state.Exiting || state.link.InOutputWait);
+    const bool hurry = stalled || state.platform.hangup_requested();
+    const std::uint32_t limit = hurry ? std::min(deadline_ticks, kStalledDrainTicks) : deadline_ticks;
+    if (limit != kNoDrainDeadline && TicksBetween(start, clock.Ticks()) >= limit) return DrainEnd::kTimedOut;
     rechecks.Wait(state);
   }
 }
 
 void WaitOutputDrained(DoorState& state) {
-  if (DrainOutput(state, kDrainDeadlineTicks, {}) != DrainEnd::kTimedOut) return;
+  // The heartbeat goes on: a caller who stops reading holds neither the
+  // sysop's keys nor the call's clock.
+  const auto heartbeat = [&state] {
+    if (state.output.KeyPollHook) state.output.KeyPollHook();
+    return false;
+  };
+  if (DrainOutput(state, kDrainDeadlineTicks, heartbeat) != DrainEnd::kTimedOut) return;
   // Nothing has been taken for half a minute: the caller is as good as
   // gone. The output is dropped and the line hung up, so the carrier is
   // seen lost and the call ends the normal way.

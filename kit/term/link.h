@@ -48,12 +48,13 @@ inline constexpr std::uint32_t kNoDrainDeadline = 0xFFFFFFFF;
 // gone or carrier is lost, asking `stop` (when given) before each sleep,
 // for at most `deadline_ticks` (kNoDrainDeadline: no limit). A link found
 // stalled gets about a second once the call is ending or while the wait
-// for room runs. The link is looked at again soon after the push and then
-// less often (DrainRechecks), waking on any input meanwhile.
+// for room runs, and so does any link once the host asked the door to end. The link is looked at again soon after the
+// push and then less often (DrainRechecks), waking on any input meanwhile.
 [[nodiscard]] DrainEnd DrainOutput(DoorState& state, std::uint32_t deadline_ticks, const std::function<bool()>& stop);
 
-// DrainOutput with the link's drain deadline (about 30 s); when it passes,
-// output is purged and the line hung up, so the link counts as lost.
+// DrainOutput with the link's drain deadline (about 30 s), the key poll
+// (KeyPollHook) running between looks; when the deadline passes, output
+// is purged and the line hung up, so the link counts as lost.
 void WaitOutputDrained(DoorState& state);
 
 // The sleeps between looks at a link whose output is draining. Pushed

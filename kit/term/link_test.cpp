@@ -337,11 +337,17 @@ TEST_F(LinkTest, AStalledLinkIsNotWaitedForLongFromInsideTheWaitOrAtTheEnd) {
       WaitOutputDrained(state);
       took = TicksBetween(start, t.clock.Ticks());
     };
+    bool draining = false;
     state.output.KeyPollHook = [&] {
-      drain();
+      // The drain wait polls keys itself: only the first poll drains.
+      if (!draining) {
+        draining = true;
+        drain();
+      }
       return false;
     };
     if (c.exiting) {
+      draining = true;
       drain();
     } else {
       EXPECT_TRUE(t.serial.output_wait(55));
@@ -349,6 +355,22 @@ TEST_F(LinkTest, AStalledLinkIsNotWaitedForLongFromInsideTheWaitOrAtTheEnd) {
     EXPECT_EQ(c.ticks, took);
     EXPECT_EQ((std::vector<std::string>{"PurgeOutput", "SetDtr(0)"}), t.serial.calls);
   }
+}
+
+TEST_F(LinkTest, ADrainWaitKeepsTheHeartbeatAndHurriesOnceTheHostAsksToEnd) {
+  Open();
+  t.serial.transmit_empty = false;
+  int polls = 0;
+  state.output.KeyPollHook = [&] {
+    // The host asks the door to end in the middle of the wait.
+    if (++polls == 3) t.hangup_requested = true;
+    return false;
+  };
+  const std::uint32_t start = t.clock.Ticks();
+  WaitOutputDrained(state);
+  EXPECT_GE(polls, 3);
+  EXPECT_LE(TicksBetween(start, t.clock.Ticks()), 18u) << "not the half minute";
+  EXPECT_EQ((std::vector<std::string>{"PurgeOutput", "SetDtr(0)"}), t.serial.calls);
 }
 
 TEST_F(LinkTest, ADrainSeenCompleteClearsTheStall) {

@@ -3,9 +3,11 @@ on watching the sysop's keys and the call while its output waits for room,
 so the sysop's hang-up, lock-out and time keys act at once, a caller whose
 time runs out is ended, and every ending still writes the drop file back."""
 
+import signal
 import time
 import unittest
 
+from caller import RemoteDoorRun
 from harness import fast_clock
 from hot_keys import ALT_H, ALT_L, DOWN, MINUTES_LEFT, SECURITY, UP, HotKeyTest, u16
 
@@ -69,6 +71,20 @@ class StalledCallerTest(HotKeyTest):
         self.ended_within(run, 8.0)
         drop_file = self.assert_handed_back(system, run)
         self.assertEqual(u16(drop_file, MINUTES_LEFT), 0)
+
+    def test_a_hang_up_signal_is_not_held_by_output_nobody_reads(self):
+        # The caller has read nothing at all; the door's first screen waits
+        # in the connection. The host that asks the door to end may not
+        # wait long before it insists: the drop file must be back first.
+        system = self.make_system("--remote", "--ansi", "--pause", "30")
+        run = RemoteDoorRun(system, TIVA_SCROLL_LOCK="off")
+        self.addCleanup(run.close)
+        time.sleep(1.0)
+        self.assertIsNone(run.process.poll(), "the door waits for the caller")
+        run.process.send_signal(signal.SIGTERM)
+        self.ended_within(run, 3.0)
+        self.assert_handed_back(system, run)
+        self.assertIn(b"Carrier lost.", self.log(system))
 
 
 if __name__ == "__main__":
