@@ -13,6 +13,7 @@ counts every short wake-up that utime/stime miss."""
 import argparse
 import os
 import random
+import selectors
 import shutil
 import signal
 import socket
@@ -20,6 +21,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -292,15 +294,24 @@ class Bench:
                 caller_end.setblocking(False)
                 callers.append(caller_end)
                 systems.append(system)
-            time.sleep(5)  # every door past its first screen, into its pause
+            # The callers' terminals read whatever comes, as real ones do.
+            stop_reading = threading.Event()
 
-            def drain():
+            def read_all():
+                watched = selectors.DefaultSelector()
                 for c in callers:
-                    try:
-                        while c.recv(65536):
+                    watched.register(c, selectors.EVENT_READ)
+                while not stop_reading.is_set():
+                    for key, _ in watched.select(0.5):
+                        try:
+                            if not key.fileobj.recv(65536):
+                                watched.unregister(key.fileobj)
+                        except (BlockingIOError, OSError):
                             pass
-                    except (BlockingIOError, OSError):
-                        pass
+
+            reader = threading.Thread(target=read_all, daemon=True)
+            reader.start()
+            time.sleep(max(5, count / 50))  # every door past its first screen, into its pause
 
             def sample():
                 run, switches = 0, 0
@@ -313,7 +324,6 @@ class Bench:
                                 switches += int(line.split()[1])
                 return run, switches
 
-            drain()
             run0, sw0 = sample()
             start = time.monotonic()
             time.sleep(seconds)
@@ -337,6 +347,7 @@ class Bench:
             probe.send_signal(signal.SIGHUP)
             probe.wait(10)
             print(f"a SIGHUP to an idle door ended it in {(time.monotonic() - sent) * 1000:.1f} ms", flush=True)
+            stop_reading.set()
         finally:
             for p in processes:
                 if p.poll() is None:
