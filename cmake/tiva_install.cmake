@@ -1,8 +1,10 @@
 # What `cmake --install` lays down for door authors besides the programs:
 # the kit's public headers under include/tiva/ (the source tree's kit/ and
-# platform/ paths kept beneath it, so the headers' own #include "kit/..."
-# lines resolve there), its static libraries, a CMake package (Tiva::tiva)
-# and the pkg-config file tiva.pc.
+# platform/ paths kept beneath it), its static libraries, a CMake package
+# (Tiva::tiva) and the pkg-config file tiva.pc. A door's include path holds
+# the install's include/ folder alone: the installed headers reach each
+# other as <tiva/...>, so the generic names kit/ and platform/ never meet
+# a door's own folders.
 include(CMakePackageConfigHelpers)
 include(${CMAKE_CURRENT_LIST_DIR}/tiva_public_headers.cmake)
 
@@ -10,22 +12,38 @@ set(TIVA_INCLUDE_DIR ${CMAKE_INSTALL_INCLUDEDIR}/tiva)
 set(TIVA_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Tiva)
 
 # kit/tiva.h becomes <tiva/tiva.h>: the one header a door needs. The rest
-# keep their paths below include/tiva/.
+# keep their paths below include/tiva/. Each is installed as built and
+# tested but for its #include lines of the kit's own headers, which are
+# rewritten from "kit/x.h" to <tiva/kit/x.h> (configure runs again when a
+# header changes, and a copy is only written when it differs).
 tiva_public_headers(TIVA_PUBLIC_HEADERS kit/tiva.h)
-list(REMOVE_ITEM TIVA_PUBLIC_HEADERS kit/tiva.h)
-install(FILES kit/tiva.h DESTINATION ${TIVA_INCLUDE_DIR})
+set(TIVA_HEADER_COPIES ${PROJECT_BINARY_DIR}/installed-headers)
 foreach(header IN LISTS TIVA_PUBLIC_HEADERS)
-  get_filename_component(folder ${header} DIRECTORY)
-  install(FILES ${header} DESTINATION ${TIVA_INCLUDE_DIR}/${folder})
+  if(header STREQUAL "kit/tiva.h")
+    set(installed_as tiva.h)
+  else()
+    set(installed_as ${header})
+  endif()
+  file(READ ${CMAKE_SOURCE_DIR}/${header} text)
+  string(REGEX REPLACE "(#[ \t]*include[ \t]*)\"kit/tiva\\.h\"" "\\1<tiva/tiva.h>" text "${text}")
+  string(REGEX REPLACE "(#[ \t]*include[ \t]*)\"((kit|platform)/[^\"]+)\"" "\\1<tiva/\\2>" text "${text}")
+  set(copy ${TIVA_HEADER_COPIES}/${installed_as})
+  set(old_text "")
+  if(EXISTS ${copy})
+    file(READ ${copy} old_text)
+  endif()
+  if(NOT old_text STREQUAL text)
+    file(WRITE ${copy} "${text}")
+  endif()
+  get_filename_component(folder ${installed_as} DIRECTORY)
+  install(FILES ${copy} DESTINATION ${TIVA_INCLUDE_DIR}/${folder})
 endforeach()
 
 # Top first: the order a linker that reads each archive once needs.
 set(TIVA_KIT_LIBRARIES tiva_run tiva_text tiva_input tiva_call tiva_bbsfiles tiva_node tiva_term tiva_core
     tiva_records tiva_util tiva_platform)
 
-# <tiva/tiva.h> finds the rest through include/tiva.
-target_include_directories(tiva_platform INTERFACE $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>
-                                                   $<INSTALL_INTERFACE:${TIVA_INCLUDE_DIR}>)
+target_include_directories(tiva_platform INTERFACE $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
 target_compile_features(tiva_platform INTERFACE cxx_std_20)
 foreach(library IN LISTS TIVA_KIT_LIBRARIES)
   string(REPLACE "tiva_" "" export_name ${library})
@@ -54,7 +72,14 @@ else()
 endif()
 cmake_path(ABSOLUTE_PATH CMAKE_INSTALL_INCLUDEDIR BASE_DIRECTORY "\${prefix}" OUTPUT_VARIABLE TIVA_PC_INCLUDEDIR)
 cmake_path(ABSOLUTE_PATH CMAKE_INSTALL_LIBDIR BASE_DIRECTORY "\${prefix}" OUTPUT_VARIABLE TIVA_PC_LIBDIR)
-list(TRANSFORM TIVA_KIT_LIBRARIES PREPEND "-l" OUTPUT_VARIABLE TIVA_PC_LIBS)
+# A layer of headers alone has no archive to link.
+set(TIVA_PC_LIBS)
+foreach(library IN LISTS TIVA_KIT_LIBRARIES)
+  get_target_property(type ${library} TYPE)
+  if(type STREQUAL "STATIC_LIBRARY")
+    list(APPEND TIVA_PC_LIBS -l${library})
+  endif()
+endforeach()
 list(JOIN TIVA_PC_LIBS " " TIVA_PC_LIBS)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/tiva.pc.in ${PROJECT_BINARY_DIR}/package/tiva.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/package/tiva.pc DESTINATION ${TIVA_PKGCONFIG_DIR})

@@ -17,17 +17,18 @@ std::string VersionText() {
 
 std::string HelpText() {
   std::string text = "Usage: quibo [--help | --version]\n"
-                     "       quibo [-D PATH] [-N NODE] [--link SPEC]\n"
+                     "       quibo [-D PATH] [-N NODE] [--link LINK]\n"
                      "\n"
                      "Quibo, the \"Is the SysOp in?\" door for the RemoteAccess BBS. The BBS\n"
                      "starts it in the node's directory, where EXITINFO.BBS and DORINFO1.DEF\n"
                      "are (or, for other BBSes, DOOR32.SYS, DOOR.SYS or DORINFO1.DEF alone),\n"
-                     "and it reads quibo.ctl from its own directory.\n"
+                     "and it reads quibo.ctl from its own folder (the one it was started\n"
+                     "from, TIVA_DOOR_DIR or /etc/quibo).\n"
                      "\n"
                      "Host settings come from these environment variables:\n"
                      "  RA, TIVA_DRIVE_C (any drive letter), TIVA_CONSOLE, TIVA_VIDEO,\n"
                      "  TIVA_LOCAL_KEYS, TIVA_SCROLL_LOCK, TIVA_COM1 .. TIVA_COM8, TIVA_TELNET,\n"
-                     "  TIVA_LOG\n"
+                     "  TIVA_LOG, TIVA_DOOR_DIR\n"
                      "\n"
                      "What each one means, and how to wire the door into a BBS, is told in\n"
                      "  ";
@@ -36,7 +37,7 @@ std::string HelpText() {
           "\n"
           "  -D, --dropfile PATH  the drop file; its directory is the node's\n"
           "  -N, --node NODE      the node number (1-255)\n"
-          "  --link SPEC          the caller's link, as a TIVA_COMn setting\n"
+          "  --link LINK          the caller's link, as a TIVA_COMn setting\n"
           "  --help               show this text and end\n"
           "  --version            show the version and end\n";
   return text;

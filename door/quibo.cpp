@@ -5,6 +5,7 @@
 #include "door/control_file.h"
 #include "door/screen_layout.h"
 #include "kit/call/status_line.h"
+#include "kit/core/door_files.h"
 #include "kit/core/multitasker.h"
 #include "kit/core/std_output.h"
 #include "kit/input/key_input.h"
@@ -95,7 +96,7 @@ void QuiboMain(DoorState& state) {
   state.call.StatusLineLocked = true;
   const std::uint16_t shown_speed = state.files.ExitInfo.Speed();
 
-  const ControlFile ctl = ReadControlFile(state, state.files.ProgramDir + "quibo.ctl");
+  const ControlFile ctl = ReadControlFile(state, tiva::RequireDoorFile(state, "quibo.ctl"));
   Dice dice(ClockSeed(state));
   const int first_choice = dice.Random(ctl.first.count) + 1;
   const int second_choice = dice.Random(ctl.second.count) + 1;

@@ -26,6 +26,9 @@
 #include "kit/input/line_input.h"
 #include "kit/text/language.h"
 
+// The door's own files: where they are looked for.
+#include "kit/core/door_files.h"
+
 // Display files.
 #include "kit/text/display_file.h"
 

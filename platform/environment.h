@@ -17,6 +17,8 @@ class Environment {
   // id): it sets apart copies of the program that would otherwise act in
   // step, such as doors on several nodes that share one node number.
   virtual int ProcessId() const = 0;
+  // The process id of the program that started this one; 0 when unknown.
+  virtual int ParentProcessId() const { return 0; }
 };
 
 }  // namespace tiva

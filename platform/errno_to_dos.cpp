@@ -1,6 +1,7 @@
 #include "platform/errno_to_dos.h"
 
 #include <cerrno>
+#include <cstring>
 
 #include "platform/io_result.h"
 
@@ -42,6 +43,16 @@ int DosErrorFromErrno(int host_error, int fallback) {
     if (t.host == host_error) return t.dos;
   }
   return fallback;
+}
+
+std::string HostErrorText(int host_error) {
+  // The door has one thread, so strerror's shared buffer is safe here.
+  std::string words = std::strerror(host_error);
+  // "No space left on device" reads inside a sentence in lower case; a
+  // word in capitals ("I/O error") keeps them.
+  if (words.size() > 1 && words[0] >= 'A' && words[0] <= 'Z' && (words[1] < 'A' || words[1] > 'Z'))
+    words[0] = static_cast<char>(words[0] - 'A' + 'a');
+  return words;
 }
 
 }  // namespace tiva

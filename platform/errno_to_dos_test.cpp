@@ -33,5 +33,13 @@ TEST(ErrnoToDosTest, TranslatesTheCommonErrors) {
   for (const Case& c : kCases) EXPECT_EQ(c.dos, DosErrorFromErrno(c.host, c.fallback)) << c.host;
 }
 
+TEST(ErrnoToDosTest, HostErrorsAreNamedInTheHostsOwnWordsInsideASentence) {
+  EXPECT_EQ(HostErrorText(ENOSPC), "no space left on device");
+  EXPECT_EQ(HostErrorText(EROFS), "read-only file system");
+  EXPECT_EQ(HostErrorText(EDQUOT), "disk quota exceeded");
+  EXPECT_EQ(HostErrorText(EACCES), "permission denied");
+  EXPECT_EQ(HostErrorText(EIO), "input/output error");
+}
+
 }  // namespace
 }  // namespace tiva

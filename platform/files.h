@@ -57,6 +57,24 @@ class Files {
   virtual IoResult Lock(FileHandle file, std::uint64_t offset, std::uint64_t length) = 0;
   virtual IoResult Unlock(FileHandle file, std::uint64_t offset, std::uint64_t length) = 0;
 
+  // Forces what was written to the open `file` onto the disk (error 101
+  // and the host's cause when the disk refuses).
+  virtual IoResult Sync(FileHandle file) = 0;
+  // Gives the open `file` the permissions, group and owner of the existing
+  // file `like`, so that a file written in its place belongs to whoever the
+  // old one did. Where the host lets this program change only some of them
+  // (an owner other than itself needs the right to), the rest are kept as
+  // far as allowed and that is no error; a `like` that is not there is.
+  virtual IoResult CopyOwnerAndMode(std::string_view like, FileHandle file) = 0;
+  // Renames the file `from` to `to`, replacing a file of that name in one
+  // step: whoever opens `to` finds the old file or the new one, whole. The
+  // last component of `to` is matched without regard to case, so the file
+  // replaced keeps the name it had. Both must be in the same directory.
+  virtual IoResult Rename(std::string_view from, std::string_view to) = 0;
+  // Forces the directory that holds `path` onto the disk, so that a rename
+  // made in it is not lost with the power.
+  virtual IoResult SyncDirectory(std::string_view path) = 0;
+
   // True when a file or directory of that name exists (any attribute).
   virtual bool Exists(std::string_view path) = 0;
   virtual IoResult Delete(std::string_view path) = 0;

@@ -24,8 +24,13 @@ inline constexpr int kInvalidScreenRow = 255;
 }  // namespace dos_error
 
 // Outcome of an operation without a value: error 0 means success.
+// `host_error` is the host's own error number (an errno value) behind a
+// failure where the host gave one, so that the sysop can be told the real
+// cause ("no space left on device" rather than "disk write error"); 0 when
+// there is none.
 struct [[nodiscard]] IoResult {
   int error = dos_error::kNone;
+  int host_error = 0;
   bool ok() const { return error == dos_error::kNone; }
 };
 
@@ -34,8 +39,9 @@ template <class T>
 struct [[nodiscard]] IoValue {
   T value{};
   int error = dos_error::kNone;
+  int host_error = 0;  // as in IoResult
   bool ok() const { return error == dos_error::kNone; }
-  static IoValue Fail(int e) { return IoValue{T{}, e}; }
+  static IoValue Fail(int e, int host = 0) { return IoValue{T{}, e, host}; }
 };
 
 }  // namespace tiva

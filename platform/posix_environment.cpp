@@ -30,4 +30,6 @@ std::optional<std::string> PosixEnvironment::Get(std::string_view name) const {
 
 int PosixEnvironment::ProcessId() const { return static_cast<int>(getpid()); }
 
+int PosixEnvironment::ParentProcessId() const { return static_cast<int>(getppid()); }
+
 }  // namespace tiva

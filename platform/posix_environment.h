@@ -16,6 +16,7 @@ class PosixEnvironment : public Environment {
  public:
   std::optional<std::string> Get(std::string_view name) const override;
   int ProcessId() const override;
+  int ParentProcessId() const override;
 };
 
 }  // namespace tiva

@@ -53,11 +53,14 @@ TEST_F(PosixEnvironmentTest, TwoProcessesHaveDifferentIds) {
   const pid_t child = fork();
   if (child == 0) {
     const int id = PosixEnvironment().ProcessId();
+    if (PosixEnvironment().ParentProcessId() != parent) _exit(2);
     _exit(write(pipe_fds[1], &id, sizeof id) == sizeof id ? 0 : 1);
   }
   int child_id = 0;
   EXPECT_EQ(static_cast<ssize_t>(sizeof child_id), read(pipe_fds[0], &child_id, sizeof child_id));
-  waitpid(child, nullptr, 0);
+  int status = -1;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child knows its parent";
   close(pipe_fds[0]);
   close(pipe_fds[1]);
   EXPECT_EQ(child_id, static_cast<int>(child));

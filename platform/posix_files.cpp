@@ -83,7 +83,8 @@ IoValue<FileHandle> PosixFiles::OpenWith(std::string_view path, std::uint8_t mod
   const bool writes = share.value.writes || disposition == Disposition::kCreateOrTruncate;
   const Descriptor descriptor = OpenDescriptor(host.value, flags, share.value, writes);
   if (descriptor.fd < 0) {
-    return IoValue<FileHandle>::Fail(DosErrorFromErrno(errno, dos_error::kAccessDenied));
+    const int host_error = errno;
+    return IoValue<FileHandle>::Fail(DosErrorFromErrno(host_error, dos_error::kAccessDenied), host_error);
   }
   const int fd = descriptor.fd;
 
@@ -130,8 +131,11 @@ IoResult PosixFiles::Write(FileHandle file, std::span<const std::uint8_t> bytes)
   if (open_file == nullptr) return {dos_error::kInvalidHandle};
   if (!open_file->mode.writes) return {dos_error::kAccessDenied};
   const Transfer transfer = WriteWhole(file, bytes);
-  if (transfer.host_error != 0) return {DosErrorFromErrno(transfer.host_error, dos_error::kDiskWriteError)};
-  if (transfer.bytes < bytes.size()) return {dos_error::kDiskWriteError};
+  if (transfer.host_error != 0) {
+    return {DosErrorFromErrno(transfer.host_error, dos_error::kDiskWriteError), transfer.host_error};
+  }
+  // A write that takes nothing and says nothing: the disk is full.
+  if (transfer.bytes < bytes.size()) return {dos_error::kDiskWriteError, ENOSPC};
   return {};
 }
 
@@ -163,8 +167,58 @@ IoResult PosixFiles::Close(FileHandle file) {
   // Linux releases the descriptor even when close reports EINTR; an I/O
   // error means written data may not have reached the disk.
   if (close(file) != 0 && errno != EINTR) {
-    return {DosErrorFromErrno(errno, dos_error::kDiskWriteError)};
+    return {DosErrorFromErrno(errno, dos_error::kDiskWriteError), errno};
   }
+  return {};
+}
+
+IoResult PosixFiles::Sync(FileHandle file) {
+  if (Find(file) == nullptr) return {dos_error::kInvalidHandle};
+  if (fsync(file) != 0) return {DosErrorFromErrno(errno, dos_error::kDiskWriteError), errno};
+  return {};
+}
+
+IoResult PosixFiles::CopyOwnerAndMode(std::string_view like, FileHandle file) {
+  if (Find(file) == nullptr) return {dos_error::kInvalidHandle};
+  const IoValue<std::string> host = ResolveHostPath(like, environment_, FinalComponent::kMustExist);
+  if (!host.ok()) return {host.error};
+  struct stat info {};
+  if (stat(host.value.c_str(), &info) != 0) return {DosErrorFromErrno(errno, dos_error::kFileNotFound), errno};
+  if (fchmod(file, info.st_mode & 07777) != 0) return {DosErrorFromErrno(errno, dos_error::kAccessDenied), errno};
+  // Only a privileged program may give a file away; one that may not keeps
+  // the group where it is a member of it, and otherwise owns the new file
+  // itself, which the permissions just copied still let the BBS read.
+  if (fchown(file, info.st_uid, info.st_gid) != 0 && (errno == EPERM || errno == EINVAL)) {
+    (void)fchown(file, static_cast<uid_t>(-1), info.st_gid);
+  }
+  return {};
+}
+
+IoResult PosixFiles::Rename(std::string_view from, std::string_view to) {
+  const IoValue<std::string> source = ResolveHostPath(from, environment_, FinalComponent::kMustExist);
+  if (!source.ok()) return {source.error};
+  const IoValue<std::string> target = ResolveHostPath(to, environment_, FinalComponent::kMayBeNew);
+  if (!target.ok()) return {target.error};
+  if (rename(source.value.c_str(), target.value.c_str()) != 0) {
+    return {DosErrorFromErrno(errno, dos_error::kAccessDenied), errno};
+  }
+  return {};
+}
+
+IoResult PosixFiles::SyncDirectory(std::string_view path) {
+  const IoValue<std::string> host = ResolveHostPath(path, environment_, FinalComponent::kMayBeNew);
+  if (!host.ok()) return {host.error};
+  const std::size_t slash = host.value.find_last_of('/');
+  const std::string directory = slash == std::string::npos ? std::string(".")
+                                : slash == 0               ? std::string("/")
+                                                           : host.value.substr(0, slash);
+  const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return {DosErrorFromErrno(errno, dos_error::kPathNotFound), errno};
+  // Some file systems cannot sync a directory (EINVAL): what they keep of
+  // a rename is theirs to decide, and nothing is lost by asking.
+  const int synced = fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
+  (void)close(fd);
+  if (synced != 0) return {DosErrorFromErrno(synced, dos_error::kDiskWriteError), synced};
   return {};
 }
 

@@ -46,6 +46,13 @@ class PosixFiles : public Files {
   IoResult Lock(FileHandle file, std::uint64_t offset, std::uint64_t length) override;
   IoResult Unlock(FileHandle file, std::uint64_t offset, std::uint64_t length) override;
 
+  IoResult Sync(FileHandle file) override;
+  // Permissions first, then owner and group; a refused change of owner
+  // still tries the group alone, and a refused group is left as it is.
+  IoResult CopyOwnerAndMode(std::string_view like, FileHandle file) override;
+  IoResult Rename(std::string_view from, std::string_view to) override;
+  IoResult SyncDirectory(std::string_view path) override;
+
   bool Exists(std::string_view path) override;
   // Deletes a file (error 5 for a directory). Sharing is not checked: the
   // host lets open files be deleted.

@@ -422,5 +422,52 @@ TEST_F(PosixFilesTest, ProgramPathIsTheRunningBinary) {
   EXPECT_TRUE(std::filesystem::exists(program.value)) << program.value;
 }
 
+TEST_F(PosixFilesTest, RenameReplacesTheFileUnderTheNameItHad) {
+  dir_.Write("c/RA/new.tmp", "new record");
+  ASSERT_TRUE(files_.Rename("C:\\RA\\NEW.TMP", "C:\\RA\\EXITINFO.BBS").ok());
+  EXPECT_EQ("new record", dir_.Read("c/RA/ExitInfo.Bbs")) << "the BBS's spelling stays";
+  EXPECT_FALSE(dir_.Exists("c/RA/EXITINFO.BBS"));
+  EXPECT_FALSE(dir_.Exists("c/RA/new.tmp"));
+  EXPECT_EQ(dos_error::kFileNotFound, files_.Rename("C:\\RA\\NEW.TMP", "C:\\RA\\EXITINFO.BBS").error);
+}
+
+TEST_F(PosixFilesTest, CopyOwnerAndModeGivesTheNewFileTheOldOnesPermissions) {
+  ASSERT_EQ(0, chmod(dir_.Path("c/RA/ExitInfo.Bbs").c_str(), 0640));
+  const IoValue<FileHandle> made = files_.CreateNew("C:\\RA\\NEW.TMP", 0x11);
+  ASSERT_TRUE(made.ok());
+  opened_.push_back(made.value);
+  ASSERT_TRUE(files_.CopyOwnerAndMode("C:\\RA\\EXITINFO.BBS", made.value).ok());
+  ASSERT_TRUE(files_.Sync(made.value).ok());
+  struct stat old_file {};
+  struct stat new_file {};
+  ASSERT_EQ(0, stat(dir_.Path("c/RA/ExitInfo.Bbs").c_str(), &old_file));
+  ASSERT_EQ(0, stat(dir_.Path("c/RA/NEW.TMP").c_str(), &new_file));
+  EXPECT_EQ(0640u, new_file.st_mode & 07777);
+  EXPECT_EQ(old_file.st_uid, new_file.st_uid);
+  EXPECT_EQ(old_file.st_gid, new_file.st_gid);
+  EXPECT_EQ(dos_error::kFileNotFound, files_.CopyOwnerAndMode("C:\\RA\\GONE.BBS", made.value).error);
+}
+
+TEST_F(PosixFilesTest, SyncAndSyncDirectoryAnswerForRealFilesOnly) {
+  const FileHandle file = MustOpen(kDrop, 0x42);
+  EXPECT_TRUE(files_.Sync(file).ok());
+  EXPECT_EQ(dos_error::kInvalidHandle, files_.Sync(file + 1000).error);
+  EXPECT_TRUE(files_.SyncDirectory("C:\\RA\\EXITINFO.BBS").ok());
+  EXPECT_EQ(dos_error::kPathNotFound, files_.SyncDirectory("C:\\NOWHERE\\EXITINFO.BBS").error);
+}
+
+TEST_F(PosixFilesTest, FailuresCarryTheHostsOwnCause) {
+  ASSERT_EQ(0, chmod(dir_.Path("c/RA/ExitInfo.Bbs").c_str(), 0444));
+  // Root may write anything; only an unprivileged program sees the refusal.
+  if (geteuid() != 0) {
+    const IoValue<FileHandle> refused = files_.Open(kDrop, 0x41);
+    EXPECT_EQ(dos_error::kAccessDenied, refused.error);
+    EXPECT_EQ(EACCES, refused.host_error);
+  }
+  const IoResult gone = files_.Rename("C:\\RA\\NODE1", "C:\\RA\\EXITINFO.BBS");
+  EXPECT_FALSE(gone.ok());
+  EXPECT_EQ(ENOTDIR, gone.host_error);
+}
+
 }  // namespace
 }  // namespace tiva

@@ -420,7 +420,12 @@ std::string WriteSampleSystem(const std::filesystem::path& root_given, const Sam
   if (options.write_control_file && !WriteFile(door / "quibo.ctl", SampleControlFile(options), error)) return error;
   if (!WriteFile(door / "QUIBO.ASC", SampleAsciiScreen(), error)) return error;
   if (!WriteFile(door / "QUIBO.ANS", SampleAnsiScreen(), error)) return error;
-  if (!WriteFile(root / "sample.env", SampleEnvironment(root), error)) return error;
+  std::filesystem::path drive = root;
+  if (!options.drive_path.empty()) {
+    drive = std::filesystem::absolute(options.drive_path, ec);
+    if (ec) return "cannot resolve " + options.drive_path + ": " + ec.message();
+  }
+  if (!WriteFile(root / "sample.env", SampleEnvironment(drive), error)) return error;
   if (options.page_stat && !WriteFile(ra / "PageStat.RA", *options.page_stat + std::string(kLineEnd), error)) {
     return error;
   }

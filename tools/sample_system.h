@@ -110,6 +110,10 @@ struct SampleSystemOptions {
   int pause_ms = 60;
   std::vector<std::string> first_list = {"The SysOp is in!", "Go ahead, page him", "He is awake - for once"};
   std::vector<std::string> second_list = {"Gone fishing", "Out to lunch", "Sleeping, let him be"};
+
+  // The folder sample.env names as drive C:, for a tree written in one
+  // place and then moved there; empty: where the tree is written.
+  std::string drive_path;
 };
 
 // The byte that fills the drop file where no field is, so that a test can

@@ -78,7 +78,8 @@ bool ParseLimits(std::string_view text, std::vector<SampleLimit>& limits) {
 }  // namespace
 
 std::string SampleSystemUsage() {
-  return R"(usage: make-sample-system DIR [options]
+  return R"(usage: tiva-sample-system DIR [options]
+       tiva-sample-system --help | --version
 
 Writes a small RemoteAccess system under DIR (which stands for drive C:):
   RA/CONFIG.RA, RA/MODEM.RA, RA/USERON.BBS, RA/TXT/,
@@ -150,7 +151,11 @@ The door (quibo.ctl):
   --second "x|y|z"       messages while Scroll Lock is on
   --no-ctl               no quibo.ctl at all
 
+  --drive-path DIR       the folder sample.env names as drive C: (default DIR
+                         itself), for a tree that is moved there afterwards
+
   --help                 this text
+  --version              the version
 )";
 }
 
@@ -196,6 +201,9 @@ SampleSystemArgs ParseSampleSystemArgs(const std::vector<std::string_view>& args
     long long n = 0;
     if (arg == "--help" || arg == "-h") {
       result.help = true;
+      return result;
+    } else if (arg == "--version") {
+      result.version = true;
       return result;
     } else if (arg == "--remote") {
       o.remote = true;
@@ -321,6 +329,9 @@ SampleSystemArgs ParseSampleSystemArgs(const std::vector<std::string_view>& args
       o.second_list = SplitList(text);
     } else if (arg == "--no-ctl") {
       o.write_control_file = false;
+    } else if (arg == "--drive-path") {
+      if (!value(arg, text)) return result;
+      o.drive_path = text;
     } else if (arg.starts_with("-")) {
       return fail("unknown option " + std::string(arg));
     } else if (result.directory.empty()) {

@@ -1,4 +1,4 @@
-// sample_system_args.h — the command line of make-sample-system.
+// sample_system_args.h — the command line of tiva-sample-system.
 #pragma once
 
 #include <string>
@@ -10,11 +10,12 @@
 namespace tiva {
 
 // What the command line asks for: a directory and the options, the help
-// text, or an error to show with the usage.
+// text, the version, or an error to show with the usage.
 struct SampleSystemArgs {
   std::string directory;
   SampleSystemOptions options;
   bool help = false;
+  bool version = false;
   std::string error;  // empty when the command line was understood
 };
 

@@ -285,8 +285,20 @@ TEST(SampleSystemArgsTest, MistakesAreReported) {
   }
 }
 
+TEST(SampleSystemArgsTest, DrivePathIsTakenAsGiven) {
+  const SampleSystemArgs a = Parse({"new", "--drive-path", "sample"});
+  EXPECT_EQ(a.error, "");
+  EXPECT_EQ(a.directory, "new");
+  EXPECT_EQ(a.options.drive_path, "sample");
+  EXPECT_EQ(SampleSystemArgs{}.options.drive_path, "");
+  EXPECT_TRUE(Parse({"new", "--drive-path"}).error.starts_with("--drive-path needs a value"));
+}
+
 TEST(SampleSystemArgsTest, HelpIsRecognisedAndTheUsageNamesEveryOption) {
   EXPECT_TRUE(Parse({"--help"}).help);
+  EXPECT_TRUE(Parse({"--version"}).version);
+  EXPECT_FALSE(Parse({"--version"}).help);
+  EXPECT_TRUE(Parse({"--version"}).error.empty());
   EXPECT_TRUE(Parse({"d", "--bogus-later", "--help"}).error.starts_with("unknown"));
   const std::string usage = SampleSystemUsage();
   for (const char* option : {"--remote",
@@ -318,7 +330,9 @@ TEST(SampleSystemArgsTest, HelpIsRecognisedAndTheUsageNamesEveryOption) {
                              "--command-codes",
                              "--function-key",
                              "--shell-through-hook",
-                             "--prompt"}) {
+                             "--prompt",
+                             "--version",
+                             "--drive-path"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
 }

@@ -229,6 +229,13 @@ TEST_F(SampleSystemTest, EnvironmentMapsDriveCToTheTree) {
   EXPECT_EQ(SampleEnvironment("/it's"), "export TIVA_DRIVE_C='/it'\\''s'\nexport RA='C:\\RA'\n");
 }
 
+TEST_F(SampleSystemTest, EnvironmentNamesTheFolderTheTreeIsMovedTo) {
+  SampleSystemOptions options;
+  options.drive_path = "/srv/bbs/sample";
+  ASSERT_EQ(Make(options), "");
+  EXPECT_EQ(dir.Read("sample.env"), "export TIVA_DRIVE_C='/srv/bbs/sample'\nexport RA='C:\\RA'\n");
+}
+
 TEST_F(SampleSystemTest, OptionsLeaveFilesOut) {
   ASSERT_EQ(Make({}), "");
   SampleSystemOptions options;

@@ -6,7 +6,7 @@ bulletin, the sysop's keys acting while it runs, and the drop file written
 back when the caller quits.
 
 SUGGESTION_BOX names the door's executable; QUIBO_BUILD_DIR a folder with
-make-sample-system (the kit's installed bin/ will do). The black-box
+tiva-sample-system (the kit's installed bin/ will do). The black-box
 helpers of tests/e2e are used as they are.
 
 Each kind of BBS set-up is a class with the interface of RemoteAccessCall

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "kit/bbsfiles/drop_file_text.h"
+#include "kit/bbsfiles/replace_file.h"
 #include "kit/core/host_notes.h"
 #include "kit/util/dos_error_text.h"
 #include "kit/util/text_utils.h"
@@ -95,24 +96,27 @@ bool DetectDoorSys(DoorState& state, const std::string& path) {
 }
 
 void WriteBackDoorSys(DoorState& state, const std::string& path) {
-  Files& files = *state.platform.files;
-  const DropFileText text = ReadDropFileText(files, path);
-  const std::string updated =
-      text.problem.empty() ? DoorSysWithTimeLeft(text.content, state.files.ExitInfo.MinutesLeft()) : std::string();
-  if (updated.empty()) {
-    NoteHostProblem(state, HostPathText(state, path) + " was not written back: it " +
-                               (text.problem.empty() ? std::string("has lost its time lines") : text.problem));
-    return;
+  std::string problem;
+  const auto with_time_left = [&](std::string_view old) {
+    if (old.find('\0') != std::string_view::npos) {
+      problem = "it holds NUL bytes, so it is not a text file";
+      return std::string();
+    }
+    std::string updated = DoorSysWithTimeLeft(old, state.files.ExitInfo.MinutesLeft());
+    if (updated.empty()) problem = "it has lost its time lines";
+    return updated;
+  };
+  const ReplaceOutcome outcome = ReplaceFileWhole(*state.platform.files, path, kDropFileMaxBytes, with_time_left);
+  if (outcome.ok()) return;
+  const std::string shown = HostPathText(state, path);
+  if (outcome.replaced) {
+    NoteHostProblem(state, shown + " was written back, but may not be on the disk yet: " + ReplaceFailureText(outcome));
+  } else if (outcome.failed == ReplaceStep::kMake) {
+    NoteHostProblem(state, shown + " was not written back: " + problem);
+  } else {
+    NoteHostProblem(
+        state, shown + " was not written back: " + ReplaceFailureText(outcome) + "; the BBS keeps the file as it was");
   }
-  const IoValue<FileHandle> file = files.Create(path, open_mode::kWrite | open_mode::kDenyAll);
-  IoResult written = file.ok() ? IoResult{} : IoResult{file.error};
-  if (file.ok()) {
-    written = files.Write(file.value, std::span(reinterpret_cast<const std::uint8_t*>(updated.data()), updated.size()));
-    const IoResult closed = files.Close(file.value);
-    if (written.ok()) written = closed;
-  }
-  if (!written.ok())
-    NoteHostProblem(state, HostPathText(state, path) + " was not written back: " + DosErrorText(written.error));
 }
 
 }  // namespace tiva

@@ -35,8 +35,9 @@ std::string DoorSysWithTimeLeft(std::string_view content, std::uint16_t minutes_
 // message.
 bool DetectDoorSys(DoorState& state, const std::string& path);
 
-// The write-back: the time lines of the file at `path` updated in place.
-// A file that is gone or cannot be written is said so, and nothing else
+// The write-back: the file at `path` replaced whole (ReplaceFileWhole) by
+// itself with its time lines updated. A file that is gone or cannot be
+// written is said so with the cause, stays as it was, and nothing else
 // happens.
 void WriteBackDoorSys(DoorState& state, const std::string& path);
 

@@ -54,8 +54,8 @@ void UseDropFileCaller(DoorState& state, const DropFileCaller& caller, std::stri
   FillRecord(state.files.ExitInfo, caller);
   state.NodeNumber = state.files.CommandLineNode != 0 ? state.files.CommandLineNode : caller.node;
   const std::string system = Variable(state, "RA");
-  state.files.SystemDir =
-      system.empty() ? DirectoryOf(state.platform.files->FullPath(path)) : PathWithBackslash(system);
+  state.files.NodeDir = DirectoryOf(state.platform.files->FullPath(path));
+  state.files.SystemDir = system.empty() ? state.files.NodeDir : PathWithBackslash(system);
   ChooseLog(state);
 
   state.files.DorInfoPort = caller.local ? 0 : caller.com;

@@ -39,6 +39,8 @@ DropFileText ReadDropFileText(Files& files, std::string_view path) {
   (void)files.Close(file.value);  // only read: a failing close loses nothing
   if (!read.ok()) {
     text.problem = "cannot be read: " + DosErrorText(read.error);
+  } else if (text.content.empty()) {
+    text.problem = "is empty (0 bytes), so it names no caller";
   } else if (text.content.size() > kDropFileMaxBytes) {
     text.problem = "is larger than " + std::to_string(kDropFileMaxBytes) + " bytes, so it is no drop file";
   } else if (text.content.find('\0') != std::string::npos) {

@@ -20,8 +20,9 @@ struct DropFileText {
   std::string problem;
 };
 
-// The whole file, read-only; refused when it cannot be opened, is larger
-// than kDropFileMaxBytes or holds a NUL byte (a binary file).
+// The whole file, read-only; refused when it cannot be opened, is empty
+// (a BBS that failed to write it), is larger than kDropFileMaxBytes or
+// holds a NUL byte (a binary file).
 DropFileText ReadDropFileText(Files& files, std::string_view path);
 
 // Where a line's text (without its line end) lies in a file's content.

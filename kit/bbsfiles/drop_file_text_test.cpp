@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix_files.h"
+#include "platform/testing/fake_environment.h"
+#include "platform/testing/temp_dir.h"
+
 namespace tiva {
 namespace {
 
@@ -48,6 +52,16 @@ TEST(DropFileTextTest, TheFirstBadNumberIsTheProblemAndItsValueIsNotRepeated) {
   EXPECT_EQ(fields.problem(), "has a count line 2 that is not a number from 0 to 99");
   EXPECT_EQ(fields.Text(4), "");
   EXPECT_EQ(fields.Text(0), "");
+}
+
+TEST(DropFileTextTest, AnEmptyFileIsNoDropFile) {
+  FakeEnvironment environment;
+  PosixFiles files(environment);
+  TempDir dir;
+  dir.Write("DOOR32.SYS", "");
+  EXPECT_EQ(ReadDropFileText(files, dir.Path("DOOR32.SYS")).problem, "is empty (0 bytes), so it names no caller");
+  dir.Write("DOOR32.SYS", "\n");
+  EXPECT_EQ(ReadDropFileText(files, dir.Path("DOOR32.SYS")).problem, "");
 }
 
 TEST(DropFileTextTest, SixteenBitValuesAreClamped) {

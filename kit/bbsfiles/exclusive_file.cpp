@@ -34,7 +34,7 @@ IoValue<FileHandle> CreateWhenFree(DoorState& state, std::string_view path) {
 IoResult ReplaceFileExclusively(DoorState& state, std::string_view path, std::string_view content) {
   Files& files = *state.platform.files;
   const IoValue<FileHandle> file = CreateWhenFree(state, path);
-  if (!file.ok()) return {file.error};
+  if (!file.ok()) return {file.error, file.host_error};
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(content.data());
   const IoResult written = files.Write(file.value, std::span<const std::uint8_t>(bytes, content.size()));
   const IoResult closed = files.Close(file.value);

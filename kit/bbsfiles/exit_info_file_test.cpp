@@ -1,5 +1,7 @@
 #include "kit/bbsfiles/exit_info_file.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +10,7 @@
 #include "kit/core/program_end.h"
 #include "kit/core/program_end_testing.h"
 #include "kit/run/kit_hooks_testing.h"
+#include "platform/testing/failing_files.h"
 #include "platform/testing/temp_dir.h"
 #include "platform/testing/test_platform.h"
 
@@ -153,6 +156,24 @@ TEST_F(ExitInfoFileTest, AMissingFileEndsTheProgramWithTheMessage) {
   EXPECT_FALSE(state.files.ExitInfoRead);
 }
 
+TEST_F(ExitInfoFileTest, AnEmptyFileEndsTheProgramAndIsNeverWrittenBack) {
+  dir.Write("EXITINFO.BBS", "");
+  const ProgramEnd end = Ends([&] { ReadExitInfo(state); });
+  EXPECT_EQ(end.code, 0);
+  EXPECT_FALSE(end.has_fault_location);
+  EXPECT_EQ(sink.text(), "\xFE EXITINFO.BBS is empty, halting !\r\n");
+  EXPECT_FALSE(state.files.ExitInfoRead);
+  EXPECT_EQ(Ends([&] { WriteExitInfo(state); }).code, 0);
+  EXPECT_TRUE(dir.Exists("EXITINFO.BBS"));
+  EXPECT_EQ(File(), "");
+  ASSERT_FALSE(state.HostNotices.empty());
+  EXPECT_NE(state.HostNotices[0].find("is empty (0 bytes)"), std::string::npos) << state.HostNotices[0];
+  // A short file is read as far as it goes, as before.
+  dir.Write("EXITINFO.BBS", std::string(1, '\x01'));
+  ReadExitInfo(state);
+  EXPECT_TRUE(state.files.ExitInfoRead);
+}
+
 TEST_F(ExitInfoFileTest, AFileAnotherProgramHoldsExclusivelyCannotBeRead) {
   dir.Write("EXITINFO.BBS", DropFile(kExitInfoSize));
   const IoValue<FileHandle> held = t.files.Open(state.files.ExitInfoPath, open_mode::kReadWrite | open_mode::kDenyAll);
@@ -216,18 +237,81 @@ TEST_F(ExitInfoFileTest, AFileThatCannotBeOpenedForWritingEndsWithTheThreeLines)
   EXPECT_FALSE(dir.Exists("EXITINFO.BBS")) << "the open must not create it";
 }
 
-TEST_F(ExitInfoFileTest, AWriteErrorIsARunTimeError) {
-  const std::string file = DropFile(kExitInfoSize);
-  dir.Write("EXITINFO.BBS", file);
+// Whatever step of the write-back fails, the BBS's file is as it was,
+// nothing is left beside it, and the sysop reads the real cause.
+TEST_F(ExitInfoFileTest, AWriteBackThatFailsAtAnyStepLeavesTheFileAsItWas) {
+  const std::string file = DropFile(kExitInfoSize + 40);
+  constexpr FileStep kSteps[] = {FileStep::kCreate,    FileStep::kWrite, FileStep::kSync,
+                                 FileStep::kCopyOwner, FileStep::kClose, FileStep::kRename};
+  for (const FileStep step : kSteps) {
+    SCOPED_TRACE(static_cast<int>(step));
+    dir.Write("EXITINFO.BBS", file);
+    t.platform.files = &t.files;
+    ReadExitInfo(state);
+    state.files.ExitInfo.SetMinutesLeft(5);
+    state.HostNotices.clear();
+    FailingFiles files(t.files);
+    files.fail = step;
+    t.platform.files = &files;
+    const ProgramEnd end = Ends([&] { WriteExitInfo(state); });
+    EXPECT_GE(files.calls, 1) << "the step was reached";
+    EXPECT_EQ(end.code, dos_error::kDiskWriteError);
+    EXPECT_TRUE(end.has_fault_location);
+    EXPECT_FALSE(state.files.ExitInfoWritten);
+    EXPECT_EQ(File(), file) << "byte for byte as the BBS wrote it";
+    EXPECT_FALSE(dir.Exists("EXITINFO.BBS.new"));
+    ASSERT_EQ(state.HostNotices.size(), 1u);
+    EXPECT_EQ(state.HostNotices[0], dir.Path("EXITINFO.BBS") +
+                                        " was not written back: no space left on device; the BBS keeps the "
+                                        "caller's record as it was");
+  }
+}
+
+TEST_F(ExitInfoFileTest, ARefusedOpenNamesTheHostsCause) {
+  dir.Write("EXITINFO.BBS", DropFile(kExitInfoSize));
   ReadExitInfo(state);
-  FaultyFiles files(t.files);
+  FailingFiles files(t.files);
+  files.fail = FileStep::kOpen;
+  files.failure = {dos_error::kAccessDenied, EROFS};
   t.platform.files = &files;
-  files.write_error = dos_error::kDiskWriteError;
   const ProgramEnd end = Ends([&] { WriteExitInfo(state); });
-  EXPECT_EQ(end.code, 101);
-  EXPECT_TRUE(end.has_fault_location);
-  EXPECT_FALSE(state.files.ExitInfoWritten);
-  EXPECT_EQ(files.closes, 1);
+  EXPECT_EQ(end.code, 0);
+  ASSERT_FALSE(state.HostNotices.empty());
+  EXPECT_EQ(state.HostNotices[0], "cannot write the drop file " + dir.Path("EXITINFO.BBS") + ": read-only file system");
+}
+
+TEST_F(ExitInfoFileTest, TheRecordIsWrittenWholeUnderTheNameTheBbsGaveIt) {
+  const std::string file = DropFile(kExitInfoSize);
+  dir.Write("ExitInfo.Bbs", file);
+  dir.Write("EXITINFO.BBS.NEW", "left by a run that was killed");
+  ASSERT_EQ(0, chmod(dir.Path("ExitInfo.Bbs").c_str(), 0604));
+  ReadExitInfo(state);
+  state.files.ExitInfo.SetMinutesLeft(17);
+  WriteExitInfo(state);
+  EXPECT_TRUE(state.files.ExitInfoWritten);
+  EXPECT_FALSE(dir.Exists("EXITINFO.BBS.NEW"));
+  EXPECT_FALSE(dir.Exists("EXITINFO.BBS.new"));
+  const std::string written = dir.Read("ExitInfo.Bbs");
+  ASSERT_EQ(written.size(), file.size());
+  EXPECT_EQ(static_cast<unsigned char>(written[1293]), 17);
+  struct stat info {};
+  ASSERT_EQ(0, stat(dir.Path("ExitInfo.Bbs").c_str(), &info));
+  EXPECT_EQ(info.st_mode & 07777, 0604u) << "the old file's permissions";
+}
+
+TEST_F(ExitInfoFileTest, ADirectoryThatCannotBeSyncedStillHasTheRecord) {
+  dir.Write("EXITINFO.BBS", DropFile(kExitInfoSize));
+  ReadExitInfo(state);
+  state.files.ExitInfo.SetMinutesLeft(17);
+  FailingFiles files(t.files);
+  files.fail = FileStep::kSyncDirectory;
+  files.failure = {dos_error::kDiskWriteError, EIO};
+  t.platform.files = &files;
+  WriteExitInfo(state);
+  EXPECT_TRUE(state.files.ExitInfoWritten);
+  EXPECT_EQ(static_cast<unsigned char>(File()[1293]), 17);
+  ASSERT_EQ(state.HostNotices.size(), 1u);
+  EXPECT_NE(state.HostNotices[0].find("may not be on the disk yet: input/output error"), std::string::npos);
 }
 
 TEST_F(ExitInfoFileTest, TheRecordCanBeReadAgainAfterItWasWritten) {

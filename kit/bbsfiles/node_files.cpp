@@ -1,5 +1,7 @@
 #include "kit/bbsfiles/node_files.h"
 
+#include "kit/core/host_notes.h"
+#include "kit/util/dos_error_text.h"
 #include "kit/util/path_text.h"
 #include "kit/util/text_utils.h"
 
@@ -16,6 +18,14 @@ std::string UserDoesPath(const DoorState& state) {
 
 std::string NodeMessagePath(const DoorState& state) {
   return NodeFilesDir(state) + "NODE" + NumberToText(state.NodeNumber).str() + ".RA";
+}
+
+void NoteNodeFileProblem(DoorState& state, std::string_view path, const IoResult& failure) {
+  if (state.files.NodeFileProblemTold) return;
+  state.files.NodeFileProblemTold = true;
+  NoteHostProblem(state, HostPathText(state, path) + " cannot be written (" +
+                             IoErrorText(failure.error, failure.host_error) +
+                             "); the other nodes may not see what the caller on this node does");
 }
 
 }  // namespace tiva

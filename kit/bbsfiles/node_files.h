@@ -20,4 +20,8 @@ std::string UserDoesPath(const DoorState& state);
 // for the caller on this node.
 std::string NodeMessagePath(const DoorState& state);
 
+// Tells the sysop (error stream and log) that the node file `path` could
+// not be written, and why; only the first such problem of a run is told.
+void NoteNodeFileProblem(DoorState& state, std::string_view path, const IoResult& failure);
+
 }  // namespace tiva

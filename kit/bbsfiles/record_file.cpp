@@ -30,13 +30,4 @@ void ReadRecordAndClose(Files& files, FileHandle file, std::span<std::uint8_t> i
   if (!closed.ok()) RunError(closed.error, name);
 }
 
-void WriteRecordAndClose(Files& files, FileHandle file, std::span<const std::uint8_t> image, std::string_view name) {
-  const IoResult sought = files.Seek(file, 0);
-  if (!sought.ok()) FailAfterClose(files, file, sought.error, name);
-  const IoResult written = files.Write(file, image);
-  if (!written.ok()) FailAfterClose(files, file, written.error, name);
-  const IoResult closed = files.Close(file);
-  if (!closed.ok()) RunError(closed.error, name);
-}
-
 }  // namespace tiva

@@ -1,4 +1,4 @@
-// record_file.h — moving record images between a BBS file and memory,
+// record_file.h — reading record images from a BBS file into memory,
 // with the kit's rule that an I/O error there is a run-time error.
 #pragma once
 
@@ -24,10 +24,5 @@ IoValue<std::size_t> ReadFully(Files& files, FileHandle file, std::span<std::uin
 // held) and closes it. A read or close error is a run-time error on
 // `name`, the path the file was opened by.
 void ReadRecordAndClose(Files& files, FileHandle file, std::span<std::uint8_t> image, std::string_view name);
-
-// Writes `image` over the first image.size() bytes of the open `file`
-// (bytes beyond stay; a shorter file grows) and closes it. A seek, write
-// or close error is a run-time error on `name`.
-void WriteRecordAndClose(Files& files, FileHandle file, std::span<const std::uint8_t> image, std::string_view name);
 
 }  // namespace tiva

@@ -10,7 +10,13 @@ namespace tiva {
 void WriteUserDoes(DoorState& state, std::string_view text) {
   if (state.files.ConfigRa.MultiNode() == 0 || state.files.NodeUnknown) return;
   const std::string line = std::string(text.substr(0, kUserDoesTextMax)) + "\r\n";
-  (void)ReplaceFileExclusively(state, UserDoesPath(state), line);
+  const std::string path = UserDoesPath(state);
+  const IoResult written = ReplaceFileExclusively(state, path, line);
+  if (written.ok()) return;
+  // An empty or cut line would tell the other nodes nothing true; no file
+  // tells them the same without a lie.
+  if (written.error != dos_error::kAccessDenied) (void)state.platform.files->Delete(path);
+  NoteNodeFileProblem(state, path, written);
 }
 
 void DeleteUserDoes(DoorState& state) {

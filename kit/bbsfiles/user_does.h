@@ -18,8 +18,9 @@ inline constexpr std::string_view kUserDoesStartText = "Using a door created wit
 // Replaces UserDoesPath with `text` (its first 70 characters) and a line
 // end, keeping other programs out while it is written. Nothing on a
 // single-node system (MultiNode 0) or while this node is not known for
-// sure (NodeUnknown). Failures are silent: the file may then be missing
-// or incomplete.
+// sure (NodeUnknown). A file that cannot be written is not left half
+// written (a write that failed removes it) and is told once per run on the
+// error stream and in the log (NoteNodeFileProblem); the door goes on.
 void WriteUserDoes(DoorState& state, std::string_view text);
 
 // Deletes UserDoesPath, whatever MultiNode says (a file left by an earlier

@@ -9,6 +9,7 @@
 #include "kit/bbsfiles/exclusive_file.h"
 #include "kit/bbsfiles/node_files.h"
 #include "kit/run/kit_hooks_testing.h"
+#include "platform/testing/failing_files.h"
 #include "platform/testing/temp_dir.h"
 #include "platform/testing/test_platform.h"
 
@@ -107,10 +108,15 @@ TEST_F(UserDoesTest, NothingIsWrittenOnASingleNodeSystemOrForANodeNotKnownForSur
   EXPECT_EQ(dir.Read("RA/UserDoes.3"), "Reading mail\r\n");
 }
 
-TEST_F(UserDoesTest, WriteFailuresAreSilent) {
+// The door goes on, but the sysop hears of it once, and no empty or cut
+// line is left for the other nodes to read.
+TEST_F(UserDoesTest, WriteFailuresAreToldOnceAndLeaveNoHalfWrittenFile) {
   state.files.ConfigRa.SetNodeFilesDir("C:\\RA\\MISSING");
   WriteUserDoes(state, "Using a door");
   EXPECT_FALSE(dir.Exists("RA/MISSING"));
+  ASSERT_EQ(state.HostNotices.size(), 1u);
+  EXPECT_EQ(state.HostNotices[0].find(dir.Path("RA/MISSING/UserDoes.3") + " cannot be written (path not found)"), 0u)
+      << state.HostNotices[0];
 
   state.files.ConfigRa.SetNodeFilesDir("");
   FaultyFiles files(t.files);
@@ -119,6 +125,17 @@ TEST_F(UserDoesTest, WriteFailuresAreSilent) {
   WriteUserDoes(state, "Using a door");
   t.platform.files = &t.files;
   EXPECT_EQ(files.closes, 1) << "the file is still closed";
+  EXPECT_FALSE(dir.Exists("RA/UserDoes.3")) << "no empty line is left";
+  EXPECT_EQ(state.HostNotices.size(), 1u) << "told once per run";
+
+  state.files.NodeFileProblemTold = false;
+  FailingFiles full(t.files);
+  full.fail = FileStep::kWrite;
+  t.platform.files = &full;
+  WriteUserDoes(state, "Using a door");
+  t.platform.files = &t.files;
+  ASSERT_EQ(state.HostNotices.size(), 2u);
+  EXPECT_NE(state.HostNotices[1].find("cannot be written (no space left on device)"), std::string::npos);
 }
 
 TEST_F(UserDoesTest, ALineAnotherProgramHoldsIsLeftAloneAfterAboutASecond) {

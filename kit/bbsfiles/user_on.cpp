@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 
+#include "kit/bbsfiles/node_files.h"
 #include "kit/bbsfiles/record_file.h"
 #include "kit/bbsfiles/record_hold.h"
 #include "kit/core/program_end.h"
@@ -85,7 +86,7 @@ void UpdateUserOn(DoorState& state) {
   Files& files = *state.platform.files;
   const std::string path = UserOnPath(state);
   const IoValue<FileHandle> file = files.Open(path, kWriteMode);
-  if (!file.ok()) return;
+  if (!file.ok()) return NoteNodeFileProblem(state, path, {file.error, file.host_error});
   const std::uint64_t offset = OffsetOf(state.files.UserOnIndex);
   const IoResult sought = files.Seek(file.value, offset);
   if (!sought.ok()) FailAfterClose(files, file.value, sought.error, path);

@@ -31,8 +31,8 @@ std::string_view UnknownNodeNote(UserOnSearch search);
 // Puts the caller's name, alias and location into UserOnRecord and writes
 // it back over the record it was read from. Does nothing when ReadUserOn
 // found no record of the caller, so another node's record is never
-// written; skips a file that cannot be opened. A seek, write or close
-// error is a run-time error.
+// written; skips a file that cannot be opened (told once per run, see
+// NoteNodeFileProblem). A seek, write or close error is a run-time error.
 void UpdateUserOn(DoorState& state);
 
 }  // namespace tiva

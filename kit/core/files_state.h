@@ -30,7 +30,11 @@ struct BbsType {
 
 struct FilesState {
   // Directories and paths. Host paths can be long, so these are kept whole.
-  std::string ProgramDir;  // ends in a separator
+  std::string ProgramDir;  // the door's folder (door_files.h); ends in a separator
+  // The door's name as its main gave it to the kit, and the folders its own
+  // files are looked for in, in order, each ending in a separator.
+  std::string DoorName;
+  std::vector<std::string> DoorPlaces;
   std::string StartDir;    // as the host reports it
   std::string CurrentDir;  // StartDir with a separator at the end
   std::string SystemDir;
@@ -64,6 +68,16 @@ struct FilesState {
   std::string DropFilePath;
   // The node the command line named; 0 when it named none.
   std::uint8_t CommandLineNode = 0;
+  // The directory of the drop file the door runs with (ends in a
+  // separator): the node's own directory, where its lock is taken.
+  std::string NodeDir;
+  // The open lock file that keeps a second door off this node (-1: none),
+  // and whether another door held it, so that this one touches nothing.
+  int NodeLockHandle = -1;
+  bool NodeInUse = false;
+  // A node file (the user-does file, UserOn.BBS) that could not be written
+  // is told once per run, not at every attempt.
+  bool NodeFileProblemTold = false;
 
   // File images.
   ExitInfoRecord ExitInfo;

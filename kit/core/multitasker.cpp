@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "kit/core/program_end.h"
+
 namespace tiva {
 
 namespace {
@@ -34,6 +36,8 @@ void CollectWakeDescriptors(DoorState& state, std::vector<int>& fds) {
 }
 
 void Sleep(DoorState& state, WakeOn wake_on, int timeout_ms) {
+  // No wait goes on after the program's ending was swallowed.
+  RaisePendingEnd();
   Platform& platform = state.platform;
   // Nothing the caller was sent may sit in the link's buffer while the
   // program sleeps.

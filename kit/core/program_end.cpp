@@ -4,14 +4,43 @@
 
 namespace tiva {
 
-[[noreturn]] void Halt(int code) { throw ProgramEnd{code, false, 0, {}}; }
+void NotePendingEnd(const ProgramEnd& end);
+
+namespace {
+
+// The scope of the running program; null outside RunProgram (unit tests
+// that catch endings themselves see them as before).
+PendingEndScope* current_scope = nullptr;
+
+[[noreturn]] void Raise(ProgramEnd end) {
+  NotePendingEnd(end);
+  throw end;
+}
+
+}  // namespace
+
+void NotePendingEnd(const ProgramEnd& end) {
+  // The first ending wins: one raised while a swallowed one is pending is
+  // that one coming back.
+  if (current_scope != nullptr && !current_scope->pending_) current_scope->pending_ = end;
+}
+
+PendingEndScope::PendingEndScope() : outer_(current_scope) { current_scope = this; }
+
+PendingEndScope::~PendingEndScope() { current_scope = outer_; }
+
+void RaisePendingEnd() {
+  if (current_scope != nullptr && current_scope->pending_) throw *current_scope->pending_;
+}
+
+[[noreturn]] void Halt(int code) { Raise(ProgramEnd{code, false, 0, {}}); }
 
 [[noreturn]] void RunError(int number, SourcePlace where) {
-  throw ProgramEnd{number, true, FaultLocationOf(where), {}};
+  Raise(ProgramEnd{number, true, FaultLocationOf(where), {}});
 }
 
 [[noreturn]] void RunError(int number, std::string_view file, SourcePlace where) {
-  throw ProgramEnd{number, true, FaultLocationOf(where), std::string(file)};
+  Raise(ProgramEnd{number, true, FaultLocationOf(where), std::string(file)});
 }
 
 std::uint32_t FaultLocationOf(const SourcePlace& where) {

@@ -1,15 +1,32 @@
 // program_end.h — how the program ends from anywhere: Halt and RunError
 // unwind to the program's main, where the exit handler runs once.
+//
+// The error model, for door authors: an ending (Halt, RunError, and every
+// ending the kit decides itself: carrier lost, time up, the sysop's keys)
+// travels as a ProgramEnd, which is deliberately not a std::exception, so
+// `catch (const std::exception&)` in a door never sees it. A door lets it
+// pass: `catch (...)` must rethrow (`throw;`). One that swallows it by
+// mistake cannot cancel it: while the program runs, the ending stays
+// pending, the next kit call (any output, wait or key poll) ends the
+// program again, and a main block that returns ends with the pending
+// ending's code. Any other exception that leaves the door's main block is
+// the door failing: the kit logs "the door failed: WHAT", writes the drop
+// file back, removes the user-does file and ends with kDoorFailedExitCode.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace tiva {
 
+// The exit code of a run whose door code threw an exception of its own
+// (anything but a ProgramEnd) out of its main block.
+inline constexpr int kDoorFailedExitCode = 217;
+
 // Thrown by Halt and RunError; caught only by RunProgram (and by the exit
-// handler around its own steps).
+// handler around its own steps). Not derived from std::exception.
 struct ProgramEnd {
   int code = 0;
   bool has_fault_location = false;  // set only for run-time errors
@@ -36,6 +53,33 @@ struct SourcePlace {
 
 // RunError for an operation on `file`, which the sysop is told about.
 [[noreturn]] void RunError(int number, std::string_view file, SourcePlace where = SourcePlace{});
+
+// Keeps the ending raised while it lives (one at a time, for RunProgram):
+// Halt and RunError note their ending here as well as throwing it, so that
+// a door's `catch (...)` cannot make it vanish.
+class PendingEndScope {
+ public:
+  PendingEndScope();
+  ~PendingEndScope();
+  PendingEndScope(const PendingEndScope&) = delete;
+  PendingEndScope& operator=(const PendingEndScope&) = delete;
+
+  // The ending raised and not yet taken, if any.
+  const std::optional<ProgramEnd>& pending() const { return pending_; }
+  // Forgets it: the program's frame has caught it.
+  void Take() { pending_.reset(); }
+
+ private:
+  friend void NotePendingEnd(const ProgramEnd& end);
+  friend void RaisePendingEnd();
+  std::optional<ProgramEnd> pending_;
+  PendingEndScope* outer_;
+};
+
+// Throws the pending ending again when one was raised and swallowed; does
+// nothing otherwise (and outside a PendingEndScope). The kit calls it at
+// every output, wait and key poll.
+void RaisePendingEnd();
 
 // The 32-bit location reported for a run-time error raised at `where`:
 // a hash of the source file's name in the high 16 bits, the line in the

@@ -1,10 +1,13 @@
 #include "kit/core/std_output.h"
 
+#include "kit/core/program_end.h"
 #include "kit/util/text.h"
 
 namespace tiva {
 
 void Write(DoorState& state, std::string_view text) {
+  // A door that swallowed the program's ending is ended again here.
+  RaisePendingEnd();
   if (state.output.StdOut != nullptr) state.output.StdOut->Write(text);
 }
 

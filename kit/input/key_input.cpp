@@ -228,6 +228,7 @@ std::uint8_t WaitLocalKeyBeforeStart(DoorState& state) {
 }  // namespace
 
 bool PollKeys(DoorState& state) {
+  RaisePendingEnd();  // an ending a door swallowed comes back at the next poll
   if (!state.DoorStarted) return state.keys.PendingLocalScan >= 0 || state.platform.keyboard->KeyWaiting();
   // Once the exit handler runs, the poll only gathers keys: the call is
   // already ending and nothing may end it again before the drop file is back.

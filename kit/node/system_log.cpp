@@ -7,6 +7,7 @@
 #include "kit/core/multitasker.h"
 #include "kit/node/dates.h"
 #include "kit/util/date_time_text.h"
+#include "kit/util/dos_error_text.h"
 #include "kit/util/printable_text.h"
 #include "kit/util/text_utils.h"
 #include "platform/files.h"
@@ -68,20 +69,28 @@ std::span<const std::uint8_t> Bytes(std::string_view text) {
 }
 
 // Writes the whole line in one piece at the end of the file and closes
-// it. A failure loses the line; there is nothing left to undo.
-void AppendAndClose(Files& files, FileHandle file, std::string_view line) {
-  if (files.SeekEnd(file).ok()) (void)files.Write(file, Bytes(line));
-  (void)files.Close(file);
+// it. The first failure, if any: the line is then lost, and there is
+// nothing left to undo.
+IoResult AppendAndClose(Files& files, FileHandle file, std::string_view line) {
+  IoResult result = files.SeekEnd(file);
+  if (result.ok()) result = files.Write(file, Bytes(line));
+  const IoResult closed = files.Close(file);
+  return result.ok() ? closed : result;
 }
 
-enum class Attempt { kDone, kRetry };
+// kDone: the line is in; kRetry: others hold the log; kFailed: the line
+// cannot be written (why in `failure`).
+enum class Attempt { kDone, kRetry, kFailed };
 
-Attempt TryAppend(Files& files, const std::string& name, std::string_view line) {
+Attempt Appended(IoResult result, IoResult& failure) {
+  if (result.ok()) return Attempt::kDone;
+  failure = result;
+  return Attempt::kFailed;
+}
+
+Attempt TryAppend(Files& files, const std::string& name, std::string_view line, IoResult& failure) {
   const IoValue<FileHandle> opened = files.Open(name, kLogOpenMode);
-  if (opened.ok()) {
-    AppendAndClose(files, opened.value, line);
-    return Attempt::kDone;
-  }
+  if (opened.ok()) return Appended(AppendAndClose(files, opened.value, line), failure);
   if (opened.error == dos_error::kFileNotFound) {
     // Only a log that does not exist is created, and exclusively: when two
     // nodes start it at once, the one that comes second appends instead of
@@ -89,14 +98,13 @@ Attempt TryAppend(Files& files, const std::string& name, std::string_view line) 
     // and its sharing mode taking hold, another node may have opened it
     // and written a line, so even a new log is written at its end.
     const IoValue<FileHandle> created = files.CreateNew(name, kLogOpenMode);
-    if (created.ok()) {
-      AppendAndClose(files, created.value, line);
-      return Attempt::kDone;
-    }
-    return IsSharingConflict(created.error) ? Attempt::kRetry : Attempt::kDone;
+    if (created.ok()) return Appended(AppendAndClose(files, created.value, line), failure);
+    if (IsSharingConflict(created.error)) return Attempt::kRetry;
+    return Appended({created.error, created.host_error}, failure);
   }
   // A missing directory or a bad name will not mend itself in a second.
-  return IsSharingConflict(opened.error) ? Attempt::kRetry : Attempt::kDone;
+  if (IsSharingConflict(opened.error)) return Attempt::kRetry;
+  return Appended({opened.error, opened.host_error}, failure);
 }
 
 // Tries again after jittered waits until the line is in or the waits
@@ -104,7 +112,8 @@ Attempt TryAppend(Files& files, const std::string& name, std::string_view line) 
 // so a wait cut short by a signal only brings the next try forward. A
 // hang-up does not end the waiting early: the line that records the end
 // of a call is the one most worth keeping.
-bool RetryWithinLimit(DoorState& state, Files& files, const std::string& name, std::string_view line) {
+Attempt RetryWithinLimit(DoorState& state, Files& files, const std::string& name, std::string_view line,
+                         IoResult& failure) {
   Clock& clock = *state.platform.clock;
   const int process_id = state.platform.environment != nullptr ? state.platform.environment->ProcessId() : 0;
   RetryJitter jitter(process_id, clock.MonotonicMilliseconds());
@@ -113,10 +122,10 @@ bool RetryWithinLimit(DoorState& state, Files& files, const std::string& name, s
     const int wait_ms = std::min(jitter.WaitWithin(window), kLogWaitLimitMs - waited_ms);
     Sleep(state, WakeOn::kClockOnly, wait_ms);
     waited_ms += wait_ms;
-    if (TryAppend(files, name, line) == Attempt::kDone) return true;
+    if (const Attempt attempt = TryAppend(files, name, line, failure); attempt != Attempt::kRetry) return attempt;
     window = std::min(window * 2, kWidestRetryWindowMs);
   }
-  return false;
+  return Attempt::kRetry;
 }
 
 // The sysop reads the lost line on the error stream once the terminal is
@@ -125,6 +134,15 @@ bool RetryWithinLimit(DoorState& state, Files& files, const std::string& name, s
 void NoteDroppedLine(DoorState& state, const std::string& name, std::string_view line) {
   state.HostNotices.push_back("the system log " + PrintableText(name) +
                               " stayed in use by others; this line was not written: " + PrintableText(line));
+}
+
+// The same for a log that cannot take the line at all (a full disk, a
+// directory that is not there). The sysop is told once per line: every
+// line lost is there to read, and none is lost without a word.
+void NoteFailedLine(DoorState& state, const std::string& name, std::string_view line, const IoResult& failure) {
+  state.HostNotices.push_back("the system log " + PrintableText(name) + " cannot be written (" +
+                              IoErrorText(failure.error, failure.host_error) +
+                              "); this line was not written: " + PrintableText(line));
 }
 
 }  // namespace
@@ -172,9 +190,12 @@ void LogLine(DoorState& state, std::string_view text) {
   Files& files = *state.platform.files;
   const std::string line = LogLineText(state, text);
 
-  if (TryAppend(files, name, line) == Attempt::kDone) return;
-  if (state.platform.waiter != nullptr && RetryWithinLimit(state, files, name, line)) return;
-  NoteDroppedLine(state, name, line);
+  IoResult failure;
+  Attempt attempt = TryAppend(files, name, line, failure);
+  if (attempt == Attempt::kRetry && state.platform.waiter != nullptr)
+    attempt = RetryWithinLimit(state, files, name, line, failure);
+  if (attempt == Attempt::kRetry) NoteDroppedLine(state, name, line);
+  if (attempt == Attempt::kFailed) NoteFailedLine(state, name, line, failure);
 }
 
 }  // namespace tiva

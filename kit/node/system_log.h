@@ -12,8 +12,9 @@ namespace tiva {
 // Appends one line for `text` (cut to 255 characters) to the system log,
 // in the style Config.RA chooses, opening and closing the file around it.
 // While others hold the log it waits for them, a few seconds at most,
-// hang-up or not. Never fails: a line that cannot be written is dropped,
-// and one that waited in vain goes to HostNotices instead.
+// hang-up or not. Never fails: a line that cannot be written (a full
+// disk, a missing directory) or that waited in vain goes to HostNotices
+// instead, with its text and why.
 void LogLine(DoorState& state, std::string_view text);
 
 // The log file name LogLine uses: Config.RA's log file (or the program's

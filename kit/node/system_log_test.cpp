@@ -14,6 +14,7 @@
 #include "kit/text/ral_format.h"
 #include "platform/poll_waiter.h"
 #include "platform/posix_files.h"
+#include "platform/testing/failing_files.h"
 #include "platform/testing/forwarding_files.h"
 #include "platform/testing/temp_dir.h"
 #include "platform/testing/test_platform.h"
@@ -193,6 +194,38 @@ TEST_F(SystemLogTest, AMissingDirectoryLosesTheLineAtOnce) {
   state.files.ConfigRa.SetLogFile("Q:\\RA.LOG");  // a drive with no host directory
   LogLine(state, "x");
   EXPECT_TRUE(t.waiter.calls.empty());
+}
+
+// A line the log cannot take is not lost without a word: the sysop reads
+// it, and why, on the error stream.
+TEST_F(SystemLogTest, ALineTheLogCannotTakeGoesToTheErrorStreamWithItsText) {
+  struct Case {
+    FileStep fail;
+    std::string_view cause;
+  };
+  constexpr Case kCases[] = {
+      {FileStep::kWrite, "no space left on device"},
+      {FileStep::kOpen, "no space left on device"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(static_cast<int>(c.fail));
+    dir.Write("RA/RA.LOG", "> earlier line\r\n");
+    FailingFiles files(t.files);
+    files.fail = c.fail;
+    t.platform.files = &files;
+    state.HostNotices.clear();
+    LogLine(state, "Carrier lost.");
+    t.platform.files = &t.files;
+    ASSERT_EQ(state.HostNotices.size(), 1u);
+    EXPECT_EQ(state.HostNotices[0], "the system log C:\\RA\\RA.LOG cannot be written (" + std::string(c.cause) +
+                                        "); this line was not written: > 21-Dec 16:27:05 RA01 Carrier lost.");
+    EXPECT_TRUE(t.waiter.calls.empty()) << "a full disk is not waited for";
+  }
+  state.files.ConfigRa.SetLogFile("C:\\NOWHERE\\RA.LOG");
+  state.HostNotices.clear();
+  LogLine(state, "x");
+  ASSERT_EQ(state.HostNotices.size(), 1u);
+  EXPECT_NE(state.HostNotices[0].find("cannot be written (path not found)"), std::string::npos) << state.HostNotices[0];
 }
 
 TEST_F(SystemLogTest, ALogHeldPastTheLimitDropsTheLineWithANotice) {

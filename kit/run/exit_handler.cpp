@@ -1,8 +1,10 @@
 #include "kit/run/exit_handler.h"
 
+#include <exception>
 #include <string>
 
 #include "kit/bbsfiles/exit_info_file.h"
+#include "kit/bbsfiles/node_lock.h"
 #include "kit/bbsfiles/user_does.h"
 #include "kit/call/status_line.h"
 #include "kit/core/host_notes.h"
@@ -21,7 +23,7 @@ namespace {
 // exit code, and the next step runs.
 class Steps {
  public:
-  explicit Steps(int code) : code_(code) {}
+  Steps(DoorState& state, int code) : state_(state), code_(code) {}
 
   // False when the step ended with a halt.
   template <class Step>
@@ -35,12 +37,18 @@ class Steps {
         return true;
       }
       return false;
+    } catch (const std::exception& failure) {
+      // A door's hook (its own write-back, say) that fails must not keep
+      // the steps after it from handing the caller back.
+      NoteHostProblem(state_, "the door failed while ending: " + std::string(failure.what()));
+      return true;
     }
   }
   int code() const { return code_; }
   void set_code(int code) { code_ = code; }
 
  private:
+  DoorState& state_;
   int code_;
 };
 
@@ -90,8 +98,11 @@ void ReturnToStartDir(DoorState& state) {
 
 int ExitHandler(DoorState& state, const ProgramEnd& end) {
   state.Exiting = true;
-  Steps steps(end.code);
-  if (state.DoorStarted) {
+  Steps steps(state, end.code);
+  // A door that found its node in use by another has touched nothing of
+  // the node's, and must not: the drop file and the node files are the
+  // other door's.
+  if (state.DoorStarted && !state.files.NodeInUse) {
     steps.Run([&] { SwitchStatusLineOff(state); });
     if (end.code > 0 && end.has_fault_location) steps.Run([&] { LogRunError(state, end); });
     steps.Run([&] { FlushToCaller(state); });
@@ -104,6 +115,7 @@ int ExitHandler(DoorState& state, const ProgramEnd& end) {
     RestoreStreams(state);
     if (!written) {
       steps.set_code(0);
+      ReleaseNodeLock(state);
       return steps.code();
     }
     steps.Run([&] { DeleteUserDoes(state); });
@@ -111,6 +123,8 @@ int ExitHandler(DoorState& state, const ProgramEnd& end) {
   // Nothing keeps sounding on the host after the last bell, so there is no
   // speaker to switch off.
   steps.Run([&] { ReturnToStartDir(state); });
+  // Last, so that the next door on the node finds the drop file written.
+  ReleaseNodeLock(state);
   return steps.code();
 }
 

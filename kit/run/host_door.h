@@ -19,7 +19,10 @@ namespace tiva {
 // in, the exit handler on every way out, the drop file written back). The sysop's terminal is restored before anything
 // is printed; the host's start notices and the run's notices go to the error stream, each line prefixed with
 // "`program_name`: ". Returns the process exit code: the run's, or 1 when the host platform could not be built (why, on
-// the error stream, with no BBS file touched).
+// the error stream, with no BBS file touched). Every exception is caught: an ending the door swallowed still ends
+// the run with its code, and an exception of the door's own is "the door failed: WHAT" on the error stream and in
+// the log, the drop file written back and the user-does file removed, with kDoorFailedExitCode (217); see
+// program_end.h for the error model.
 int RunDoorOnHost(std::string_view program_name, int argc, const char* const* argv,
                   const std::function<void(DoorState&)>& door_main, std::string_view other_usage = {});
 

@@ -2,6 +2,7 @@
 
 #include "kit/bbsfiles/bbs_types.h"
 #include "kit/call/sysop_keys.h"
+#include "kit/core/door_files.h"
 #include "kit/core/program_end.h"
 #include "kit/run/default_hooks.h"
 #include "kit/run/kit_hooks.h"
@@ -16,7 +17,9 @@ void FindDirectories(DoorState& state) {
   Files& files = *state.platform.files;
   const IoValue<std::string> program = files.ProgramPath();
   if (!program.ok()) RunError(program.error);
-  state.files.ProgramDir = DirectoryOf(program.value);
+  // The running binary's folder until the door's main says how it was
+  // started (RunDoorOnHost): TIVA_DOOR_DIR counts from the first.
+  SetDoorPlaces(state, DirectoryOf(program.value), false, state.files.DoorName);
 
   const IoValue<std::string> current = files.CurrentDirectory();
   if (!current.ok()) RunError(current.error);

@@ -1,5 +1,7 @@
 #include "kit/run/run_program.h"
 
+#include <exception>
+
 #include "kit/core/host_notes.h"
 #include "kit/core/multitasker.h"
 #include "kit/core/program_end.h"
@@ -15,13 +17,18 @@ std::string RunErrorNotice(const ProgramEnd& end) {
   return "run-time error " + std::to_string(end.code) + " at " + FaultLocationText(end.fault_location);
 }
 
-}  // namespace
+// An exception of the door's own reached the program's frame: the sysop
+// is told what it said, and the run ends the documented way, with the
+// caller handed back as after any other ending.
+ProgramEnd DoorFailed(DoorState& state, std::string_view what) {
+  NoteHostProblem(state, "the door failed: " + std::string(what));
+  return ProgramEnd{kDoorFailedExitCode, false, 0, {}};
+}
 
-ProgramOutcome RunProgram(Platform& platform, const std::function<void(DoorState&)>& door_main) {
-  DoorState state(platform);
-  LocalConsole local_screen(state);
-  state.output.StdOut = &local_screen;
-
+// Runs the program's steps and returns how they ended. An ending the door
+// swallowed (and then returned, or failed) is still the ending.
+ProgramEnd RunSteps(DoorState& state, const std::function<void(DoorState&)>& door_main) {
+  PendingEndScope scope;
   ProgramEnd end;
   try {
     DetectEnvironment(state);
@@ -29,7 +36,24 @@ ProgramOutcome RunProgram(Platform& platform, const std::function<void(DoorState
     door_main(state);
   } catch (const ProgramEnd& e) {
     end = e;
+  } catch (const std::exception& e) {
+    end = scope.pending() ? *scope.pending() : DoorFailed(state, e.what());
+  } catch (...) {
+    end = scope.pending() ? *scope.pending() : DoorFailed(state, "an exception that is not a std::exception");
   }
+  if (scope.pending()) end = *scope.pending();
+  scope.Take();
+  return end;
+}
+
+}  // namespace
+
+ProgramOutcome RunProgram(Platform& platform, const std::function<void(DoorState&)>& door_main) {
+  DoorState state(platform);
+  LocalConsole local_screen(state);
+  state.output.StdOut = &local_screen;
+
+  const ProgramEnd end = RunSteps(state, door_main);
   ProgramOutcome outcome;
   outcome.code = ExitHandler(state, end);
   platform.console->Present(*platform.screen);

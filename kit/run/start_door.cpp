@@ -3,6 +3,7 @@
 #include "kit/bbsfiles/bbs_detect.h"
 #include "kit/bbsfiles/dor_info.h"
 #include "kit/bbsfiles/exit_info_file.h"
+#include "kit/bbsfiles/node_lock.h"
 #include "kit/bbsfiles/sharing.h"
 #include "kit/bbsfiles/user_does.h"
 #include "kit/bbsfiles/user_on.h"
@@ -16,6 +17,7 @@
 #include "kit/term/remote_codes.h"
 #include "kit/text/control_codes.h"
 #include "kit/text/language.h"
+#include "kit/util/path_text.h"
 
 namespace tiva {
 
@@ -69,7 +71,11 @@ void StartDoor(DoorState& state) {
     ReadExitInfo(state);
     ReadDorInfo(state);
     user_on = ReadUserOn(state);
+    state.files.NodeDir = DirectoryOf(state.files.ExitInfoPath);
   }
+  // Before anything of the node's is written: a second door on a busy
+  // node ends here.
+  TakeNodeLock(state);
 
   LoadLanguage(state);
   // Logged once the caller's language is there, as every other line is.

@@ -313,13 +313,21 @@ TEST_F(StartDoorTest, EveryFileIsOpenedWithTheAccessItNeeds) {
   t.platform.files = &t.files;
 
   constexpr std::uint8_t kAccess = 0x07;
-  // The files that are written; each of those opens either reads or writes.
-  std::map<std::string, int> writes = {{"EXITINFO.BBS", 0}, {"PAGESTAT.RA", 0}, {"RA.LOG", 0}, {"USERDOES.1", 0}};
+  // The files that are written; each of those opens either reads or writes,
+  // except that a file replaced whole is read and kept while its new
+  // content is written beside it.
+  std::map<std::string, int> writes = {
+      {"EXITINFO.BBS", 0}, {"EXITINFO.BBS.NEW", 0}, {"PAGESTAT.RA", 0}, {"RA.LOG", 0}, {"USERDOES.1", 0}};
   for (const FaultyFiles::Opening& opening : files.openings) {
     const std::string name = UpCaseText(opening.path.substr(opening.path.find_last_of("\\/") + 1)).str();
     const int access = opening.mode & kAccess;
+    const bool replaced = name == "EXITINFO.BBS" && access == open_mode::kReadWrite;
+    // The node's lock is an exclusive record lock, which needs a handle
+    // that may write.
+    const bool node_lock = name == "NODELOCK.TIV" && access == open_mode::kReadWrite;
     const auto written = writes.find(name);
-    if (written != writes.end() && access == open_mode::kWrite) {
+    if (node_lock) continue;
+    if (written != writes.end() && (access == open_mode::kWrite || replaced)) {
       ++written->second;
     } else {
       EXPECT_EQ(access, open_mode::kRead) << opening.path;

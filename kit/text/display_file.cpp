@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <vector>
 
 #include "kit/core/multitasker.h"
 #include "kit/core/std_output.h"
@@ -97,10 +98,13 @@ void FindDisplayFile(DoorState& state, std::string_view name, DisplayHandle& fil
   if (ansi && !file.found()) attempt(language_stem, kAnsiExtension);
   if (!file.found() || (!ansi && !avatar)) attempt(language_stem, kAsciiExtension);
 
-  // The program's directory, the current one, then the BBS's: the first
-  // file that opens is the one shown.
-  const std::string directories[] = {state.files.ProgramDir, std::string(),
-                                     WithBackslash(state.files.ConfigRa.TextFilesDir()).str()};
+  // The door's folder and its other places (door_files.h), the current
+  // directory, then the BBS's: the first file that opens is the one shown.
+  std::vector<std::string> directories{state.files.ProgramDir};
+  for (const std::string& place : state.files.DoorPlaces)
+    if (place != state.files.ProgramDir) directories.push_back(place);
+  directories.emplace_back();
+  directories.push_back(WithBackslash(state.files.ConfigRa.TextFilesDir()).str());
   for (const std::string& directory : directories) {
     const std::string stem = directory + bare;
     if (!file.found()) attempt(stem, kTvaExtension);

@@ -1,5 +1,6 @@
 #include "kit/util/dos_error_text.h"
 
+#include "platform/errno_to_dos.h"
 #include "platform/io_result.h"
 
 namespace tiva {
@@ -34,6 +35,10 @@ std::string DosErrorText(int error) {
     if (name.error == error) return name.text;
   }
   return "error " + std::to_string(error);
+}
+
+std::string IoErrorText(int error, int host_error) {
+  return host_error != 0 ? HostErrorText(host_error) : DosErrorText(error);
 }
 
 }  // namespace tiva

@@ -10,4 +10,9 @@ namespace tiva {
 // for a number without a name.
 std::string DosErrorText(int error);
 
+// The cause of a failed host operation in words: the host's own
+// (`host_error`, an errno value, "no space left on device") where it gave
+// one, else DosErrorText(`error`).
+std::string IoErrorText(int error, int host_error);
+
 }  // namespace tiva

@@ -58,6 +58,10 @@ class MemoryFiles : public Files {
   IoValue<std::uint64_t> Size(FileHandle) override { return IoValue<std::uint64_t>::Fail(5); }
   IoResult Lock(FileHandle, std::uint64_t, std::uint64_t) override { return {5}; }
   IoResult Unlock(FileHandle, std::uint64_t, std::uint64_t) override { return {5}; }
+  IoResult Sync(FileHandle) override { return {5}; }
+  IoResult CopyOwnerAndMode(std::string_view, FileHandle) override { return {5}; }
+  IoResult Rename(std::string_view, std::string_view) override { return {5}; }
+  IoResult SyncDirectory(std::string_view) override { return {5}; }
   bool Exists(std::string_view path) override { return contents.contains(path); }
   IoResult Delete(std::string_view) override { return {5}; }
   IoValue<std::string> CurrentDirectory() override { return {"/"}; }

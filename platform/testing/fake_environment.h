@@ -20,9 +20,11 @@ class FakeEnvironment : public Environment {
 
   std::optional<std::string> Get(std::string_view name) const override;
   int ProcessId() const override { return process_id; }
+  int ParentProcessId() const override { return parent_process_id; }
 
   std::map<std::string, std::string, std::less<>> variables;
   int process_id = 1;
+  int parent_process_id = 0;
 };
 
 }  // namespace tiva

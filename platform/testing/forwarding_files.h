@@ -34,6 +34,12 @@ class ForwardingFiles : public Files {
   IoResult Unlock(FileHandle file, std::uint64_t offset, std::uint64_t length) override {
     return inner_.Unlock(file, offset, length);
   }
+  IoResult Sync(FileHandle file) override { return inner_.Sync(file); }
+  IoResult CopyOwnerAndMode(std::string_view like, FileHandle file) override {
+    return inner_.CopyOwnerAndMode(like, file);
+  }
+  IoResult Rename(std::string_view from, std::string_view to) override { return inner_.Rename(from, to); }
+  IoResult SyncDirectory(std::string_view path) override { return inner_.SyncDirectory(path); }
   bool Exists(std::string_view path) override { return inner_.Exists(path); }
   IoResult Delete(std::string_view path) override { return inner_.Delete(path); }
   IoValue<std::string> CurrentDirectory() override { return inner_.CurrentDirectory(); }

@@ -43,7 +43,11 @@ void TempDir::Write(std::string_view name, std::string_view bytes) const {
     if (n <= 0) break;
     done += static_cast<std::size_t>(n);
   }
-  (void)ftruncate(fd, static_cast<off_t>(bytes.size()));
+  // A failed cut shows as a longer file to the test that reads it back.
+  // Kept in a variable: with _FORTIFY_SOURCE a (void) cast does not quiet
+  // the unused-result warning.
+  const int cut = ftruncate(fd, static_cast<off_t>(bytes.size()));
+  (void)cut;
   close(fd);
 }
 

@@ -10,7 +10,7 @@ import unittest
 
 BUILD_DIR = os.environ.get("QUIBO_BUILD_DIR", os.path.join(os.path.dirname(__file__), "..", "..", "build"))
 QUIBO = os.path.join(BUILD_DIR, "quibo")
-MAKE_SAMPLE = os.path.join(BUILD_DIR, "make-sample-system")
+MAKE_SAMPLE = os.path.join(BUILD_DIR, "tiva-sample-system")
 
 COLUMNS, ROWS = 80, 25
 EXITINFO_SIZE = 2363
@@ -53,7 +53,7 @@ class VideoScreen:
 
 
 class SampleSystem:
-    """A temporary BBS tree made by make-sample-system, with the door copied
+    """A temporary BBS tree made by tiva-sample-system, with the door copied
     into its door directory; in `root` when given (which cleanup removes)."""
 
     def __init__(self, *options: str, root: str = None):
@@ -97,7 +97,7 @@ class DoorRun:
     """One run of the door, started in the node directory."""
 
     def __init__(self, system: SampleSystem, keys_fifo: bool = True, cwd: str = None, prefix: tuple = (),
-                 **settings: str):
+                 command: list = None, **settings: str):
         self.system = system
         self.fifo = None
         if keys_fifo:
@@ -106,7 +106,8 @@ class DoorRun:
                 os.mkfifo(self.fifo)
             settings.setdefault("TIVA_LOCAL_KEYS", self.fifo)
         self.process = subprocess.Popen(
-            [*prefix, os.path.join(system.door_dir, "quibo")],  # prefix: a tracer, say
+            # prefix: a tracer, say; command: the door started another way
+            [*prefix, *(command or [os.path.join(system.door_dir, "quibo")])],
             cwd=cwd or system.node_dir,
             env=system.environment(**settings),
             stdin=subprocess.DEVNULL,

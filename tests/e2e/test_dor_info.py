@@ -20,8 +20,14 @@ class DorInfoTest(DropFileTest):
     def check_nothing_written(self, run: DropFileRun) -> None:
         with open(run.drop_file, "rb") as f:
             self.assertEqual(f.read(), self.original, "the drop file is left as the BBS wrote it")
-        self.assertEqual(sorted(os.listdir(run.system.node_dir)), [os.path.basename(run.drop_file)],
-                         "no other file appears in the node directory")
+        # The node's lock file stays (with no holder in it once the door has
+        # ended); nothing else appears.
+        lock = os.path.join(run.system.node_dir, "NODELOCK.TIV")
+        others = [name for name in os.listdir(run.system.node_dir) if name != os.path.basename(lock)]
+        self.assertEqual(others, [os.path.basename(run.drop_file)], "no other file appears in the node directory")
+        if os.path.exists(lock):
+            with open(lock, "rb") as f:
+                self.assertEqual(f.read().strip(), b"", "the lock file names no holder")
 
     def test_a_remote_caller_on_the_socket_the_command_line_names(self):
         run = self.start_dor_info(lambda fd: dor_info_lines(port="COM1"), args=lambda fd: ("--link", f"fd:{fd}"))

@@ -1,9 +1,10 @@
-// make-sample-system: writes a small BBS tree for trying the door; see
+// tiva-sample-system: writes a small BBS tree for trying a door; see
 // SampleSystemUsage for the command line.
 #include <iostream>
 #include <string_view>
 #include <vector>
 
+#include "tools/build_info.h"
 #include "tools/sample_system.h"
 #include "tools/sample_system_args.h"
 
@@ -14,13 +15,17 @@ int main(int argc, char** argv) {
     std::cout << tiva::SampleSystemUsage();
     return 0;
   }
+  if (parsed.version) {
+    std::cout << "tiva-sample-system " << tiva::kSampleSystemVersion << '\n';
+    return 0;
+  }
   if (!parsed.error.empty()) {
-    std::cerr << "make-sample-system: " << parsed.error << "\n\n" << tiva::SampleSystemUsage();
+    std::cerr << "tiva-sample-system: " << parsed.error << "\n\n" << tiva::SampleSystemUsage();
     return 2;
   }
   const std::string error = tiva::WriteSampleSystem(parsed.directory, parsed.options);
   if (!error.empty()) {
-    std::cerr << "make-sample-system: " << error << '\n';
+    std::cerr << "tiva-sample-system: " << error << '\n';
     return 1;
   }
   std::cout << "Sample system written to " << parsed.directory << '\n';
