@@ -59,8 +59,8 @@ class SerialPort {
   virtual void PurgeOutput() = 0;
   virtual void SetBreak(bool on) = 0;
   // Installs what the door does while output waits for room; without one
-  // (by default) a link that takes nothing for the port's bound is lost.
-  virtual void SetOutputWait(OutputWait /*wait*/) {}
+  // a link that takes nothing for the port's bound is lost.
+  virtual void SetOutputWait(OutputWait wait) = 0;
   // Descriptors whose readiness means input (or a hang-up) may be waiting.
   // Asked for right before each wait: the Status after it looks afresh.
   virtual void AddWakeDescriptors(std::vector<int>& fds) = 0;
