@@ -140,13 +140,14 @@ TEST(SocketLink, HoldsBytesUntilPushedOrFull) {
   link.Push();
   EXPECT_EQ(text, c.PeerRead());
 
-  // A full buffer goes out by itself when the next byte comes.
+  // A full buffer (as much as the queue's bound, a few KB at the start)
+  // goes out by itself when the next byte comes.
   std::string block;
-  for (std::size_t i = 0; i <= TransmitBuffer::kCapacity; ++i) block += static_cast<char>('a' + i % 26);
+  for (std::size_t i = 0; i <= OutputQueueBound::kStart; ++i) block += static_cast<char>('a' + i % 26);
   for (const char ch : block) link.Send(Byte(ch));
-  EXPECT_EQ(block.substr(0, TransmitBuffer::kCapacity), c.PeerRead());
+  EXPECT_EQ(block.substr(0, OutputQueueBound::kStart), c.PeerRead());
   link.Push();
-  EXPECT_EQ(block.substr(TransmitBuffer::kCapacity), c.PeerRead());
+  EXPECT_EQ(block.substr(OutputQueueBound::kStart), c.PeerRead());
 }
 
 TEST(SocketLink, BlocksArriveWholeAndInOrderWhateverTheirSize) {
