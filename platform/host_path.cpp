@@ -128,13 +128,19 @@ struct DirectoryIdHash {
 
 bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
-// A listing may be kept when the directory's time is safely in the past:
-// a file system that keeps whole seconds (a network share, say) could show
-// a change made in the same second as the listing under the same time.
+// A listing may be kept once the directory's time is safely in the past:
+// the system stamps changes with a clock that moves in steps of a few
+// milliseconds, and a file system that keeps whole seconds (a network
+// share, say) only in seconds, so a change made in the same step as the
+// listing could show the same time.
 bool SettledAt(const timespec& modified) {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
-  return now.tv_sec > modified.tv_sec + 1;
+  const std::int64_t age_ms = (static_cast<std::int64_t>(now.tv_sec) - modified.tv_sec) * 1000 +
+                              (static_cast<std::int64_t>(now.tv_nsec) - modified.tv_nsec) / 1'000'000;
+  constexpr std::int64_t kClockStepMs = 20;
+  constexpr std::int64_t kWholeSecondsMs = 2000;
+  return age_ms > (modified.tv_nsec != 0 ? kClockStepMs : kWholeSecondsMs);
 }
 
 // The names in `directory` (whose stat is `info`), listed again only when
