@@ -17,7 +17,7 @@ std::string VersionText() {
 
 std::string HelpText() {
   std::string text = "Usage: quibo [--help | --version]\n"
-                     "       quibo [-D PATH] [-N NODE] [--link LINK]\n"
+                     "       quibo [-D PATH] [-N NODE] [--link LINK] [--check]\n"
                      "\n"
                      "Quibo, the \"Is the SysOp in?\" door for the RemoteAccess BBS. The BBS\n"
                      "starts it in the node's directory, where EXITINFO.BBS and DORINFO1.DEF\n"
@@ -28,7 +28,7 @@ std::string HelpText() {
                      "Host settings come from these environment variables:\n"
                      "  RA, TIVA_DRIVE_C (any drive letter), TIVA_CONSOLE, TIVA_VIDEO,\n"
                      "  TIVA_LOCAL_KEYS, TIVA_SCROLL_LOCK, TIVA_COM1 .. TIVA_COM8, TIVA_TELNET,\n"
-                     "  TIVA_LOG, TIVA_DOOR_DIR\n"
+                     "  TIVA_LOG, TIVA_DOOR_DIR, TIVA_EMULATION\n"
                      "\n"
                      "What each one means, and how to wire the door into a BBS, is told in\n"
                      "  ";
@@ -38,6 +38,7 @@ std::string HelpText() {
           "  -D, --dropfile PATH  the drop file; its directory is the node's\n"
           "  -N, --node NODE      the node number (1-255)\n"
           "  --link LINK          the caller's link, as a TIVA_COMn setting\n"
+          "  --check              check the set-up for these words, run no door\n"
           "  --help               show this text and end\n"
           "  --version            show the version and end\n";
   return text;

@@ -13,5 +13,6 @@ int main(int argc, char** argv) {
     std::fputs(reply->c_str(), stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
-  return tiva::RunDoorOnHost("quibo", argc, argv, quibo::QuiboMain, " | --help | --version");
+  const tiva::DoorCheckFiles own_files{{"quibo.ctl"}, {"quibo"}};
+  return tiva::RunDoorOnHost("quibo", argc, argv, quibo::QuiboMain, " | --help | --version", own_files);
 }

@@ -21,7 +21,8 @@ struct PortSetting {
 
 // Splits a port setting at its last comma into the link and the character
 // set: "cp437", "utf8" or "auto" in any case. A setting without a comma is
-// all link, in CP437. Nothing when the word after the comma is none of the
+// all link, in CP437, except telnet:listen:..., where the door meets the
+// caller's own client: auto. Nothing when the word after the comma is none of the
 // three (so "/dev/x,y" is refused, and "/dev/x,y,cp437" is the device
 // "/dev/x,y").
 std::optional<PortSetting> SplitPortSetting(std::string_view setting);

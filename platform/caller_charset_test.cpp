@@ -26,6 +26,11 @@ TEST(SplitPortSetting, NamesTheCharsetAfterTheLastComma) {
       {"", true, "", CallerCharset::kCp437},
       {"telnet:fd:3,utf8", true, "telnet:fd:3", CallerCharset::kUtf8},
       {"telnet:listen:[::1]:2323,auto", true, "telnet:listen:[::1]:2323", CallerCharset::kAuto},
+      // The door's own listener meets the caller's own client: ask it.
+      {"telnet:listen:[::1]:2323", true, "telnet:listen:[::1]:2323", CallerCharset::kAuto},
+      {"telnet:listen:127.0.0.1:2323,cp437", true, "telnet:listen:127.0.0.1:2323", CallerCharset::kCp437},
+      {"telnet:fd:3", true, "telnet:fd:3", CallerCharset::kCp437},
+      {"tcp:127.0.0.1:4000", true, "tcp:127.0.0.1:4000", CallerCharset::kCp437},
       {"stdio,cp437", true, "stdio", CallerCharset::kCp437},
       {"stdio,UTF8", true, "stdio", CallerCharset::kUtf8},
       {"stdio,Auto", true, "stdio", CallerCharset::kAuto},

@@ -28,6 +28,9 @@ class Console {
   // again, and what was drawn forgotten, so the next Present redraws every
   // cell. Nothing when the terminal is not handed over.
   virtual void TakeBack() = 0;
+  // True when there is a sysop terminal that HandOver can lend (false for
+  // a door drawing nowhere, TIVA_CONSOLE=none).
+  virtual bool HasTerminal() const { return true; }
 };
 
 }  // namespace tiva

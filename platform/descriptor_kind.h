@@ -2,6 +2,8 @@
 // handle named in a drop file can be told apart from a stale number.
 #pragma once
 
+#include <string>
+
 namespace tiva {
 
 enum class DescriptorKind {
@@ -11,5 +13,12 @@ enum class DescriptorKind {
 };
 
 DescriptorKind DescriptorKindOf(int fd);
+
+// Empty when descriptor `fd` could carry a caller (a socket, a terminal, a
+// pipe) or is not open (opening it says so); otherwise what it is, for the
+// sysop: "descriptor 3 is the file /srv/x.log, not a connection to a
+// caller" (a regular file, a directory, a device that is no terminal such
+// as /dev/null).
+std::string NotAConnection(int fd);
 
 }  // namespace tiva

@@ -90,6 +90,12 @@ class Files {
   virtual IoValue<std::string> HostPath(std::string_view path) = 0;
   // The running program's own full host path.
   virtual IoValue<std::string> ProgramPath() = 0;
+  // Empty when the directory can take a new file now; otherwise the host's
+  // cause in plain words ("read-only file system"). Leaves nothing behind.
+  virtual std::string NewFileProblem(std::string_view directory) {
+    (void)directory;
+    return {};
+  }
 };
 
 }  // namespace tiva

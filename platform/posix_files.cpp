@@ -9,6 +9,7 @@
 
 #include "platform/errno_to_dos.h"
 #include "platform/host_path.h"
+#include "platform/new_file_probe.h"
 #include "platform/whole_transfer.h"
 
 namespace tiva {
@@ -189,7 +190,8 @@ IoResult PosixFiles::CopyOwnerAndMode(std::string_view like, FileHandle file) {
   // the group where it is a member of it, and otherwise owns the new file
   // itself, which the permissions just copied still let the BBS read.
   if (fchown(file, info.st_uid, info.st_gid) != 0 && (errno == EPERM || errno == EINVAL)) {
-    (void)fchown(file, static_cast<uid_t>(-1), info.st_gid);
+    // Where even the group cannot be given, the file simply stays the door's.
+    [[maybe_unused]] const int group_given = fchown(file, static_cast<uid_t>(-1), info.st_gid);
   }
   return {};
 }
@@ -298,6 +300,12 @@ IoValue<std::string> PosixFiles::ProgramPath() {
     }
     buffer.resize(buffer.size() * 2);  // possibly cut: try again with more room
   }
+}
+
+std::string PosixFiles::NewFileProblem(std::string_view directory) {
+  const IoValue<std::string> host = HostPath(directory);
+  if (!host.ok()) return "the folder cannot be found";
+  return tiva::NewFileProblem(host.value);
 }
 
 }  // namespace tiva

@@ -67,6 +67,7 @@ class PosixFiles : public Files {
   // component is kept as given. Relative paths come back absolute.
   IoValue<std::string> HostPath(std::string_view path) override;
   IoValue<std::string> ProgramPath() override;
+  std::string NewFileProblem(std::string_view directory) override;
 
  private:
   enum class Disposition { kExisting, kCreateOrTruncate, kCreateNew };

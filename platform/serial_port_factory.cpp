@@ -1,10 +1,15 @@
 #include "platform/serial_port_factory.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <charconv>
 #include <climits>
+#include <cstring>
 #include <string>
 
 #include "platform/connect_link.h"
+#include "platform/descriptor_kind.h"
 #include "platform/serial_port_termios.h"
 #include "platform/socket_link.h"
 #include "platform/telnet_link.h"
@@ -15,7 +20,8 @@ namespace {
 
 constexpr int kPortCount = 8;
 constexpr const char* kForms =
-    "not a link setting (a device path, fd:N, stdio, telnet:fd:N, telnet:stdio or telnet:listen:HOST:PORT)";
+    "not a link setting (a device path, fd:N, stdio, telnet:fd:N, telnet:stdio, bridge:fd:N, bridge:stdio, "
+    "tcp:HOST:PORT or telnet:listen:HOST:PORT)";
 
 // Digits only, no sign or spaces, within [0, max].
 bool ParseNumber(std::string_view text, long max, long& value) {
@@ -131,6 +137,49 @@ OpenedPort OpenSerialPortFromSettings(int port, const Environment& environment, 
   const std::optional<std::string> setting = environment.Get(name);
   if (!setting) return Unusable(name + " is not set");
   return OpenPortFromSetting(name, *setting, wait, std::move(answer));
+}
+
+namespace {
+
+std::string DescriptorProblem(long fd) {
+  if (DescriptorKindOf(static_cast<int>(fd)) == DescriptorKind::kClosed)
+    return "descriptor " + std::to_string(fd) + " is not open";
+  return NotAConnection(static_cast<int>(fd));
+}
+
+// The link part of a setting (no character set), looked at as the door
+// would open it, but without opening anything.
+std::string LinkProblem(std::string_view setting) {
+  if (setting.starts_with("/")) {
+    struct stat info {};
+    return stat(std::string(setting).c_str(), &info) == 0 ? std::string() : std::string(std::strerror(errno));
+  }
+  if (setting == "stdio") {
+    std::string problem = DescriptorProblem(0);
+    return problem.empty() ? DescriptorProblem(1) : problem;
+  }
+  if (setting.starts_with("fd:")) {
+    long fd = 0;
+    if (!ParseNumber(setting.substr(3), INT_MAX, fd)) return "not a descriptor number after fd:";
+    return DescriptorProblem(fd);
+  }
+  if (setting.starts_with("tcp:")) return SplitHostPort(setting.substr(4), "tcp:HOST:PORT").problem;
+  if (setting.starts_with("telnet:listen:"))
+    return SplitHostPort(setting.substr(14), "telnet:listen:HOST:PORT").problem;
+  if (setting.starts_with("telnet:")) return LinkProblem(setting.substr(7));
+  if (setting.starts_with("bridge:")) {
+    const std::string_view rest = setting.substr(7);
+    return rest == "stdio" || rest.starts_with("fd:") ? LinkProblem(rest) : std::string(kForms);
+  }
+  return kForms;
+}
+
+}  // namespace
+
+std::string PortSettingProblem(std::string_view value) {
+  const std::optional<PortSetting> split = SplitPortSetting(value);
+  if (!split) return "the character set after the last comma is not utf8, cp437 or auto";
+  return LinkProblem(split->link);
 }
 
 }  // namespace tiva

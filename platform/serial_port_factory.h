@@ -2,6 +2,7 @@
 // host, from the settings TIVA_COM1 .. TIVA_COM8.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "platform/charset_link.h"
@@ -32,6 +33,12 @@ OpenedPort SerialPortFromSetting(std::string_view setting, int send_bound_ms = k
 // file=fd:5").
 OpenedPort OpenPortFromSetting(std::string_view name, std::string_view value, const CallerWait& wait = {},
                                AnswerWait answer = {});
+
+// Empty when `value` (in TIVA_COMn's form) names a link the door could
+// open; otherwise why not. Nothing is opened, connected or listened on:
+// a descriptor is looked at (open, and a socket, terminal or pipe), a
+// device path must exist, host and port must be well formed.
+std::string PortSettingProblem(std::string_view value);
 
 OpenedPort OpenSerialPortFromSettings(int port, const Environment& environment, const CallerWait& wait = {},
                                       AnswerWait answer = {});

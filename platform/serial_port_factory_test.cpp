@@ -21,6 +21,11 @@
 namespace tiva {
 namespace {
 
+// Every form a sysop may write, named when a setting is none of them.
+constexpr const char* kForms =
+    "not a link setting (a device path, fd:N, stdio, telnet:fd:N, telnet:stdio, bridge:fd:N, bridge:stdio, "
+    "tcp:HOST:PORT or telnet:listen:HOST:PORT)";
+
 enum class Kind { kNone, kSerial, kSocket, kTelnet, kConnect };
 
 Kind KindOf(const SerialPort* port) {
@@ -99,10 +104,9 @@ TEST(SerialPortFromSetting, SaysWhatIsWrongWithAValue) {
     const char* problem;
   };
   constexpr Reason kReasons[] = {
-      {"", "not a link setting (a device path, fd:N, stdio, telnet:fd:N, telnet:stdio or telnet:listen:HOST:PORT)"},
-      {"telnet:lisen:127.0.0.1:2323",
-       "not a link setting (a device path, fd:N, stdio, telnet:fd:N, telnet:stdio or telnet:listen:HOST:PORT)"},
-      {"COM1", "not a link setting (a device path, fd:N, stdio, telnet:fd:N, telnet:stdio or telnet:listen:HOST:PORT)"},
+      {"", kForms},
+      {"telnet:lisen:127.0.0.1:2323", kForms},
+      {"COM1", kForms},
       {"fd:x", "not a descriptor number after fd:"},
       {"telnet:fd:-1", "not a descriptor number after fd:"},
       {"telnet:listen:127.0.0.1", "no port after the host (telnet:listen:HOST:PORT)"},
@@ -146,7 +150,7 @@ TEST(OpenSerialPortFromSettings, NamesTheSettingInEveryProblem) {
       {0, "TIVA_COM1 is not set", ""},
       {1,
        "TIVA_COM2=telnet:lisen:127.0.0.1:2323: not a link setting (a device path, fd:N, stdio, telnet:fd:N, "
-       "telnet:stdio or telnet:listen:HOST:PORT)",
+       "telnet:stdio, bridge:fd:N, bridge:stdio, tcp:HOST:PORT or telnet:listen:HOST:PORT)",
        "TIVA_COM2=telnet:lisen:127.0.0.1:2323"},
       {2, "", "TIVA_COM3=/dev/ttyS0"},
       {3, "TIVA_COM4=fd:3,latin1: the character set after the last comma is not utf8, cp437 or auto", ""},
@@ -266,6 +270,39 @@ TEST(SerialPortFromSetting, OnlyAHandedOverConnectionIsForAProgramToInherit) {
   }
   close(fds[0]);
   close(fds[1]);
+}
+
+}  // namespace
+}  // namespace tiva
+
+namespace tiva {
+namespace {
+
+TEST(PortSettingProblem, LooksAtASettingWithoutOpeningIt) {
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  const std::string socket_fd = "fd:" + std::to_string(pair[0]);
+  const struct {
+    std::string setting;
+    std::string problem;
+  } cases[] = {
+      {socket_fd, ""},
+      {"telnet:" + socket_fd + ",utf8", ""},
+      {"bridge:" + socket_fd, ""},
+      {"tcp:127.0.0.1:1", ""},  // nothing listens there: not asked
+      {"telnet:listen:[::1]:2323", ""},
+      {"fd:999", "descriptor 999 is not open"},
+      {"fd:x", "not a descriptor number after fd:"},
+      {"tcp:127.0.0.1", "no port after the host (tcp:HOST:PORT)"},
+      {"telnet:listen:host:0", "not a port number (1-65535) after the host"},
+      {"/dev/quibo-no-such-tty", "No such file or directory"},
+      {socket_fd + ",latin1", "the character set after the last comma is not utf8, cp437 or auto"},
+      {"bridge:tcp:1.2.3.4:5", kForms},
+      {"COM1", kForms},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PortSettingProblem(c.setting), c.problem) << c.setting;
+  close(pair[0]);
+  close(pair[1]);
 }
 
 }  // namespace

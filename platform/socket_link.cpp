@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string>
+#include <utility>
+
+#include "platform/descriptor_kind.h"
 
 namespace tiva {
 
@@ -23,6 +27,14 @@ SocketLink::~SocketLink() { Close(); }
 
 std::uint16_t SocketLink::Init() {
   if (stream_.attached()) return kDriverReady;
+  // One descriptor handed over for the caller (fd:N) that is a file or a
+  // device would only ever read as a lost carrier: say what it is.
+  if (source_read_fd_ == source_write_fd_) {
+    if (std::string what = NotAConnection(source_read_fd_); !what.empty()) {
+      failure_ = std::move(what);
+      return 0;
+    }
+  }
   const int read_fd = Duplicate(source_read_fd_);
   const int write_fd = source_write_fd_ == source_read_fd_ ? read_fd : Duplicate(source_write_fd_);
   if (read_fd < 0 || write_fd < 0) {

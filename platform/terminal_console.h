@@ -54,6 +54,7 @@ class TerminalConsole : public Console {
 
   // The terminal, for reading keys and the Scroll Lock LED.
   int Descriptor() const { return fd_; }
+  bool HasTerminal() const override { return fd_ >= 0 && is_terminal_; }
   // What to tell the sysop at start about the terminal's size (see
   // SmallTerminalNotice).
   std::optional<std::string> StartNotice() const { return SmallTerminalNotice(start_size_); }
@@ -88,6 +89,7 @@ class NullConsole : public Console {
   void Beep() override {}
   int HandOver(const Screen&) override { return -1; }
   void TakeBack() override {}
+  bool HasTerminal() const override { return false; }
 };
 
 }  // namespace tiva

@@ -1,8 +1,10 @@
 // The Suggestion Box: a small door on the TIVA kit, built against the
 // installed kit as any door author builds one. A menu of hot keys shows
 // the bulletin (a display file, paged), takes a suggestion (a line of
-// input, put in the BBS's system log) or hands the caller back to the BBS.
-// The status line stays unlocked, so every sysop key works meanwhile.
+// input, put in the BBS's system log), opens the sysop's corner (behind a
+// password typed masked: the suggestions so far, read back from the log)
+// or, once the caller says yes, hands the caller back to the BBS. The
+// status line stays unlocked, so every sysop key works meanwhile.
 #include <tiva/tiva.h>
 
 #include <cstdint>
@@ -15,6 +17,11 @@ constexpr std::string_view kProgramName = "suggestion-box";
 // The bulletin: SBNEWS.ANS, .ASC (or any version DisplayFile knows), in the
 // door's own directory or the BBS's display-file directories.
 constexpr std::string_view kBulletin = "SBNEWS";
+// The sysop's corner's password: the first line of this file among the
+// door's own places (beside the program, TIVA_DOOR_DIR, /etc/<door>/).
+// Without the file the corner stays shut.
+constexpr std::string_view kPasswordFile = "SBOX.PWD";
+constexpr std::string_view kSuggestionMark = "Suggestion: ";
 
 constexpr std::uint8_t kTitleColour = 14;   // yellow
 constexpr std::uint8_t kKeyColour = 15;     // white
@@ -41,6 +48,7 @@ void ShowMenu(tiva::DoorState& state, std::string_view notice) {
   }
   MenuLine(state, 'R', "Read the bulletin");
   MenuLine(state, 'S', "Leave a suggestion");
+  MenuLine(state, 'C', "The sysop's corner");
   MenuLine(state, 'Q', "Quit to the BBS");
   tiva::WriteLine(state);
   tiva::SetForeground(state, kKeyColour);
@@ -78,8 +86,57 @@ std::string LeaveSuggestion(tiva::DoorState& state) {
   tiva::SetForeground(state, kKeyColour);
   const tiva::Text<> suggestion = tiva::ReadLine(state);
   if (tiva::Trim(suggestion.view()).empty()) return "Nothing was put in the box.";
-  tiva::LogLine(state, std::string("Suggestion: ") + std::string(suggestion.view()));
+  tiva::LogLine(state, std::string(kSuggestionMark) + std::string(suggestion.view()));
   return "Thank you: your suggestion is in the box.";
+}
+
+// The first line of the password file, found among the door's own places;
+// empty when there is none.
+tiva::Text<> SysopPassword(tiva::DoorState& state) {
+  tiva::DosTextReader reader(*state.platform.files);
+  tiva::Text<> line;
+  if (!tiva::OpenDoorTextFile(state, kPasswordFile, reader).ok()) return line;
+  if (!reader.ReadLine(line).ok()) return {};
+  return tiva::Trim(line.view());
+}
+
+// Every suggestion in the system log, in the order they came.
+void ShowSuggestions(tiva::DoorState& state) {
+  tiva::DosTextReader log(*state.platform.files);
+  int count = 0;
+  if (log.Open(tiva::LogFileName(state)).ok()) {
+    while (!log.Eof()) {
+      tiva::Text<> line;
+      if (!log.ReadLine(line).ok()) break;
+      const std::size_t mark = line.view().find(kSuggestionMark);
+      if (mark == std::string_view::npos) continue;
+      ++count;
+      tiva::PrintLine(state, "`A11:{:>3}.`A7: {}", count, line.view().substr(mark + kSuggestionMark.size()));
+    }
+  }
+  if (count == 0) tiva::PrintLine(state, "The box is empty.");
+}
+
+std::string SysopCorner(tiva::DoorState& state) {
+  tiva::WriteLine(state, "C");
+  tiva::WriteLine(state);
+  const tiva::Text<> password = SysopPassword(state);
+  if (password.empty()) return "The sysop's corner is closed.";
+  tiva::Print(state, "`A7:Password: `A15:");
+  const tiva::Text<> typed = tiva::InputLine(state, {.max_length = 20, .echo = tiva::InputEcho::kMasked});
+  if (tiva::UpCaseText(typed.view()).view() != tiva::UpCaseText(password.view()).view()) {
+    // The attempt is logged, never what was typed.
+    tiva::LogLine(state, "Suggestion Box: wrong password for the sysop's corner");
+    return "Wrong password.";
+  }
+  tiva::ClearScreen(state);
+  tiva::PrintLine(state, "`A14:The sysop's corner: the suggestions so far`A7:");
+  tiva::WriteLine(state);
+  ShowSuggestions(state);
+  tiva::WriteLine(state);
+  tiva::Print(state, "`A15:Press any key for the menu");
+  (void)MenuKey(state);
+  return "You were in the sysop's corner.";
 }
 
 void SuggestionBox(tiva::DoorState& state) {
@@ -96,8 +153,17 @@ void SuggestionBox(tiva::DoorState& state) {
       case 'S':
         notice = LeaveSuggestion(state);
         break;
+      case 'C':
+        notice = SysopCorner(state);
+        break;
       case 'Q':
         tiva::WriteLine(state, "Q");
+        tiva::Print(state, "Leave the Suggestion Box? [Y/n] ");
+        // Enter says yes; the keys are the caller's language's.
+        if (tiva::ChooseYesNo(state, tiva::YesNo::kYes) == tiva::YesNo::kNo) {
+          notice = "Welcome back.";
+          break;
+        }
         tiva::WriteLine(state, "Back to the BBS...");
         return;
       default:

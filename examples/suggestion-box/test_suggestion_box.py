@@ -36,6 +36,8 @@ DOOR = os.environ.get("SUGGESTION_BOX", "suggestion-box")
 MENU_END = b"Your choice: "
 BULLETIN = b"".join(b"Bulletin line %03d\r\n" % n for n in range(1, 61))
 MORE_PROMPT = b"Continue?"
+QUIT_QUESTION = b"Leave the Suggestion Box? [Y/n] "
+PASSWORD = b"Sesame42"
 
 
 class RemoteAccessCall:
@@ -126,8 +128,10 @@ class SuggestionBoxCases:
         run.caller.send(keys)
         self.see(run, then_see, start)
 
-    def quit(self, run: RemoteDoorRun, key: bytes = b"Q") -> dict:
-        run.caller.send(key)
+    def quit(self, run: RemoteDoorRun, key: bytes = b"Q", answer: bytes = b"\r") -> dict:
+        """Quits with `key`, then `answer`s the question (Enter: its default, yes)."""
+        self.press(run, key, QUIT_QUESTION)
+        run.caller.send(answer)
         self.assertEqual(run.wait(), 0, run.err)
         self.assertIn(b"Back to the BBS...", bytes(run.caller.received))
         self.assertNotIn(b"Runtime error", self.call.log())
@@ -156,6 +160,17 @@ class SuggestionBoxCases:
         log = self.call.log()
         self.assertIn(b"Suggestion: More chess, please\r\n", log, log)
         self.assertEqual(log.count(b"Suggestion: "), 1, "an empty line is not logged")
+
+    def test_the_backspace_key_of_modern_terminals_rubs_out(self):
+        # xterm, PuTTY and most telnet clients send DEL (7Fh) for Backspace,
+        # which the door reads as the Del key: at the end of the line it once
+        # did nothing.
+        run = self.start()
+        self.press(run, b"s", b"Type your suggestion and press Enter:")
+        self.press(run, b"More doors", b"More doors")
+        self.press(run, b"\x7f" * 5 + b"chess\r", b"Thank you: your suggestion is in the box.")
+        self.quit(run)
+        self.assertIn(b"Suggestion: More chess\r\n", self.call.log())
 
     def test_the_bulletin_stops_after_each_screenful_until_the_caller_goes_on(self):
         run = self.start()
@@ -193,6 +208,42 @@ class SuggestionBoxCases:
                 handed_back = self.quit(run)
                 if handed_back is not None:
                     self.assertEqual(handed_back, expected)
+
+
+    def test_quitting_asks_first_and_no_keeps_the_caller_in(self):
+        run = self.start()
+        self.press(run, b"q", QUIT_QUESTION)
+        self.press(run, b"x", b"")  # neither yes nor no: still asking
+        self.press(run, b"N", b"Welcome back.")
+        self.see(run, MENU_END, len(run.caller.received) - len(MENU_END))
+        self.quit(run, b"Q", b"y")
+
+    def test_the_sysops_corner_takes_its_password_masked_and_never_shows_or_logs_it(self):
+        run = self.start()
+        self.press(run, b"S", b"Type your suggestion")
+        self.press(run, b"A chess door\r", MENU_END)
+        self.press(run, b"C", b"The sysop's corner is closed.")
+        self.call.system.write(PASSWORD + b"\r\n", "DOORS", "SBOX", "SBOX.PWD")
+        self.press(run, b"C", b"Password: ")
+        self.press(run, b"guess1", b"******")
+        self.press(run, b"\r", b"Wrong password.")
+        self.press(run, b"c", b"Password: ")
+        start = len(run.caller.received)
+        self.press(run, PASSWORD.lower(), b"*" * len(PASSWORD))
+        local = run.screen().dump().encode("cp437")
+        self.press(run, b"\r", b"the suggestions so far")
+        self.see(run, b"A chess door", start)
+        self.press(run, b" ", b"You were in the sysop's corner.")
+        self.quit(run)
+        seen = bytes(run.caller.received)
+        log = self.call.log()
+        for typed in (PASSWORD, PASSWORD.lower(), b"guess1"):
+            self.assertNotIn(typed, seen, "never on the caller's screen")
+            self.assertNotIn(typed, local, "never on the sysop's")
+            self.assertNotIn(typed, log, "never in the log")
+        self.assertEqual(log.count(b"wrong password for the sysop's corner"), 1)
+        self.assertNotIn(b"`", seen, "the colour codes of the door's texts act, none shows")
+        self.assertIn(b"\x1b[1;33mThe sysop's corner: the suggestions so far", seen, "`A14: is yellow")
 
 
 class HostTest(unittest.TestCase):

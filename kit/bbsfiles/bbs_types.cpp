@@ -35,6 +35,7 @@ void RegisterDropFileTypes(DoorState& state) {
   };
   // DOOR32.SYS has nothing to write back.
   door32.write_back = [] {};
+  door32.written_back = false;
   door32.name = "DOOR32.SYS";
   state.files.BbsTypes.push_back(std::move(door32));
 
@@ -47,6 +48,7 @@ void RegisterDropFileTypes(DoorState& state) {
     return DetectDoorSys(state, *path);
   };
   door_sys.write_back = [&state, path] { WriteBackDoorSys(state, *path); };
+  door_sys.read_back = [&state, path] { ReadBackDoorSys(state, *path); };
   door_sys.name = "DOOR.SYS";
   state.files.BbsTypes.push_back(std::move(door_sys));
 
@@ -54,6 +56,7 @@ void RegisterDropFileTypes(DoorState& state) {
   dor_info.detect = [&state] { return DetectDorInfoAlone(state); };
   // DORINFOn.DEF has no field a door gives back.
   dor_info.write_back = [] {};
+  dor_info.written_back = false;
   dor_info.name = kDorInfoTypeName;
   state.files.BbsTypes.push_back(std::move(dor_info));
 }

@@ -119,4 +119,16 @@ void WriteBackDoorSys(DoorState& state, const std::string& path) {
   }
 }
 
+void ReadBackDoorSys(DoorState& state, const std::string& path) {
+  const DropFileText text = ReadDropFileText(*state.platform.files, path);
+  const DoorSysParse parse = text.problem.empty() ? ParseDoorSys(text.content) : DoorSysParse{};
+  const std::string& problem = text.problem.empty() ? parse.problem : text.problem;
+  if (!problem.empty()) {
+    NoteHostProblem(state, HostPathText(state, path) + " could not be read back after the program: it " + problem +
+                               "; the door keeps the caller's time as it was");
+    return;
+  }
+  state.files.ExitInfo.SetMinutesLeft(parse.caller.minutes_left);
+}
+
 }  // namespace tiva

@@ -41,4 +41,9 @@ bool DetectDoorSys(DoorState& state, const std::string& path);
 // happens.
 void WriteBackDoorSys(DoorState& state, const std::string& path);
 
+// The time left read back from the file at `path` after a program the
+// sysop ran (which may have changed it); a file that is gone or unusable
+// is said so, and the door keeps the time it had.
+void ReadBackDoorSys(DoorState& state, const std::string& path);
+
 }  // namespace tiva

@@ -25,9 +25,12 @@ constexpr std::size_t kLineCount = 12;
 constexpr std::string_view kNamePrefix = "DORINFO";
 constexpr std::string_view kNameSuffix = ".DEF";
 
+// Line 10 as the BBSes that write DORINFOn.DEF alone mean it, and the door
+// games written for them read it: 0 plain, 1 high-bit characters, 2 ANSI
+// colour (3, RIP, brings ANSI with it). None of them means AVATAR; the sysop
+// asks for it with TIVA_EMULATION.
 namespace graphics {
-constexpr std::int32_t kAnsi = 1;
-constexpr std::int32_t kAvatar = 2;
+constexpr std::int32_t kPlain = 0;
 constexpr std::int32_t kRip = 3;
 }  // namespace graphics
 
@@ -86,8 +89,8 @@ DorInfoParse ParseDorInfo(std::string_view content) {
   caller.com = *port;
   caller.speed = *speed;
   const std::int32_t shown = fields.Number(kGraphicsLine, 0, graphics::kRip, "a graphics");
-  caller.ansi = shown == graphics::kAnsi || shown == graphics::kRip;
-  caller.avatar = shown == graphics::kAvatar;
+  caller.ansi = shown != graphics::kPlain;
+  caller.avatar = false;
   caller.security = ClampedTo16Bits(fields.Number(kSecurityLine, 0, INT32_MAX, "a security level"));
   caller.minutes_left = ClampedTo16Bits(fields.Number(kMinutesLine, 0, INT32_MAX, "a time left"));
   if (!fields.problem().empty()) {

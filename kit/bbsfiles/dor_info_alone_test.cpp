@@ -48,9 +48,17 @@ TEST(DorInfoAloneTest, GraphicsPortAndLooseFields) {
     bool avatar;
   };
   const Case cases[] = {
-      {4, "COM0", true, true, false}, {4, "com1", false, true, false},   {10, "0", false, false, false},
-      {10, "2", false, false, true},  {10, "3", false, true, false},     {1, "", false, true, false},
-      {9, "", false, true, false},    {5, "0 BAUD", false, true, false}, {5, "38400 BAUD-R", false, true, false},
+      {4, "COM0", true, true, false},
+      {4, "com1", false, true, false},
+      {10, "0", false, false, false},
+      // 2 is ANSI colour, as the BBSes that write the file alone mean it.
+      {10, "2", false, true, false},
+      {10, "3", false, true, false},
+      {1, "", false, true, false},
+      {10, "1", false, true, false},
+      {9, "", false, true, false},
+      {5, "0 BAUD", false, true, false},
+      {5, "38400 BAUD-R", false, true, false},
   };
   for (const Case& c : cases) {
     std::vector<std::string> lines = GoodLines();

@@ -50,7 +50,35 @@ std::uint16_t RecordedSpeed(std::uint32_t speed) {
   return static_cast<std::uint16_t>(speed);
 }
 
-void UseDropFileCaller(DoorState& state, const DropFileCaller& caller, std::string_view path, std::string_view source) {
+// TIVA_EMULATION over what the drop file says: "avatar" adds AVATAR (the
+// ANSI flag as the file has it), "ansi" is ANSI alone, "plain" neither.
+void ApplyEmulationSetting(DoorState& state, DropFileCaller& caller) {
+  const Text<> value = UpCaseText(Variable(state, "TIVA_EMULATION"));
+  if (value.empty()) return;
+  if (value.view() == "AVATAR") {
+    caller.avatar = true;
+  } else if (value.view() == "ANSI") {
+    caller.ansi = true;
+    caller.avatar = false;
+  } else if (value.view() == "PLAIN") {
+    caller.ansi = false;
+    caller.avatar = false;
+  } else {
+    NoteHostProblem(state, "TIVA_EMULATION=" + Variable(state, "TIVA_EMULATION") +
+                               " is not avatar, ansi or plain; the drop file's graphics are used");
+  }
+}
+
+void UseDropFileCaller(DoorState& state, const DropFileCaller& from_file, std::string_view path,
+                       std::string_view source) {
+  DropFileCaller caller = from_file;
+  ApplyEmulationSetting(state, caller);
+  // A link on the command line wins over a drop file that says local: the
+  // caller is on that link.
+  if (caller.local && !state.link.CommandLineLink.empty()) {
+    caller.local = false;
+    if (caller.com == 0) caller.com = 1;
+  }
   FillRecord(state.files.ExitInfo, caller);
   state.NodeNumber = state.files.CommandLineNode != 0 ? state.files.CommandLineNode : caller.node;
   const std::string system = Variable(state, "RA");

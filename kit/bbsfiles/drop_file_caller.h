@@ -36,7 +36,9 @@ std::uint16_t RecordedSpeed(std::uint32_t speed);
 // Fills the drop-file record and the state from `caller` read from the
 // file at `path` (named `source` in messages): the caller's data, the
 // node, the link; SystemDir is the file's directory unless RA names one,
-// and the system log is TIVA_LOG's file, or none.
+// and the system log is TIVA_LOG's file, or none. TIVA_EMULATION
+// (avatar, ansi, plain) wins over the file's graphics, and a link on the
+// command line over a file that says the caller is local.
 void UseDropFileCaller(DoorState& state, const DropFileCaller& caller, std::string_view path, std::string_view source);
 
 // Ends the program before the start (exit code 0) because the drop file

@@ -86,5 +86,35 @@ TEST_F(DropFileCallerTest, TheCommandLinesNodeWinsAndALocalCallerHasNoLink) {
   EXPECT_EQ(state.files.DorInfoPort, 0);
 }
 
+TEST_F(DropFileCallerTest, ALinkOnTheCommandLineWinsOverAFileThatSaysLocal) {
+  state.link.CommandLineLink = "tcp:127.0.0.1:4000";
+  DropFileCaller caller = RemoteCaller();
+  caller.local = true;
+  caller.com = 0;  // DOOR.SYS's COM0:
+  Use(caller);
+  EXPECT_NE(state.files.ExitInfo.Speed(), 0) << "the caller is remote";
+  EXPECT_EQ(state.files.DorInfoPort, 1);
+}
+
+TEST_F(DropFileCallerTest, TheEmulationSettingWinsOverTheFilesGraphics) {
+  struct Case {
+    const char* setting;
+    bool file_ansi, ansi, avatar;
+  };
+  const Case cases[] = {
+      {"avatar", true, true, true},  {"AVATAR", false, false, true}, {"ansi", false, true, false},
+      {"plain", true, false, false}, {"", true, true, false},        {"vt52", true, true, false},
+  };
+  for (const Case& c : cases) {
+    t.environment.Set("TIVA_EMULATION", c.setting);
+    DropFileCaller caller = RemoteCaller();
+    caller.ansi = c.file_ansi;
+    Use(caller);
+    EXPECT_EQ(state.files.ExitInfo.UserAttr() & user_attr::kAnsi, c.ansi ? user_attr::kAnsi : 0) << c.setting;
+    EXPECT_EQ(state.files.ExitInfo.UserAttr2() & user_attr::kAvatar, c.avatar ? user_attr::kAvatar : 0) << c.setting;
+  }
+  EXPECT_EQ(state.HostNotices.size(), 1u) << "vt52 is named as no setting";
+}
+
 }  // namespace
 }  // namespace tiva

@@ -13,8 +13,9 @@ constexpr std::size_t kMaxReplacement = 40;
 std::string Number(std::int32_t value) { return NumberToText(value).str(); }
 
 std::string CommandProcessor(const Environment& environment) {
-  if (auto comspec = environment.Get("COMSPEC")) return *comspec;
-  if (auto shell = environment.Get("SHELL")) return *shell;
+  // A setting that is there but empty names no program.
+  if (auto comspec = environment.Get("COMSPEC"); comspec && !comspec->empty()) return *comspec;
+  if (auto shell = environment.Get("SHELL"); shell && !shell->empty()) return *shell;
   return "/bin/sh";
 }
 
@@ -144,7 +145,11 @@ CommandLine BuildCommandLine(const DoorState& state, std::string_view line) {
   command.Parameters = ExpandCodes(state, parameters, command.Flags);
   for (const std::string& word : SplitWords(parameters)) {
     CommandFlags same_flags;
-    command.Arguments.push_back(ExpandCodes(state, word, same_flags));
+    std::string argument = ExpandCodes(state, word, same_flags);
+    // A word of codes that stand for nothing (`prog *H *N`) vanishes, as
+    // it did from a DOS command line; an empty word written as "" stays.
+    if (argument.empty() && !word.empty()) continue;
+    command.Arguments.push_back(std::move(argument));
   }
   return command;
 }

@@ -86,6 +86,12 @@ TEST_F(ProgramCommandLineTest, TheCommandProcessorFallsBackToTheShell) {
   EXPECT_EQ(Expand("*C"), "/bin/bash");
   t_.environment.Unset("SHELL");
   EXPECT_EQ(Expand("*C"), "/bin/sh");
+  // Set but empty names no program either.
+  t_.environment.Set("COMSPEC", "");
+  t_.environment.Set("SHELL", "/bin/bash");
+  EXPECT_EQ(Expand("*C"), "/bin/bash");
+  t_.environment.Set("SHELL", "");
+  EXPECT_EQ(Expand("*C"), "/bin/sh");
 }
 
 TEST_F(ProgramCommandLineTest, CodesSetTheirFlags) {
@@ -119,6 +125,8 @@ TEST_F(ProgramCommandLineTest, TheLineSplitsIntoProgramParametersAndWords) {
       {"   door.exe  two  spaces ", "door.exe", " two  spaces ", {"two", "spaces"}},
       {"door.exe \"a b\" c\"d e\"f", "door.exe", "\"a b\" c\"d e\"f", {"a b", "cd ef"}},
       {"door.exe \"\" x", "door.exe", "\"\" x", {"", "x"}},
+      {"prog *H *N", "prog", " 3", {"3"}},
+      {"prog *M*H x *#", "prog", " x ", {"x"}},
       {"door.exe \"open to end", "door.exe", "\"open to end", {"open to end"}},
       {"door.exe *F *L \"*F *L\" -u=*F",
        "door.exe",
@@ -193,8 +201,12 @@ TEST_F(ProgramCommandLineTest, SubstitutedValuesReachTheProgramUntouched) {
     const ExecResult result = PosixExec().Run(request);
     ASSERT_EQ(result.ending, ExecEnding::kExited) << result.error_text;
 
-    const std::string expected = value + '\0' + "x" + value + "y" + '\0' + value + '\0' + value + '\0' + "quoted " +
-                                 value + " text" + '\0' + "Ann" + '\0';
+    // An empty COMSPEC gives way to the shell, and an empty last name
+    // standing alone is no word at all.
+    const std::string shell = value.empty() ? "/bin/sh" : value;
+    const std::string last_name = value.empty() ? std::string() : value + '\0';
+    const std::string expected = shell + '\0' + "x" + shell + "y" + '\0' + last_name + shell + '\0' + "quoted " +
+                                 shell + " text" + '\0' + "Ann" + '\0';
     EXPECT_EQ(dir.Read("argv.out"), expected) << value;
     EXPECT_FALSE(dir.Exists("pwned")) << value;
   }

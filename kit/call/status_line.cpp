@@ -83,4 +83,15 @@ void RedrawStatusPage(DoorState& state) {
   ShowStatusPage(state, static_cast<std::uint8_t>(current + kForceRedraw));
 }
 
+void ShowStatusNotice(DoorState& state, std::string_view text) {
+  Screen& screen = *state.platform.screen;
+  const std::uint8_t attr = StatusAttr(state);
+  for (int column = 0; column < kScreenColumns; ++column) {
+    const std::size_t at = static_cast<std::size_t>(column);
+    const auto ch = static_cast<std::uint8_t>(at < text.size() ? text[at] : ' ');
+    screen.PutCell(column, kStatusRow2, ch, attr);
+  }
+  state.platform.console->Present(screen);
+}
+
 }  // namespace tiva

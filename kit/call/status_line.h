@@ -46,4 +46,8 @@ void ShowStatusPage(DoorState& state, std::uint8_t page);
 // nothing and leaves the window as it is.
 void RedrawStatusPage(DoorState& state);
 
+// Shows `text` to the sysop alone on the status line's second row (cut to
+// the screen's width), where it stays until the page is drawn again.
+void ShowStatusNotice(DoorState& state, std::string_view text);
+
 }  // namespace tiva

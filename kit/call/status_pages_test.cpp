@@ -227,7 +227,7 @@ TEST_F(StatusPagesTest, LongValuesPushLaterItemsRight) {
          s.files.ExitInfo.SetTimesCalled(2147483647);
        },
        Layout({{0, "Voice#: +47-22-123-4567"}, {23, "Last Call    : 21:30 on Invalid    First Call : Invalid  "}}),
-       Layout({{0, "Data #: "}, {22, "Times Called : 2147483647"}, {47, "Age : 0"}, {58, "Birthdate : 16-Mar-94"}})},
+       Layout({{0, "Data #: "}, {22, "Times Called : 2147483647"}, {47, "Age : 32"}, {58, "Birthdate : 16-Mar-94"}})},
   };
   for (const PageCase& c : cases) Check(c);
 }

@@ -125,7 +125,7 @@ TEST_F(SysopKeysTest, LockOutCompletesWhenTheCallerHasGone) {
   door_.test.serial.transmit_empty = false;
   // The text shown polls as any output does; the gone caller must not end
   // the call before the lock-out is complete.
-  EXPECT_EQ(Ends([&] { LockOut(state(), [&] { state().output.KeyPollHook(); }); }).code, 0);
+  EXPECT_EQ(Ends([&] { LockOut(state(), [&] { state().hooks.term.KeyPoll(); }); }).code, 0);
   EXPECT_EQ(state().files.ExitInfo.Security(), 0);
   EXPECT_EQ(state().files.ExitInfo.MinutesLeft(), 0);
   EXPECT_NE(Log().find("User disconnected after lockout message."), std::string::npos);

@@ -33,11 +33,6 @@ struct CallState {
   std::function<void(std::uint16_t minutes_left)> TimeLeftHook;
   std::function<void(std::string_view program, std::string_view parameters)> RunProgramHook;
 
-  // Ticks until the call monitor next has something to do (a minute
-  // counted, the inactivity check, the status clock), so an idle wait can
-  // sleep that long; installed at start-up, empty before.
-  std::function<std::uint32_t()> TicksToNextEventHook;
-
   Text<80> DoorInfoLine1;
   Text<80> DoorInfoLine2;
   Text<80> HelpLine1 = kDefaultHelpLine1;

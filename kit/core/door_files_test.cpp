@@ -69,7 +69,7 @@ TEST_F(DoorFilesTest, AMissingFileNamesEveryPlaceLookedAt) {
 
 TEST_F(DoorFilesTest, RequireDoorFileEndsWithError2OnTheFirstPlaceAndTellsTheSysopEveryPlace) {
   std::vector<std::string> logged;
-  state.LogHook = [&logged](std::string_view text) { logged.emplace_back(text); };
+  state.hooks.core.Log = [&logged](std::string_view text) { logged.emplace_back(text); };
   state.files.ConfigRead = true;  // a log to write
   Place();
   try {

@@ -12,6 +12,7 @@
 #include "kit/core/call_state.h"
 #include "kit/core/files_state.h"
 #include "kit/core/key_state.h"
+#include "kit/core/layer_hooks.h"
 #include "kit/core/link_state.h"
 #include "kit/core/output_state.h"
 #include "kit/core/text_state.h"
@@ -40,9 +41,8 @@ struct DoorState {
   // Things the sysop should read once the terminal is back (printed to the
   // error stream after the run).
   std::vector<std::string> HostNotices;
-  // Writes one line to the BBS's system log (kit/node), for the layers
-  // below it. Empty: nothing is logged.
-  std::function<void(std::string_view text)> LogHook;
+  // The calls each layer makes to the layers above it.
+  LayerHooks hooks;
 
   LinkState link;      // the caller's link (kit/term)
   KeyState keys;       // key buffers and inactivity (kit/input)

@@ -25,7 +25,13 @@ inline constexpr std::uint8_t kNone = 2;
 struct BbsType {
   std::function<bool()> detect;
   std::function<void()> write_back;
+  // Takes in what a program run by the door may have changed in the drop
+  // file written back before it; empty when there is nothing to read.
+  std::function<void()> read_back;
   Text<16> name;
+  // False for a kind whose drop file is never written back: its folder
+  // need not take a new file.
+  bool written_back = true;
 };
 
 struct FilesState {
@@ -66,6 +72,9 @@ struct FilesState {
   // The drop file the command line named, as given; empty when it named
   // none and the drop files are looked for in CurrentDir.
   std::string DropFilePath;
+  // What the door's command line held that the kit does not know, for the
+  // system log once there is one; empty when nothing.
+  std::string IgnoredArgumentsNote;
   // The node the command line named; 0 when it named none.
   std::uint8_t CommandLineNode = 0;
   // The directory of the drop file the door runs with (ends in a

@@ -25,7 +25,7 @@ std::string PlainMessage(std::string_view line) {
 
 // Config.RA names the log; one too old to be used may name anything.
 bool LogUsable(const DoorState& state) {
-  return state.files.ConfigRead && state.files.BbsKind != bbs_kind::kNone && state.LogHook;
+  return state.files.ConfigRead && state.files.BbsKind != bbs_kind::kNone && state.hooks.core.Log;
 }
 
 // `rest` (which may hold '\\') after `directory`, with '/' between all.
@@ -46,7 +46,7 @@ void WriteHaltingLine(DoorState& state, std::string_view line) {
 
 void NoteHostProblem(DoorState& state, std::string_view text) {
   state.HostNotices.push_back(PrintableText(text));
-  if (LogUsable(state)) state.LogHook(text);
+  if (LogUsable(state)) state.hooks.core.Log(text);
 }
 
 std::string HostPathText(DoorState& state, std::string_view path) {

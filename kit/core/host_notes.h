@@ -20,7 +20,7 @@ namespace tiva {
 void WriteHaltingLine(DoorState& state, std::string_view line);
 
 // Tells the sysop what went wrong: on the error stream, and through
-// LogHook in the system log once a usable Config.RA has named it. Before
+// hooks.core.Log in the system log once a usable Config.RA has named it. Before
 // that there is no log to write, so the error stream alone has it.
 void NoteHostProblem(DoorState& state, std::string_view text);
 

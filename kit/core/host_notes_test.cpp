@@ -19,7 +19,7 @@ struct RecordingSink : TextSink {
 struct HostNotesTest : ::testing::Test {
   HostNotesTest() {
     state.output.StdOut = &screen;
-    state.LogHook = [this](std::string_view text) { logged.emplace_back(text); };
+    state.hooks.core.Log = [this](std::string_view text) { logged.emplace_back(text); };
     t.environment.Set("TIVA_DRIVE_C", dir.path());
     dir.Write("RA/CONFIG.RA", "c");
   }

@@ -60,7 +60,7 @@ void ReleaseTimeSlice(DoorState& state) {
 void IdleUntilDue(DoorState& state, std::uint32_t ticks_at_most) {
   if (!state.MultitaskerPresent) return;
   std::uint32_t ticks = std::min(ticks_at_most, kLongestIdleTicks);
-  if (state.call.TicksToNextEventHook) ticks = std::min(ticks, state.call.TicksToNextEventHook());
+  if (state.hooks.core.TicksToNextEvent) ticks = std::min(ticks, state.hooks.core.TicksToNextEvent());
   // Input and hang-ups wake the sleep early; time is all it waits for.
   Sleep(state, WakeOn::kAnyInput, state.platform.clock->MillisecondsToTicksAhead(std::max<std::uint32_t>(ticks, 1)));
 }

@@ -31,34 +31,6 @@ struct OutputState {
   bool AvatarOn = false;
   bool InsertMode = false;             // AVATAR insert mode of the local screen
   LocalEmulationState LocalEmulation;  // ANSI/AVATAR codes half read on the local screen
-
-  // The control-code expander: the text written in place of one character
-  // that left the AVATAR filter. Empty: every character stands for itself.
-  std::function<Text<>(std::uint8_t ch)> ExpandCodeChar;
-  // What the expander would insert for a Ctrl-F or Ctrl-K `code` followed
-  // by `ch`, worked out on a copy of its state and without carrying out any
-  // action; centred lines are measured with it. Whoever installs
-  // ExpandCodeChar installs this too. Empty: the code measures as its two
-  // characters, which is how an empty ExpandCodeChar shows it.
-  std::function<Text<>(std::uint8_t code, std::uint8_t ch)> MeasureCodeChar;
-  // How many of the first characters of a text the expander would hand on
-  // as they are, doing nothing else, so the output may send and show them
-  // in one step. Whoever installs ExpandCodeChar installs this too. Empty:
-  // none is, unless ExpandCodeChar is empty too.
-  std::function<std::size_t(std::string_view text)> PlainCodeRun;
-
-  // The layers above the output path, reached through hooks the start-up
-  // installs: the key poll run after every transfer, and the stop-key check
-  // (true when a stop key was pressed). Empty: nothing is polled or checked.
-  std::function<bool()> KeyPollHook;
-  std::function<bool()> StopKeyHook;
-  // Run at the end of every ClearScreen that reaches the caller, to show
-  // on the fresh screen what other nodes left for this one. Empty: nothing.
-  std::function<void()> NodeMessageHook;
-  // Draws status page `page` (a page plus 10 forces the redraw), for a
-  // restored whole screen; the status line lives above the output side.
-  // Empty: nothing is drawn.
-  std::function<void(std::uint8_t page)> StatusPageHook;
 };
 
 }  // namespace tiva

@@ -27,9 +27,6 @@ struct TextState {
   // Messages from other nodes: whether they are being shown, and a file
   // left alone.
   NodeMessageState NodeMessages;
-  // Prompt `number` of the caller's language, for the layers below the
-  // language (dates, the log). Installed at start; empty gives empty texts.
-  std::function<Text<>(std::uint16_t number)> PromptHook;
 };
 
 }  // namespace tiva

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "kit/core/control_code_state.h"
 #include "kit/util/code_chars.h"
 #include "kit/util/text_utils.h"
 #include "platform/control_chars.h"
@@ -10,30 +11,36 @@ namespace tiva {
 
 namespace {
 
-constexpr std::size_t kMaxBacktickCode = 10;  // backtick and colon included
-constexpr std::string_view kCodeLetters = "ABCDEFGHLSXY";
-constexpr std::string_view kCodeArgumentChars = "+,-0123456789";
-
 // A stored date holds exactly this many characters: MM-DD-YY.
 constexpr std::size_t kStoredDateLength = 8;
 
 // The caller's language lies above this layer: its prompts come through
 // the hook the start-up installs.
 Text<> Prompt(DoorState& state, std::uint16_t number) {
-  return state.text.PromptHook ? state.text.PromptHook(number) : Text<>();
+  return state.hooks.node.Prompt ? state.hooks.node.Prompt(number) : Text<>();
 }
 
-bool IsIn(std::string_view set, char ch) { return set.find(ch) != std::string_view::npos; }
+// What a backtick at the start of `text` begins, read as the expander reads
+// it: how many characters it takes, and the part of them shown as text (none
+// for a code; a doubled backtick shows one; characters that turn out not to
+// be a code show as they are, up to and including the one that broke it).
+struct BacktickRun {
+  std::size_t length;
+  std::string_view shown;
+};
 
-// Length of the complete backtick code at the start of `text`, or 0 when
-// what is there would not act as one (the expander writes it as text).
-std::size_t BacktickCodeLength(std::string_view text) {
-  if (text.size() < 3 || text[0] != kBacktick || !IsIn(kCodeLetters, UpCaseChar(text[1]))) return 0;
-  for (std::size_t i = 2; i < text.size() && i < kMaxBacktickCode; ++i) {
-    if (text[i] == ':') return i + 1;
-    if (!IsIn(kCodeArgumentChars, text[i])) return 0;
+BacktickRun ReadBacktickRun(std::string_view text) {
+  if (text.size() < 2) return {text.size(), text};  // held by the expander; text here
+  if (text[1] == kBacktick) return {2, text.substr(0, 1)};
+  if (!IsBacktickCodeLetter(UpCaseChar(text[1]))) return {2, text.substr(0, 2)};
+  for (std::size_t i = 2; i < text.size(); ++i) {
+    // A code that would grow past its buffer is written out whole, with
+    // the character that did not fit.
+    if (i == kCodeBufferSize) return {i + 1, text.substr(0, i + 1)};
+    if (text[i] == kBacktickCodeEnd) return {i + 1, {}};
+    if (!IsBacktickArgumentChar(text[i])) return {i + 1, text.substr(0, i + 1)};
   }
-  return 0;
+  return {text.size(), text};
 }
 
 // How many characters after `i` up to and including the next '|' (the end
@@ -86,8 +93,12 @@ Text<> WithoutCodes(std::string_view prompt) {
   std::size_t i = 0;
   while (i < prompt.size()) {
     const char ch = prompt[i];
-    if (const std::size_t code = BacktickCodeLength(prompt.substr(i)); code != 0) {
-      i += code;
+    if (ch == kBacktick) {
+      const BacktickRun run = ReadBacktickRun(prompt.substr(i));
+      for (const char shown : run.shown) {
+        if (static_cast<unsigned char>(shown) >= 0x20) result += shown;
+      }
+      i += run.length;
     } else if (ch == kCtrlK) {
       i += CtrlKCodeLength(prompt, i);
     } else if (ch == kCtrlF) {
@@ -170,12 +181,13 @@ std::uint8_t AgeOn(std::string_view birth_date, const DateTime& today) {
   const int day = static_cast<std::uint8_t>(TextToNumber(stored.chars.substr(3, 2)));
   const int year = static_cast<std::uint8_t>(TextToNumber(stored.chars.substr(6, 2)));
   const int yy = today.year % 100;
-  // A two-digit year is read within the current century, so anyone born
-  // in an earlier one (or later this year) has no age that can be told.
-  if (yy <= year) return 0;
-  int age = yy - year - 1;
+  // A two-digit year above this year's two digits cannot be a birth still to
+  // come: it is in the last century (a 70 seen in 2027 is 1970).
+  const int years_between = year <= yy ? yy - year : yy + 100 - year;
+  int age = years_between - 1;
   if (today.month > stored.month || (today.month == stored.month && today.day >= day)) ++age;
-  return static_cast<std::uint8_t>(age);
+  // Born this year, with the birthday still to come: not a year old yet.
+  return static_cast<std::uint8_t>(age < 0 ? 0 : age);
 }
 
 std::uint8_t CallerAge(DoorState& state) {

@@ -53,8 +53,9 @@ Text<> FormatDate(std::string_view date, std::uint8_t format, std::uint8_t calle
 Text<> FormatDate(DoorState& state, std::string_view date, std::uint8_t format);
 
 // Whole years from the stored birth date `birth_date` to `today`; 0 for a
-// malformed date and for any birth year not below today's two year digits
-// (birth years count within the current century only).
+// malformed date and for a birthday later this year than `today` in a year
+// that is still to come. A two-digit year up to today's two year digits is in
+// the current century, a greater one in the last (70 in 2027 is 1970).
 std::uint8_t AgeOn(std::string_view birth_date, const DateTime& today);
 // The caller's age from ExitInfo's BirthDate and the clock's date.
 std::uint8_t CallerAge(DoorState& state);

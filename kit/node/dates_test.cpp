@@ -125,7 +125,7 @@ TEST(WithoutCodesTest, RemovesCodesAndKeepsText) {
       {"`X+5:`G1,-2:`D196,40:x", "x"},
       {"`c:`s:`e:`h:`l:`y3:x", "x"},
       // Not codes: the expander writes these as they are.
-      {"``Jan", "``Jan"},
+      {"``Jan", "`Jan"},  // two backticks show as one
       {"`Z7:Jan", "`Z7:Jan"},
       {"`A14Jan", "`A14Jan"},
       {"`A", "`A"},
@@ -179,12 +179,17 @@ TEST(AgeOnTest, AroundBirthdaysAndCenturies) {
       {"01-01-00", 26},
       {"12-31-25", 0},
       {"06-15-25", 1},
-      // Birth years are read within the current century only.
+      // This year: not a year old yet, whether the day has come or not.
       {"06-15-26", 0},
       {"01-01-26", 0},
-      {"06-15-27", 0},
-      {"06-15-94", 0},
-      {"01-01-99", 0},
+      {"12-31-26", 0},
+      // A year above this year's two digits is in the last century.
+      {"06-15-27", 99},
+      {"06-16-27", 98},
+      {"06-15-94", 32},
+      {"06-16-94", 31},
+      {"01-01-99", 27},
+      {"12-31-70", 55},
       // Malformed dates.
       {"", 0},
       {"06-15-0", 0},
@@ -203,6 +208,9 @@ TEST(AgeOnTest, TheYearTurns) {
   EXPECT_EQ(AgeOn("01-01-10", DateTime{2027, 1, 1}), 17);
   EXPECT_EQ(AgeOn("12-31-10", DateTime{2027, 12, 30}), 16);
   EXPECT_EQ(AgeOn("12-31-10", DateTime{2027, 12, 31}), 17);
+  EXPECT_EQ(AgeOn("01-01-70", DateTime{2027, 1, 1}), 57);
+  EXPECT_EQ(AgeOn("01-01-99", DateTime{2099, 12, 31}), 0);
+  EXPECT_EQ(AgeOn("01-01-99", DateTime{2100, 1, 1}), 1);
 }
 
 class DatesStateTest : public ::testing::Test {

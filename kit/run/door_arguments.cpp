@@ -52,9 +52,28 @@ bool TakesValue(std::string_view name) {
   return name == "-D" || name == "--dropfile" || name == "-N" || name == "--node" || name == "--link";
 }
 
+// "-N=3" is a kit option mistyped, not a word of the BBS's own.
+bool IsShortOptionWithEquals(std::string_view word) {
+  return word.size() >= 3 && (word.starts_with("-D") || word.starts_with("-N")) && word[2] == '=';
+}
+
+std::string IgnoredWordsText(const std::vector<std::string>& words) {
+  std::string text = "ignored the command line's ";
+  text += words.size() == 1 ? "word" : "words";
+  text += " the kit does not know:";
+  for (const std::string& word : words) text += " \"" + word + "\"";
+  return text;
+}
+
 void EnterDropFileDirectory(DoorState& state, const std::string& drop_file) {
   Files& files = *state.platform.files;
   const std::string full = files.FullPath(drop_file);
+  // A folder is the node folder itself: its drop file is looked for there
+  // as it would be in the current folder.
+  if (files.ChangeDirectory(full).ok()) {
+    state.files.CurrentDir = PathWithBackslash(full);
+    return;
+  }
   const std::string dir = DirectoryOf(full);
   if (const IoResult entered = files.ChangeDirectory(dir); !entered.ok()) {
     NoteHostProblem(state, "the drop file's directory " + HostPathText(state, dir) +
@@ -80,8 +99,11 @@ ParsedDoorArguments ParseDoorArguments(std::span<const char* const> argv) {
   const std::span<const char* const> rest = argv.subspan(argv.empty() ? 0 : 1);
   for (std::size_t i = 0; i < rest.size() && parsed.problem.empty(); ++i) {
     const Option option = SplitOption(rest[i]);
-    if (!TakesValue(option.name)) {
-      parsed.problem = "unknown argument " + std::string(rest[i]);
+    if (const std::string_view word = rest[i]; IsShortOptionWithEquals(word)) {
+      parsed.problem = std::string(word) + ": write " + std::string(word.substr(0, 2)) + " " +
+                       std::string(word.substr(3)) + " instead";
+    } else if (!TakesValue(option.name)) {
+      parsed.arguments.ignored.emplace_back(rest[i]);
     } else if (option.has_value) {
       parsed.problem = TakeOption(option.name, option.value, parsed.arguments);
     } else if (i + 1 < rest.size()) {
@@ -99,13 +121,19 @@ std::string DoorUsageLine(std::string_view program, std::string_view problem, st
   line += problem;
   line += "\nUsage: ";
   line += program;
-  line += " [-D PATH] [-N NODE] [--link SPEC]";
+  line += " [-D PATH] [-N NODE] [--link SPEC] [--check]";
   line += other_forms;
   line += '\n';
   return line;
 }
 
 void UseDoorArguments(DoorState& state, const DoorArguments& arguments) {
+  if (!arguments.ignored.empty()) {
+    // Told at once on the error stream; the log has it once StartDoor
+    // has found the log.
+    state.files.IgnoredArgumentsNote = IgnoredWordsText(arguments.ignored);
+    state.HostNotices.push_back(state.files.IgnoredArgumentsNote);
+  }
   if (!arguments.drop_file.empty()) EnterDropFileDirectory(state, arguments.drop_file);
   if (arguments.node != 0) {
     state.files.CommandLineNode = arguments.node;

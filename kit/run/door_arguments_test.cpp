@@ -32,27 +32,32 @@ TEST(DoorArgumentsTest, TheBbsArgumentsAreTaken) {
   }
 }
 
-TEST(DoorArgumentsTest, AnythingElseIsAProblemThatNamesIt) {
+TEST(DoorArgumentsTest, WordsTheKitDoesNotKnowAreKeptAsIgnoredAndTheRestTaken) {
+  const std::vector<const char*> argv{"quibo", "5", "-D", "DOOR.SYS", "{node}", "", "-h", "--links", "fd:3"};
+  const ParsedDoorArguments parsed = ParseDoorArguments(argv);
+  EXPECT_EQ(parsed.problem, "");
+  EXPECT_EQ(parsed.arguments.drop_file, "DOOR.SYS");
+  EXPECT_EQ(parsed.arguments.ignored, (std::vector<std::string>{"5", "{node}", "", "-h", "--links", "fd:3"}));
+}
+
+TEST(DoorArgumentsTest, AKitOptionThatIsMalformedIsAProblemThatNamesIt) {
   struct Case {
     std::vector<const char*> argv;
     const char* problem;
   };
   const Case kCases[] = {
-      {{"quibo", "extra"}, "unknown argument extra"},
-      {{"quibo", "-h"}, "unknown argument -h"},
-      {{"quibo", ""}, "unknown argument "},
       {{"quibo", "-D"}, "-D wants a value"},
       {{"quibo", "--dropfile="}, "--dropfile wants a value"},
       {{"quibo", "-N", "0"}, "-N wants a node number from 1 to 255"},
       {{"quibo", "--node", "256"}, "--node wants a node number from 1 to 255"},
       {{"quibo", "-N", "x"}, "-N wants a node number from 1 to 255"},
-      {{"quibo", "-N=3"}, "unknown argument -N=3"},
+      {{"quibo", "-N=3"}, "-N=3: write -N 3 instead"},
       {{"quibo", "--link"}, "--link wants a value"},
-      {{"quibo", "--links", "fd:3"}, "unknown argument --links"},
   };
   for (const Case& c : kCases) EXPECT_EQ(ParseDoorArguments(c.argv).problem, c.problem) << c.problem;
-  EXPECT_EQ(DoorUsageLine("quibo", "unknown argument x", " | --help | --version"),
-            "quibo: unknown argument x\nUsage: quibo [-D PATH] [-N NODE] [--link SPEC] | --help | --version\n");
+  EXPECT_EQ(
+      DoorUsageLine("quibo", "unknown argument x", " | --help | --version"),
+      "quibo: unknown argument x\nUsage: quibo [-D PATH] [-N NODE] [--link SPEC] [--check] | --help | --version\n");
 }
 
 }  // namespace

@@ -1,12 +1,9 @@
 #include "kit/run/kit_init.h"
 
 #include "kit/bbsfiles/bbs_types.h"
-#include "kit/call/sysop_keys.h"
 #include "kit/core/door_files.h"
 #include "kit/core/program_end.h"
-#include "kit/run/default_hooks.h"
 #include "kit/run/kit_hooks.h"
-#include "kit/run/sysop_programs.h"
 #include "kit/util/path_text.h"
 
 namespace tiva {
@@ -32,10 +29,7 @@ void FindDirectories(DoorState& state) {
 void KitInit(DoorState& state) {
   FindDirectories(state);
   InstallKitHooks(state);
-
-  for (auto& handler : state.call.SysopKeyTable) handler = nullptr;
-  InstallSysopKeys(state, [&state] { DefaultLockOutText(state); });
-  InstallSysopProgramKeys(state);
+  InstallKitDoorHooks(state);
 
   state.call.SysopKeysEnabled = true;
   state.keys.InactivityEnabled = true;
@@ -47,9 +41,6 @@ void KitInit(DoorState& state) {
   state.files.BbsTypes[0].name = "RA v2.00";
   state.files.BbsTypeSelection = 0;
   RegisterDropFileTypes(state);
-
-  state.link.SendHook = nullptr;
-  state.call.RunProgramHook = nullptr;
 
   state.files.DorInfoPort = 0;
   state.NodeNumber = 1;

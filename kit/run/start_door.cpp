@@ -7,11 +7,13 @@
 #include "kit/bbsfiles/sharing.h"
 #include "kit/bbsfiles/user_does.h"
 #include "kit/bbsfiles/user_on.h"
+#include "kit/bbsfiles/write_back_folder.h"
 #include "kit/call/call_monitor.h"
 #include "kit/call/status_line.h"
 #include "kit/input/key_input.h"
 #include "kit/node/system_log.h"
 #include "kit/run/default_hooks.h"
+#include "kit/run/kit_hooks.h"
 #include "kit/term/door_device.h"
 #include "kit/term/link.h"
 #include "kit/term/remote_codes.h"
@@ -80,6 +82,8 @@ void StartDoor(DoorState& state) {
   LoadLanguage(state);
   // Logged once the caller's language is there, as every other line is.
   if (state.files.NodeUnknown) LogLine(state, UnknownNodeNote(user_on));
+  if (!state.files.IgnoredArgumentsNote.empty()) LogLine(state, state.files.IgnoredArgumentsNote);
+  CheckWriteBackFolder(state);
   state.call.ShellOutText = "\r\n";
   state.call.ShellOutText += GetPrompt(state, 72);
   state.call.ShellOutText += "\r\n";
@@ -90,17 +94,14 @@ void StartDoor(DoorState& state) {
   state.LocalMode = state.files.ExitInfo.Speed() == 0;
   StartLink(state);
   InstallDoorDevice(state);
-  InstallControlCodes(state);
+  InstallCodeExpander(state);
 
   // Time and carrier are tested before the first screen.
   CallMonitor(state);
   // The page the BBS was showing; a drop file naming no page draws none.
   RedrawStatusPage(state);
 
-  state.call.TimeLeftHook = [&state](std::uint16_t minutes_left) { DefaultTimeLeftHook(state, minutes_left); };
-  state.keys.InactivityHook = [&state](std::uint16_t idle_minutes) {
-    return DefaultInactivityHook(state, idle_minutes);
-  };
+  InstallDefaultDoorHooks(state);
   // The other nodes see what the caller does until the exit handler takes
   // it back.
   WriteUserDoes(state, kUserDoesStartText);

@@ -3,7 +3,9 @@
 #include <cstddef>
 
 #include "kit/call/run_command.h"
+#include "kit/call/status_line.h"
 #include "kit/core/std_output.h"
+#include "kit/node/system_log.h"
 #include "kit/term/remote_codes.h"
 #include "kit/text/display_file.h"
 #include "kit/text/language.h"
@@ -16,10 +18,18 @@ namespace {
 constexpr std::uint16_t kPromptFunctionKey = 473;
 constexpr char kDisplayMark = '#';
 constexpr char kIgnoredMark = '?';
+constexpr std::string_view kNoShellTerminal = "no sysop terminal for a shell here";
 
 }  // namespace
 
 void SysopShell(DoorState& state) {
+  // Without a sysop terminal a shell would read and write nothing: the
+  // caller is not sent away for it, and the sysop is told.
+  if (!state.platform.console->HasTerminal()) {
+    ShowStatusNotice(state, kNoShellTerminal);
+    LogLine(state, kNoShellTerminal);
+    return;
+  }
   const bool remote_was_off = state.link.RemoteOff;
   state.link.RemoteOff = false;
   Write(state, state.call.ShellOutText.view());

@@ -124,6 +124,18 @@ TEST_F(SysopProgramsTest, TheShellGetsTheWholeScreenAndGivesItBackAsItWas) {
   EXPECT_NE(sent.find("\r\nBack.\r\n", out), std::string::npos);
 }
 
+TEST_F(SysopProgramsTest, WithoutASysopTerminalTheShellIsNotRunAndTheStatusLineSaysSo) {
+  door_.test.console.has_terminal = false;
+  Press(sysop_scan::kAltJ);
+  EXPECT_TRUE(Runs().empty());
+  EXPECT_EQ(out_.written.find("Out."), std::string::npos) << "the caller is told nothing";
+  EXPECT_TRUE(door_.Row(kStatusRow2).starts_with("no sysop terminal for a shell here")) << door_.Row(kStatusRow2);
+  // A command key's program needs no terminal of its own: it still runs.
+  state().files.ConfigRa.SetFunctionKeyText(3, "/bin/true");
+  Press(sysop_scan::kAltF1 + 2);
+  EXPECT_EQ(Runs().size(), 1U);
+}
+
 TEST_F(SysopProgramsTest, TheShellGoesThroughTheDoorsHookWhenConfigRaAsks) {
   std::vector<std::string> hooked;
   state().call.RunProgramHook = [&](std::string_view program, std::string_view parameters) {

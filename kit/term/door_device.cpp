@@ -28,14 +28,13 @@ std::uint8_t Byte(char ch) { return static_cast<std::uint8_t>(ch); }
 bool StartsWithCentreCode(std::string_view chunk) {
   // A chunk of one or two characters has no code to look at.
   if (chunk.size() < 3) return false;
-  return chunk[0] == kBacktick && UpCaseChar(chunk[1]) == 'C' && chunk[2] == ':';
+  return chunk[0] == kBacktick && UpCaseChar(chunk[1]) == 'C' && chunk[2] == kBacktickCodeEnd;
 }
 
 // The characters a backtick code may consist of after its backtick.
 bool IsBacktickCodeChar(char ch) {
   const char u = UpCaseChar(ch);
-  return u == '+' || u == ',' || u == '-' || (u >= '0' && u <= '9') || (u >= 'A' && u <= 'H') || u == 'L' || u == 'S' ||
-         u == 'X' || u == 'Y';
+  return IsBacktickCodeLetter(u) || IsBacktickArgumentChar(u);
 }
 
 Text<kDeviceBufferSize> WithoutBacktickCodes(std::string_view chunk) {
@@ -46,13 +45,13 @@ Text<kDeviceBufferSize> WithoutBacktickCodes(std::string_view chunk) {
        at = work.view().find(kBacktick, at)) {
     work.Erase(at);
     while (at < work.size() && IsBacktickCodeChar(work[at])) work.Erase(at);
-    if (at < work.size() && work[at] == ':') work.Erase(at);
+    if (at < work.size() && work[at] == kBacktickCodeEnd) work.Erase(at);
   }
   return work;
 }
 
 Text<> MeasuredCode(const DoorState& state, std::uint8_t code, std::uint8_t ch) {
-  if (state.output.MeasureCodeChar) return state.output.MeasureCodeChar(code, ch);
+  if (state.hooks.term.MeasureCodeChar) return state.hooks.term.MeasureCodeChar(code, ch);
   const char both[] = {static_cast<char>(code), static_cast<char>(ch)};
   return Text<>(std::string_view(both, sizeof both));
 }
@@ -87,8 +86,8 @@ std::size_t LineWidth(const DoorState& state, std::string_view work) {
 // output (and stays to be read next), any other key is lost. True when the
 // output stops here.
 bool CheckStopKey(DoorState& state) {
-  if (state.text.StopKeys.empty() || !state.output.StopKeyHook) return false;
-  if (!state.output.StopKeyHook()) return false;
+  if (state.text.StopKeys.empty() || !state.hooks.term.StopKeyPressed) return false;
+  if (!state.hooks.term.StopKeyPressed()) return false;
   state.text.StopKeys.Insert(0, std::string_view("\0", 1));
   return true;
 }
@@ -119,7 +118,7 @@ class StopLooks {
 };
 
 Text<> Expanded(DoorState& state, std::uint8_t ch) {
-  if (state.output.ExpandCodeChar) return state.output.ExpandCodeChar(ch);
+  if (state.hooks.term.ExpandCodeChar) return state.hooks.term.ExpandCodeChar(ch);
   const char c = static_cast<char>(ch);
   return Text<>(std::string_view(&c, 1));
 }
@@ -151,10 +150,10 @@ void ShowChar(DoorState& state, std::uint8_t ch, StopLooks& looks) {
 // caller in one step.
 std::size_t PassedOnRun(const DoorState& state, std::string_view text) {
   const std::size_t plain = AvatarPlainRun(state, text);
-  if (plain == 0 || !state.output.ExpandCodeChar) return plain;
+  if (plain == 0 || !state.hooks.term.ExpandCodeChar) return plain;
   // An expander that cannot say which characters it leaves alone sees
   // every one.
-  return state.output.PlainCodeRun ? state.output.PlainCodeRun(text.substr(0, plain)) : 0;
+  return state.hooks.term.PlainCodeRun ? state.hooks.term.PlainCodeRun(text.substr(0, plain)) : 0;
 }
 
 // The local screen's part of a run: plain characters in one step, escape
@@ -226,7 +225,7 @@ Text<kDeviceBufferSize> DoorDevice::TakePending() {
 
 void DoorDevice::Transfer() {
   FlushOutput(*this);
-  if (state_.output.KeyPollHook) state_.output.KeyPollHook();
+  if (state_.hooks.term.KeyPoll) state_.hooks.term.KeyPoll();
 }
 
 void FlushOutput(DoorDevice& device) {

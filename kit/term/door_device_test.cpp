@@ -78,11 +78,11 @@ TEST(DoorDeviceTest, CentredLinesStartWhereTheirShownTextIsCentred) {
     DeviceDoor door;
     int expanded = 0;
     // Nothing is shown, so the cursor stays where centring put it.
-    door.state.output.ExpandCodeChar = [&expanded](std::uint8_t) {
+    door.state.hooks.term.ExpandCodeChar = [&expanded](std::uint8_t) {
       ++expanded;
       return Text<>();
     };
-    door.state.output.MeasureCodeChar = MeasureForTest;
+    door.state.hooks.term.MeasureCodeChar = MeasureForTest;
     door.t.screen.GotoXY(1, 3);
     Write(door.state, c.text);
     EXPECT_EQ(c.column, door.t.screen.WhereX()) << VisibleBytes(c.text);
@@ -95,7 +95,7 @@ TEST(DoorDeviceTest, CentredLinesStartWhereTheirShownTextIsCentred) {
 
 TEST(DoorDeviceTest, WithoutAMeasuringHookACodeCountsAsItsTwoCharacters) {
   DeviceDoor door;
-  door.state.output.ExpandCodeChar = [](std::uint8_t) { return Text<>(); };
+  door.state.hooks.term.ExpandCodeChar = [](std::uint8_t) { return Text<>(); };
   Write(door.state, "`C:Hi\006A\r\n");
   EXPECT_EQ(39, door.t.screen.WhereX()) << "four characters wide";
 }
@@ -164,7 +164,7 @@ TEST(DoorDeviceTest, LongOutputIsLookedAtForStopKeysEveryFewHundredBytes) {
   DeviceDoor door;
   door.state.text.StopKeys = "S";
   // Each w stands for a hundred: one short statement, 2000 bytes out.
-  door.state.output.ExpandCodeChar = [](std::uint8_t ch) {
+  door.state.hooks.term.ExpandCodeChar = [](std::uint8_t ch) {
     return ch == 'w' ? Text<>(std::string(100, 'w')) : Text<>(std::string(1, static_cast<char>(ch)));
   };
   std::size_t sent = 0;
@@ -229,7 +229,7 @@ TEST(DoorDeviceTest, AWriteFromInsideTheOutputLandsWholeBeforeTheRest) {
         if (poll == 3) write_nested();  // the stop look at the second chunk's C
       };
     } else {
-      door.state.output.ExpandCodeChar = [&](std::uint8_t ch) {
+      door.state.hooks.term.ExpandCodeChar = [&](std::uint8_t ch) {
         if (ch == 'C') write_nested();
         const char c = static_cast<char>(ch);
         return Text<>(std::string_view(&c, 1));

@@ -39,7 +39,7 @@ struct DeviceDoor {
   // Shows two backticks as one and a lone backtick with what follows it,
   // as the control-code expander does; everything else stands for itself.
   void ExpandDoubledBackticks() {
-    state.output.ExpandCodeChar = [this](std::uint8_t ch) {
+    state.hooks.term.ExpandCodeChar = [this](std::uint8_t ch) {
       Text<> out;
       if (ch == '`') {
         if (backtick_held_) out += '`';

@@ -137,7 +137,7 @@ TEST_F(LinkTest, AFailureIsExplainedOnTheErrorStreamAndInTheLog) {
   };
   for (const Case& c : cases) {
     std::vector<std::string> logged;
-    state.LogHook = [&logged](std::string_view text) { logged.emplace_back(text); };
+    state.hooks.core.Log = [&logged](std::string_view text) { logged.emplace_back(text); };
     state.HostNotices.clear();
     state.link.Port.reset();
     t.serial_port_configured = c.configured;

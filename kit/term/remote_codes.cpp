@@ -214,7 +214,7 @@ void ClearScreen(DoorState& state) {
   }
   // Whether or not the caller's screen was cleared, what other nodes left
   // for this one is shown now.
-  if (state.output.NodeMessageHook) state.output.NodeMessageHook();
+  if (state.hooks.term.ShowNodeMessages) state.hooks.term.ShowNodeMessages();
 }
 
 void ClearToEol(DoorState& state) {

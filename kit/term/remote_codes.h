@@ -31,7 +31,7 @@ void MoveCursor(DoorState& state, std::uint8_t column, std::uint8_t row);
 
 // Clears both screens to cyan on black and homes the cursor; then, once
 // the door runs, shows what other nodes left for this one
-// (NodeMessageHook).
+// (hooks.term.ShowNodeMessages).
 void ClearScreen(DoorState& state);
 // Clears from the cursor to the end of its line on both screens.
 void ClearToEol(DoorState& state);

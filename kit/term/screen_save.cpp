@@ -69,8 +69,8 @@ bool RestoreScreen(DoorState& state, ScreenBlock&& block) {
     }
   }
   const bool whole_screen = owned.Width() + owned.Height() == kWholeScreenSpan;
-  if (whole_screen && state.output.StatusPageHook) {
-    state.output.StatusPageHook(static_cast<std::uint8_t>(owned.StatusPage() + 10));
+  if (whole_screen && state.hooks.term.ShowStatusPage) {
+    state.hooks.term.ShowStatusPage(static_cast<std::uint8_t>(owned.StatusPage() + 10));
   }
   return true;
 }

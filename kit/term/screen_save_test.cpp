@@ -18,7 +18,7 @@ class ScreenSaveTest : public ::testing::Test {
     door_.state.output.RemoteAttr = 0x1E;
     door_.state.output.CurrentAttr = 0x1E;
     Screen().GotoXY(7, 5);
-    door_.state.output.StatusPageHook = [this](std::uint8_t page) { drawn_pages_.push_back(page); };
+    door_.state.hooks.term.ShowStatusPage = [this](std::uint8_t page) { drawn_pages_.push_back(page); };
   }
   // Every cell different, so a cell put back in the wrong place shows.
   void Fill() {

@@ -10,18 +10,14 @@ namespace tiva {
 
 namespace {
 
-constexpr char kColon = ':';
-constexpr std::string_view kCodeLetters = "ABCDEFGHLSXY";
-constexpr std::string_view kArgumentChars = "+,-0123456789:";
 constexpr std::int64_t kLowestCoordinate = 1;
 constexpr std::int64_t kHighestCoordinate = 255;
 
-bool IsIn(std::string_view set, char ch) { return set.find(ch) != std::string_view::npos; }
+// What may follow a code's letter: its arguments and the colon that ends it.
+bool IsArgumentOrEnd(char ch) { return IsBacktickArgumentChar(ch) || ch == kBacktickCodeEnd; }
 
 // Everything a code may hold after its backtick, upper-cased.
-bool MayContinueCode(char upper) {
-  return upper == kBacktick || IsIn(kCodeLetters, upper) || IsIn(kArgumentChars, upper);
-}
+bool MayContinueCode(char upper) { return upper == kBacktick || IsBacktickCodeLetter(upper) || IsArgumentOrEnd(upper); }
 
 std::uint8_t LowByte(std::int32_t value) { return static_cast<std::uint8_t>(value & 0xFF); }
 
@@ -64,14 +60,14 @@ std::optional<Text<>> ExpandBacktickChar(CodeContext& context, std::uint8_t ch) 
   codes.CodeBuffer += c;
 
   const std::size_t length = codes.CodeBuffer.size();
-  const bool fits = length < 2 || (length == 2 ? IsIn(kCodeLetters, upper) : IsIn(kArgumentChars, upper));
+  const bool fits = length < 2 || (length == 2 ? IsBacktickCodeLetter(upper) : IsArgumentOrEnd(upper));
   if (!fits) {
     if (codes.CodeBuffer.view() == "``") codes.CodeBuffer = "`";
     Text<> released(codes.CodeBuffer.view());
     codes.CodeBuffer.clear();
     return released;
   }
-  if (c != kColon) return Text<>();
+  if (c != kBacktickCodeEnd) return Text<>();
 
   // Emptied before the code acts: clearing the screen writes a colon and
   // a repeat writes its characters through the expander again.

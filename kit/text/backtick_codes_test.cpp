@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "kit/node/dates.h"
 #include "kit/term/remote_codes.h"
 #include "kit/text/control_codes_testing.h"
 #include "platform/testing/visible_bytes.h"
@@ -148,6 +149,26 @@ TEST_F(BacktickCodesTest, BacktickCodesWorkWithControlCodesOff) {
   door.state.text.Codes.ControlCodes = false;
   door.Feed("`A14:\006A");
   EXPECT_EQ(VisibleBytes(door.TakeSent()), VisibleBytes("\x1b[1;33m\006A"));
+}
+
+}  // namespace
+}  // namespace tiva
+
+namespace tiva {
+namespace {
+
+// What the expander takes for a code and what a prompt stripped for plain
+// data leaves out must be the same codes, or a month name would keep a
+// colour code, or lose text that is no code.
+TEST_F(BacktickCodesTest, TheExpanderAndThePlainDataAgreeOnWhatIsACode) {
+  constexpr std::string_view kInputs[] = {
+      "`A14:x",       "`a14:x", "`F1:`B2:y", "`H:`l:z", "`Z9:", "`AB:",   "`A1`A2:",     "`D1234567,8:",
+      "`X+00000005:", "`:",     "` x",       "`A-1,2:", "a``b", "``A14:", "`A12345678:x"};
+  for (const std::string_view input : kInputs) {
+    Prepare(kPlain);
+    door.Feed(input, false);
+    EXPECT_EQ(VisibleBytes(WithoutCodes(input).view()), VisibleBytes(door.TakeSent())) << VisibleBytes(input);
+  }
 }
 
 }  // namespace

@@ -234,14 +234,6 @@ std::size_t PlainCodeRun(const DoorState& state, std::string_view text) {
   return plain;
 }
 
-void InstallControlCodes(DoorState& state) {
-  state.output.ExpandCodeChar = [&state](std::uint8_t ch) { return ExpandCodeChar(state, ch); };
-  state.output.MeasureCodeChar = [&state](std::uint8_t code, std::uint8_t ch) {
-    return MeasureCodeChar(state, code, ch);
-  };
-  state.output.PlainCodeRun = [&state](std::string_view text) { return PlainCodeRun(state, text); };
-}
-
 RestrictedCodes::RestrictedCodes(DoorState& state) : state_(state), saved_(state.text.Codes) {
   state_.text.Codes = CleanStart(saved_);
   state_.text.Codes.restricted = true;

@@ -33,11 +33,6 @@ Text<> MeasureCodeChar(DoorState& state, std::uint8_t code, std::uint8_t ch);
 // to the first character that is or starts a code.
 std::size_t PlainCodeRun(const DoorState& state, std::string_view text);
 
-// Makes the expander the door's: sets state.output.ExpandCodeChar,
-// state.output.MeasureCodeChar and state.output.PlainCodeRun. The state
-// must outlive the door's output.
-void InstallControlCodes(DoorState& state);
-
 // While it lives, text is expanded restricted (colours and data, but no
 // command, no display file by name, no hang-up) and from a clean start;
 // afterwards the expander is put back as it was, so a code the shown text

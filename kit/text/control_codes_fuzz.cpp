@@ -16,6 +16,7 @@
 #include "kit/core/program_end.h"
 #include "kit/core/std_output.h"
 #include "kit/records/exit_info.h"
+#include "kit/run/kit_hooks.h"
 #include "kit/run/kit_hooks_testing.h"
 #include "kit/term/door_device.h"
 #include "kit/term/link.h"
@@ -181,7 +182,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   state.output.AnsiOn = (options & kPlain) == 0;
   state.output.RemoteAttr = state.output.CurrentAttr;
   tiva::InstallDoorDevice(state);
-  tiva::InstallControlCodes(state);
+  tiva::InstallCodeExpander(state);
   state.text.Codes.ControlCodes = (options & kControlCodesOff) == 0;
   state.text.Codes.BacktickCodes = (options & kBacktickCodesOff) == 0;
 

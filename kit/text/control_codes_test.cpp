@@ -202,8 +202,8 @@ TEST(ControlCodesStartTest, StartDoorInstallsTheExpander) {
   DetectEnvironment(state);
   KitInit(state);
   StartDoor(state);
-  ASSERT_TRUE(state.output.ExpandCodeChar);
-  ASSERT_TRUE(state.output.MeasureCodeChar);
+  ASSERT_TRUE(state.hooks.term.ExpandCodeChar);
+  ASSERT_TRUE(state.hooks.term.MeasureCodeChar);
   Write(state, "\006A`X20:!");
   std::string row;
   for (int c = 0; c < 20; ++c) row += static_cast<char>(t.screen.CharAt(c, 0));

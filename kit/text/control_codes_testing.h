@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "kit/core/std_output.h"
+#include "kit/run/kit_hooks.h"
 #include "kit/term/door_device_testing.h"
 #include "kit/text/control_codes.h"
 #include "platform/testing/temp_dir.h"
@@ -36,7 +37,7 @@ struct CodesDoor : DeviceDoor {
     // As on the host: every wait sleeps until the next tick on the fake clock.
     state.MultitaskerPresent = true;
     dir.MakeDir("NODE3");
-    InstallControlCodes(state);
+    InstallCodeExpander(state);
   }
 
   void SetTerminal(CodesTerminal terminal) {

@@ -10,6 +10,7 @@
 #include "kit/input/key_input.h"
 #include "kit/term/link.h"
 #include "kit/text/language.h"
+#include "kit/text/more_prompt.h"
 #include "kit/text/prompt_defaults.h"
 #include "kit/text/stop_keys.h"
 #include "kit/util/text_utils.h"
@@ -29,9 +30,6 @@ constexpr std::size_t kChunkSize = 128;
 // The file is read in blocks this large and written in its chunks: a read
 // per chunk would cost more than showing it.
 constexpr std::size_t kReadBlockSize = 16384;
-constexpr std::size_t kMorePromptMax = 80;
-// Three answer keys and a separator come before the question.
-constexpr std::size_t kMoreQuestionStart = 4;
 
 constexpr std::string_view kTvaExtension = ".TVA";
 constexpr std::string_view kRipExtension = ".RIP";
@@ -113,22 +111,6 @@ void FindDisplayFile(DoorState& state, std::string_view name, DisplayHandle& fil
     if (!file.found()) attempt(stem, kAsciiExtension);
   }
   if (!file.found()) file.TryOpen(bare);
-}
-
-struct MorePrompt {
-  Text<kMorePromptMax> text;
-  // The answer keys upper-cased: continue, stop, non-stop.
-  std::array<char, 3> keys{};
-};
-
-MorePrompt FetchMorePrompt(DoorState& state) {
-  MorePrompt prompt;
-  prompt.text = GetPrompt(state, kMorePromptNumber);
-  // Without three answer keys and a separator the pager could neither be
-  // answered nor erase its question.
-  if (prompt.text.size() < kMoreQuestionStart) prompt.text = DefaultPrompt(kMorePromptNumber);
-  for (std::size_t i = 0; i < prompt.keys.size(); ++i) prompt.keys[i] = UpCaseChar(prompt.text[i]);
-  return prompt;
 }
 
 enum class SendEnd { kFileEnd, kStopped, kAnswerStop };
@@ -233,34 +215,20 @@ class FileSender {
     return i;
   }
 
-  bool IsAnswer(char key) const { return key == prompt_.keys[0] || key == prompt_.keys[1] || key == prompt_.keys[2]; }
-
   SendEnd AskMore() {
-    // A prompt nobody can see would wait for an answer nobody gives.
-    if (OutputStopped(state_)) return SendEnd::kStopped;
-    const std::uint8_t saved_attr = state_.output.CurrentAttr;
-    const std::string_view question = prompt_.text.view().substr(kMoreQuestionStart);
-    Write(state_, Text<>("`A7:") + question);
-    if (OutputStopped(state_)) return SendEnd::kStopped;
-
-    char answer = 0;
-    do {
-      const std::uint8_t key = WaitKey(state_);
-      if (key == 0) {
-        WaitKey(state_);  // an extended key answers nothing
-        continue;
-      }
-      answer = UpCaseChar(static_cast<char>(key));
-      if (answer == kCr) answer = prompt_.keys[0];
-      if (answer == prompt_.keys[0]) line_ = 1;
-      if (answer == prompt_.keys[2]) paging_ = false;
-    } while (!IsAnswer(answer));
-
-    Write(state_, Text<>("`A") + NumberToText(saved_attr).view() + ":");
-    std::string erase;
-    for (std::size_t i = 0; i < question.size(); ++i) erase += "\b \b";
-    Write(state_, erase);
-    return answer == prompt_.keys[1] ? SendEnd::kAnswerStop : SendEnd::kFileEnd;
+    switch (tiva::AskMore(state_, prompt_)) {
+      case MoreAnswer::kUnseen:
+        return SendEnd::kStopped;
+      case MoreAnswer::kStop:
+        return SendEnd::kAnswerStop;
+      case MoreAnswer::kContinue:
+        line_ = 1;
+        break;
+      case MoreAnswer::kNonStop:
+        paging_ = false;
+        break;
+    }
+    return SendEnd::kFileEnd;
   }
 
   DoorState& state_;

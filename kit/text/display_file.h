@@ -9,6 +9,7 @@
 
 #include "kit/core/display_state.h"
 #include "kit/core/door_state.h"
+#include "kit/text/more_prompt.h"
 
 namespace tiva {
 
@@ -16,11 +17,6 @@ namespace tiva {
 inline constexpr std::uint8_t kDisplayShown = 0;       // shown to its end; also a nested display stopped
 inline constexpr std::uint8_t kDisplayNotFound = 1;    // no candidate file opened; nothing written
 inline constexpr std::uint8_t kDisplayAnswerStop = 2;  // the stop answer at a More prompt
-
-// The More prompt's number in the language file; its first three
-// characters are the answer keys (continue, stop, non-stop), the fourth a
-// separator, the rest the question.
-inline constexpr std::uint16_t kMorePromptNumber = 68;
 
 // Shows the display file `name`: a base name gets the extension that fits
 // the caller (.TVA first, then .RIP, .AVT, .ANS, .ASC), a name with a dot

@@ -18,6 +18,7 @@
 
 #include "kit/core/multitasker.h"
 #include "kit/core/program_end.h"
+#include "kit/run/kit_hooks.h"
 #include "kit/term/door_device_testing.h"
 #include "kit/text/control_codes.h"
 #include "kit/text/display_file.h"
@@ -127,7 +128,7 @@ struct Door {
     state.output.AvatarOn = (in.caller & kAvatar) != 0;
     state.LocalMode = (in.caller & kLocal) != 0;
     state.keys.InactivityEnabled = true;
-    if ((in.caller & kControlCodes) != 0) tiva::InstallControlCodes(state);
+    if ((in.caller & kControlCodes) != 0) tiva::InstallCodeExpander(state);
   }
 
   tiva::DeviceDoor door;

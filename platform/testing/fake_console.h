@@ -26,7 +26,9 @@ class FakeConsole : public Console {
   int beeps = 0;
   int hand_overs = 0;
   int take_backs = 0;
+  bool HasTerminal() const override { return has_terminal; }
   bool handed_over = false;  // between a HandOver and its TakeBack
+  bool has_terminal = true;  // what HasTerminal answers
   int terminal = -1;         // what HandOver answers
 };
 

@@ -47,6 +47,7 @@ class ForwardingFiles : public Files {
   std::string FullPath(std::string_view path) override { return inner_.FullPath(path); }
   IoValue<std::string> HostPath(std::string_view path) override { return inner_.HostPath(path); }
   IoValue<std::string> ProgramPath() override { return inner_.ProgramPath(); }
+  std::string NewFileProblem(std::string_view directory) override { return inner_.NewFileProblem(directory); }
 
  protected:
   Files& inner_;

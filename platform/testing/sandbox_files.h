@@ -53,6 +53,7 @@ class SandboxFiles : public PosixFiles {
   IoValue<std::string> CurrentDirectory() override { return {current_}; }
   IoResult ChangeDirectory(std::string_view) override { return {dos_error::kPathNotFound}; }
   IoValue<std::string> ProgramPath() override { return {program_}; }
+  std::string NewFileProblem(std::string_view) override { return {}; }  // nothing is made, not even to try
 
   // Files opened and not yet closed.
   int open_count() const { return open_count_; }

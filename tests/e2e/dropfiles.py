@@ -82,6 +82,9 @@ class DropFileRun(RemoteDoorRun):
         if caller_terminal:
             far.close()
             controller, self.terminal = os.openpty()
+            # Taken before the door starts: the door makes the terminal raw
+            # at once, and a look after the start would race it.
+            self.terminal_settings = termios.tcgetattr(self.terminal)
             self.caller = caller_class(controller)
             stdin = stdout = self.terminal
         self.drop_file = os.path.join(directory or system.node_dir, name)
@@ -157,7 +160,7 @@ class DropFileTest(E2ETest):
         the screens agree, a key reaches the door alone and is not echoed,
         the terminal's settings are back afterwards. `status_line` keeps
         the local screen's status line, which must never reach the caller."""
-        before = termios.tcgetattr(run.terminal)
+        before = run.terminal_settings
         self.assertTrue(before[3] & termios.ECHO and before[3] & termios.ICANON, "line mode, echo on")
         terminal = terminal_for("ansi")
         run.caller.terminal = terminal

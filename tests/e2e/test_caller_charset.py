@@ -103,6 +103,10 @@ class Utf8TelnetCallerTest(E2ETest):
     def test_auto_chooses_utf8_for_a_terminal_that_answers(self):
         self.check_caller_sees_the_box(",auto")
 
+    def test_the_doors_own_listener_asks_without_the_option(self):
+        # A UTF-8 telnet client once got CP437 here, and no box.
+        self.check_caller_sees_the_box("")
+
 
 class RawCallerCharsetTest(E2ETest):
     def run_door(self, option: str, link: str = "fd") -> RemoteDoorRun:

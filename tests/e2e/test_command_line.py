@@ -68,8 +68,8 @@ class CommandLineTest(unittest.TestCase):
         for name in variables:
             self.assertRegex(shown, rf"\b{name}\b")
 
-    def test_an_unknown_argument_gets_a_usage_line_and_nothing_is_touched(self):
-        for arguments in (["-x"], ["--node", "0"], ["-D"]):
+    def test_a_malformed_kit_option_gets_a_usage_line_and_nothing_is_touched(self):
+        for arguments in (["--node", "0"], ["-D"], ["-N=2"]):
             with self.subTest(arguments=arguments):
                 path = self.door_dir + os.pathsep + os.environ.get("PATH", os.defpath)
                 result = subprocess.run(["quibo", *arguments], cwd=self.work_dir, env={"PATH": path},

@@ -18,7 +18,8 @@ from harness import DoorRun, E2ETest, run_to_end
 from test_endings import SysopTerminal
 
 NO_DRIVER = b"Unable to initialize fossil driver!!"
-FORMS = rb"\(a device path, fd:N, stdio, telnet:fd:N, telnet:stdio or telnet:listen:HOST:PORT\)"
+FORMS = (rb"\(a device path, fd:N, stdio, telnet:fd:N, telnet:stdio, bridge:fd:N, bridge:stdio, tcp:HOST:PORT"
+         rb" or telnet:listen:HOST:PORT\)")
 
 
 class PortSettingMistakesTest(E2ETest):
@@ -45,6 +46,9 @@ class PortSettingMistakesTest(E2ETest):
             ("a port in use", f"telnet:listen:127.0.0.1:{in_use}",
              rb"TIVA_COM1=telnet:listen:127\.0\.0\.1:" + str(in_use).encode() + rb": Address already in use"),
             ("a closed descriptor", "fd:9", rb"TIVA_COM1=fd:9: Bad file descriptor"),
+            # Standard input is the null device here (it once read as "Carrier lost.").
+            ("the null device", "fd:0",
+             rb"TIVA_COM1=fd:0: descriptor 0 is the device /dev/null, which is no terminal, not a connection to a caller"),
         ]
         for name, setting, cause in cases:
             with self.subTest(name):
@@ -57,6 +61,19 @@ class PortSettingMistakesTest(E2ETest):
                 self.assertIn(NO_DRIVER, run.screen().dump().encode("cp437"))
                 self.assertRegex(run.err, rb"(?m)^quibo: " + cause + rb"\r?\nquibo: " + re.escape(NO_DRIVER) + b"$")
                 self.assertRegex(system.read("RA", "RA.LOG"), rb"(?m)RA01 " + cause + rb"\r$")
+
+
+class EmptyDorInfoTest(E2ETest):
+    def test_an_empty_dorinfo_is_named_as_empty(self):
+        # It once read as COM0, "not a port that can be set", and nothing more.
+        system = self.make_system("--remote")
+        system.write(b"", "RA", "NODE1", "DORINFO1.DEF")
+        run = RemoteDoorRun(system)
+        self.addCleanup(run.close)
+        self.assertEqual(run.wait(timeout=5), 0, run.err)
+        said = os.fsencode(system.path("RA", "NODE1", "DORINFO1.DEF")) + b" is empty: it names no port for the caller"
+        self.assertIn(b"quibo: " + said + b"\n", run.err)
+        self.assertIn(said, system.read("RA", "RA.LOG"))
 
 
 class HostSettingMistakesTest(E2ETest):

@@ -10,6 +10,7 @@ import shlex
 import unittest
 
 from caller import SLAM
+from sysop_terminal import SysopTerminal
 from hot_keys import ALT_F, ALT_J, ALT_Q, DROP_FILE, MINUTES_LEFT, SECURITY, UP, HotKeyTest, u16
 
 SCRIPT = "C:\\MARK.SH"  # the sample's root is drive C:
@@ -93,16 +94,19 @@ class FunctionKeyTest(ProgramKeyTest):
         script = ('for a in "$@"; do printf "%s\\n" "$a"; done > {marker}\n'
                   "pwd >> {marker}\n"
                   "od -An -tu2 -j1293 -N2 {drop} | tr -d ' ' >> {marker}")
+        codes = "*F *L *N *T *X"
         cases = [
-            # caller's name, the arguments *F *L *N *T *X become
-            ("Joe Caller", ["Joe", "Caller", "1", "61", "*X"]),
-            ("Cher", ["Cher", "Cher", "1", "61", "*X"]),
+            # caller's name, the codes, the arguments they become
+            ("Joe Caller", codes, ["Joe", "Caller", "1", "61", "*X"]),
+            ("Cher", codes, ["Cher", "Cher", "1", "61", "*X"]),
             # A value stays one argument, and no shell reads it.
-            ("Ann $(touch pwned) Lee", ["Ann", "$(touch pwned) Lee", "1", "61", "*X"]),
+            ("Ann $(touch pwned) Lee", codes, ["Ann", "$(touch pwned) Lee", "1", "61", "*X"]),
+            # A word of codes that stand for nothing is no argument (it was an empty one).
+            ("Joe Caller", "*H *N *M*# *F", ["1", "Joe"]),
         ]
-        for name, arguments in cases:
-            with self.subTest(name):
-                system, run = self.start_with_key(f"  {SCRIPT} *F *L *N *T *X  ", script=script,
+        for name, text, arguments in cases:
+            with self.subTest(name=name, text=text):
+                system, run = self.start_with_key(f"  {SCRIPT} {text}  ", script=script,
                                                   options=("--name", name))
                 run.press_local(UP)
                 run.caller.read_for(0.1)
@@ -124,12 +128,16 @@ class FunctionKeyTest(ProgramKeyTest):
 
 
 class ShellTest(ProgramKeyTest):
+    SHELL_TEXTS = ("--prompt", "72:Gone to the shell", "--prompt", "73:Back from the shell")
+
     def test_alt_j_runs_the_command_processor_between_the_shell_texts(self):
-        shell_texts = ("--prompt", "72:Gone to the shell", "--prompt", "73:Back from the shell")
+        shell_texts = self.SHELL_TEXTS
         for name, options in (("as it is", ()), ("with the program hook asked for", ("--shell-through-hook",))):
             with self.subTest(name):
+                terminal = SysopTerminal()  # a shell wants a sysop terminal
+                self.addCleanup(terminal.close)
                 system, run = self.start_with_key("?", script='echo "$#" > {marker}', options=(*shell_texts, *options),
-                                                  COMSPEC=SCRIPT)
+                                                  COMSPEC=SCRIPT, TIVA_CONSOLE=os.ttyname(terminal.slave))
                 mark = len(run.caller.received)
                 run.press_local(ALT_J)
                 self.assertTrue(run.caller.read_until(b"Back from the shell\r\n", timeout=3, start=mark))
@@ -141,6 +149,21 @@ class ShellTest(ProgramKeyTest):
                 self.assert_handed_back(system, run)
                 # Quibo has no program hook: the shell runs as usual.
                 self.assertEqual(self.marker(system), ["0"], "COMSPEC ran without arguments")
+
+    def test_without_a_sysop_terminal_alt_j_says_so_and_runs_nothing(self):
+        # Alt-J from tiva-console on a door drawing nowhere: the caller once
+        # saw "gone to DOS ... back" while the shell ran on the null device.
+        system, run = self.start_with_key("?", script="echo ran > {marker}", options=self.SHELL_TEXTS, quiet=True,
+                                          COMSPEC=SCRIPT)
+        mark = len(run.caller.received)
+        run.press_local(ALT_J)
+        run.wait_for_screen(lambda s: b"no sysop terminal for a shell here" in s.row_text(25))
+        self.assertTrue(run.caller.read_until_quiet(0.3))
+        self.assertNotIn(b"Gone to the shell", bytes(run.caller.received[mark:]), "the caller is told nothing")
+        self.assertIsNone(self.marker(system), "no shell ran")
+        run.press_local(ALT_Q)
+        self.assert_handed_back(system, run)
+        self.assertIn(b"no sysop terminal for a shell here", self.log(system))
 
 
 class ProgramFaultTest(ProgramKeyTest):
@@ -192,6 +215,8 @@ class ProgramFaultTest(ProgramKeyTest):
         mark = len(run.caller.received)
         run.press_local(ALT_F[2])
         self.assert_door_goes_on(run, mark)
+        # The sysop sees it at once on the status line (once shown nowhere).
+        run.wait_for_screen(lambda s: b"Unable to run C:\\NOSUCH.EXE" in s.row_text(25))
         run.press_local(ALT_Q)
         self.assert_handed_back(system, run)
         self.assertIn(b"Unable to run C:\\NOSUCH.EXE", self.log(system))

@@ -12,7 +12,8 @@ SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "s
 # One header that kit/tiva.h names, with the declarations the script must
 # tell apart: a comment above one function, one over several, a declaration
 # on two lines, default arguments with braces, an inline body, members of a
-# struct, constants, and a function of a namespace nested in another.
+# struct, constants, a function template, and a function of a namespace
+# nested in another.
 HEADER = """// calls.h — a few calls, for the test.
 #pragma once
 
@@ -47,6 +48,10 @@ inline bool Empty(const Thing& thing) {
 
 void Uncommented(Thing& thing);
 
+// A template, its comment above the template line.
+template <typename... Args>
+void Many(Thing& thing, const Args&... args);
+
 }  // namespace tiva
 """
 
@@ -64,6 +69,8 @@ A few calls, for the test.
 - `inline bool Empty(const Thing& thing)`  
   An inline one.
 - `void Uncommented(Thing& thing)`
+- `void Many(Thing& thing, const Args&... args)`  
+  A template, its comment above the template line.
 """
 
 
