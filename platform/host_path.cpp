@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -143,8 +144,12 @@ bool SettledAt(const timespec& modified) {
   return age_ms > (modified.tv_nsec != 0 ? kClockStepMs : kWholeSecondsMs);
 }
 
+// The kept listings, shared by every thread that looks names up.
+std::mutex listings_lock;
+
 // The names in `directory` (whose stat is `info`), listed again only when
 // it may have changed; nothing when it cannot be listed (errno says why).
+// Called with listings_lock held; the names stay valid while it is.
 const std::vector<std::string>* NamesIn(const std::string& directory, const struct stat& info) {
   static std::unordered_map<DirectoryId, Listing, DirectoryIdHash> listings;
   Listing& kept = listings[DirectoryId{info.st_dev, info.st_ino}];
@@ -168,6 +173,7 @@ IoValue<std::string> FindEntry(const std::string& directory, std::string_view na
 
   if (stat(directory.empty() ? "." : directory.c_str(), &info) != 0)
     return IoValue<std::string>::Fail(LookupError(errno));
+  const std::lock_guard<std::mutex> hold(listings_lock);
   const std::vector<std::string>* names = NamesIn(directory, info);
   if (names == nullptr) return IoValue<std::string>::Fail(LookupError(errno));
   const std::string* best = nullptr;

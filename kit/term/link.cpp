@@ -65,7 +65,7 @@ bool WhileOutputWaits(DoorState& state, int stalled_ms) {
     Inside& operator=(const Inside&) = delete;
   };
   const Inside inside(state.link.InOutputWait);
-  if (state.output.KeyPollHook) state.output.KeyPollHook();
+  if (state.hooks.term.KeyPoll) state.hooks.term.KeyPoll();
   return true;
 }
 
@@ -195,7 +195,7 @@ void WaitOutputDrained(DoorState& state) {
   // The heartbeat goes on: a caller who stops reading holds neither the
   // sysop's keys nor the call's clock.
   const auto heartbeat = [&state] {
-    if (state.output.KeyPollHook) state.output.KeyPollHook();
+    if (state.hooks.term.KeyPoll) state.hooks.term.KeyPoll();
     return false;
   };
   if (DrainOutput(state, kDrainDeadlineTicks, heartbeat) != DrainEnd::kTimedOut) return;

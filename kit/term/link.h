@@ -53,7 +53,7 @@ inline constexpr std::uint32_t kNoDrainDeadline = 0xFFFFFFFF;
 [[nodiscard]] DrainEnd DrainOutput(DoorState& state, std::uint32_t deadline_ticks, const std::function<bool()>& stop);
 
 // DrainOutput with the link's drain deadline (about 30 s), the key poll
-// (KeyPollHook) running between looks; when the deadline passes, output
+// (hooks.term.KeyPoll) running between looks; when the deadline passes, output
 // is purged and the line hung up, so the link counts as lost.
 void WaitOutputDrained(DoorState& state);
 

@@ -294,7 +294,7 @@ TEST_F(LinkTest, WhileOutputWaitsForRoomTheHeartbeatGoesOn) {
   ASSERT_TRUE(t.serial.output_wait) << "installed when the link opens";
   int polls = 0;
   bool inside = false;
-  state.output.KeyPollHook = [&] {
+  state.hooks.term.KeyPoll = [&] {
     ++polls;
     inside = state.link.InOutputWait;
     return false;
@@ -338,7 +338,7 @@ TEST_F(LinkTest, AStalledLinkIsNotWaitedForLongFromInsideTheWaitOrAtTheEnd) {
       took = TicksBetween(start, t.clock.Ticks());
     };
     bool draining = false;
-    state.output.KeyPollHook = [&] {
+    state.hooks.term.KeyPoll = [&] {
       // The drain wait polls keys itself: only the first poll drains.
       if (!draining) {
         draining = true;
@@ -361,7 +361,7 @@ TEST_F(LinkTest, ADrainWaitKeepsTheHeartbeatAndHurriesOnceTheHostAsksToEnd) {
   Open();
   t.serial.transmit_empty = false;
   int polls = 0;
-  state.output.KeyPollHook = [&] {
+  state.hooks.term.KeyPoll = [&] {
     // The host asks the door to end in the middle of the wait.
     if (++polls == 3) t.hangup_requested = true;
     return false;
