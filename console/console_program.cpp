@@ -7,12 +7,12 @@
 #include <string_view>
 #include <vector>
 
+#include "board/door_keys_fifo.h"
+#include "board/video_file.h"
 #include "console/build_info.h"
 #include "console/console_args.h"
 #include "console/console_signals.h"
-#include "console/door_keys_fifo.h"
 #include "console/terminal_session.h"
-#include "console/video_file.h"
 #include "console/watch_loop.h"
 
 namespace tiva::console {

@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <string>
 
-#include "console/screen_cells.h"
+#include "board/screen_cells.h"
 #include "console/view_layout.h"
 
 namespace tiva::console {
+
+using board::ScreenCells;
 
 // Remembers what the terminal shows. Cell bytes are drawn as their code
 // page 437 glyphs in UTF-8 and attributes as SGR colours, so nothing in the

@@ -6,11 +6,14 @@
 
 #include <string>
 
-#include "console/door_keys_fifo.h"
+#include "board/door_keys_fifo.h"
+#include "board/video_file.h"
 #include "console/terminal_session.h"
-#include "console/video_file.h"
 
 namespace tiva::console {
+
+using board::DoorKeysFifo;
+using board::VideoFile;
 
 // How often the screen file is looked at. The door writes it through a
 // shared mapping, which no file notification reports, so it is compared

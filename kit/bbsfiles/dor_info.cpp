@@ -14,16 +14,6 @@ constexpr int kPortLine = 4;
 constexpr std::size_t kLineMax = 80;   // the rest of a longer line is skipped
 constexpr std::size_t kPortDigit = 3;  // "COMn": the n
 
-// True when the file at `path` is there and holds nothing: a BBS that
-// failed to write it, which would otherwise read as COM0.
-bool IsEmptyFile(Files& files, const std::string& path) {
-  const IoValue<FileHandle> file = files.Open(path, kReadMode);
-  if (!file.ok()) return false;
-  const IoValue<std::uint64_t> size = files.Size(file.value);
-  (void)files.Close(file.value);  // opened to look only
-  return size.ok() && size.value == 0;
-}
-
 }  // namespace
 
 std::uint8_t DorInfoPortOf(std::string_view port_line) {
@@ -36,14 +26,21 @@ std::uint8_t DorInfoPortOf(std::string_view port_line) {
 void ReadDorInfo(DoorState& state) {
   const std::string& dir = state.files.ConfigRa.MultiNode() != 0 ? state.files.CurrentDir : state.files.SystemDir;
   const std::string path = dir + std::string(kDorInfoName);
-  if (IsEmptyFile(*state.platform.files, path)) {
-    NoteHostProblem(state, HostPathText(state, path) + " is empty: it names no port for the caller");
-    state.files.DorInfoPort = 0;
-    return;
-  }
   DosTextReader reader(*state.platform.files);
   if (!reader.Open(path, kReadMode).ok()) return;
 
+  if (reader.Eof()) {
+    // Nothing in it (or a Ctrl-Z first): a BBS that failed to write it,
+    // which read on would name COM0. A read error still counts as one.
+    Text<> nothing;
+    const IoResult read = reader.ReadLine(nothing);
+    if (!read.ok()) RunError(read.error, path);
+    NoteHostProblem(state, HostPathText(state, path) + " is empty: it names no port for the caller");
+    state.files.DorInfoPort = 0;
+    const IoResult closed = reader.Close();
+    if (!closed.ok()) RunError(closed.error, path);
+    return;
+  }
   Text<kLineMax> line;
   for (int n = 1; n <= kPortLine; ++n) {
     Text<> whole;

@@ -110,7 +110,7 @@ TEST_F(DorInfoTest, AReadErrorIsARunTimeError) {
     EXPECT_EQ(end.code, 5);
     EXPECT_TRUE(end.has_fault_location);
   }
-  EXPECT_EQ(files.closes, 2) << "both handles are given back (the look at its size, the read)";
+  EXPECT_EQ(files.closes, 1) << "the handle is given back";
 }
 
 }  // namespace

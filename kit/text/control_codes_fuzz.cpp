@@ -56,6 +56,7 @@ class SandboxFiles : public tiva::ForwardingFiles {
       : ForwardingFiles(files),
         root_(std::move(root) + "/"),
         drop_file_(std::move(drop_file)),
+        new_drop_file_(drop_file_ + ".new"),
         start_(files.CurrentDirectory().value) {}
 
   tiva::IoValue<tiva::FileHandle> Open(std::string_view path, std::uint8_t mode) override {
@@ -67,15 +68,26 @@ class SandboxFiles : public tiva::ForwardingFiles {
     if (path == drop_file_) return Remembered(inner_.Create(path, mode));
     return tiva::IoValue<tiva::FileHandle>::Fail(tiva::dos_error::kAccessDenied);
   }
-  tiva::IoValue<tiva::FileHandle> CreateNew(std::string_view, std::uint8_t) override {
+  // The drop file goes back through a new file beside it, renamed over it.
+  tiva::IoValue<tiva::FileHandle> CreateNew(std::string_view path, std::uint8_t mode) override {
+    if (path == new_drop_file_) return Remembered(inner_.CreateNew(path, mode));
     return tiva::IoValue<tiva::FileHandle>::Fail(tiva::dos_error::kAccessDenied);
   }
   tiva::IoResult Write(tiva::FileHandle file, std::span<const std::uint8_t> bytes) override {
     if (file == drop_handle_) return inner_.Write(file, bytes);
     return {tiva::dos_error::kAccessDenied};
   }
-  bool Exists(std::string_view path) override { return (path == drop_file_ || Inside(path)) && inner_.Exists(path); }
-  tiva::IoResult Delete(std::string_view) override { return {tiva::dos_error::kAccessDenied}; }
+  bool Exists(std::string_view path) override {
+    return (path == drop_file_ || path == new_drop_file_ || Inside(path)) && inner_.Exists(path);
+  }
+  tiva::IoResult Delete(std::string_view path) override {
+    if (path == new_drop_file_) return inner_.Delete(path);
+    return {tiva::dos_error::kAccessDenied};
+  }
+  tiva::IoResult Rename(std::string_view from, std::string_view to) override {
+    if (from == new_drop_file_ && to == drop_file_) return inner_.Rename(from, to);
+    return {tiva::dos_error::kAccessDenied};
+  }
   // Only the runner's steps: into the scratch directory and back.
   tiva::IoResult ChangeDirectory(std::string_view path) override {
     if (std::string(path) + "/" == root_ || path == start_) return inner_.ChangeDirectory(path);
@@ -95,6 +107,7 @@ class SandboxFiles : public tiva::ForwardingFiles {
 
   std::string root_;
   std::string drop_file_;
+  std::string new_drop_file_;
   std::string start_;  // the process's own current directory
   tiva::FileHandle drop_handle_ = -1;
 };

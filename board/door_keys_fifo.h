@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace tiva::console {
+namespace tiva::board {
 
 // Never blocks: the FIFO is opened and written without waiting. The door
 // holds the FIFO open for reading (and writing) for as long as it runs, so
@@ -61,4 +61,4 @@ class DoorKeysFifo {
   bool ended_ = false;
 };
 
-}  // namespace tiva::console
+}  // namespace tiva::board

@@ -1,4 +1,4 @@
-#include "console/door_keys_fifo.h"
+#include "board/door_keys_fifo.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -13,7 +13,7 @@
 
 #include "platform/testing/temp_dir.h"
 
-namespace tiva::console {
+namespace tiva::board {
 namespace {
 
 // The program ignores SIGPIPE; so do these tests, where a write meets a
@@ -160,4 +160,4 @@ TEST_F(DoorKeysFifoTest, KeysWaitWhileTheDoorIsNotReading) {
 }
 
 }  // namespace
-}  // namespace tiva::console
+}  // namespace tiva::board

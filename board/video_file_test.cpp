@@ -1,4 +1,4 @@
-#include "console/video_file.h"
+#include "board/video_file.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -12,7 +12,7 @@
 
 #include "platform/testing/temp_dir.h"
 
-namespace tiva::console {
+namespace tiva::board {
 namespace {
 
 TEST(VideoFileTest, RefusesWhatIsNoScreenFile) {
@@ -75,4 +75,4 @@ TEST(VideoFileTest, ReadsSeeWhatTheDoorWritesThroughItsMapping) {
 }
 
 }  // namespace
-}  // namespace tiva::console
+}  // namespace tiva::board

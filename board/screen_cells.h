@@ -7,8 +7,8 @@
 
 #include "platform/screen.h"
 
-namespace tiva::console {
+namespace tiva::board {
 
 using ScreenCells = std::array<std::uint8_t, kScreenBytes>;
 
-}  // namespace tiva::console
+}  // namespace tiva::board

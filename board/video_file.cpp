@@ -1,4 +1,4 @@
-#include "console/video_file.h"
+#include "board/video_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace tiva::console {
+namespace tiva::board {
 
 namespace {
 
@@ -54,4 +54,4 @@ bool VideoFile::Read(ScreenCells& cells, std::string& error) const {
   return true;
 }
 
-}  // namespace tiva::console
+}  // namespace tiva::board

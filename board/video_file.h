@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "console/screen_cells.h"
+#include "board/screen_cells.h"
 
-namespace tiva::console {
+namespace tiva::board {
 
 // The door writes the file through a shared mapping, which raises no file
 // change notification, so it is read again whenever the screen is looked
@@ -41,4 +41,4 @@ class VideoFile {
   std::string path_;
 };
 
-}  // namespace tiva::console
+}  // namespace tiva::board

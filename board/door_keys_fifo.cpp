@@ -1,4 +1,4 @@
-#include "console/door_keys_fifo.h"
+#include "board/door_keys_fifo.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace tiva::console {
+namespace tiva::board {
 
 namespace {
 
@@ -79,4 +79,4 @@ bool DoorKeysFifo::DoorEnded() {
   return ended_;
 }
 
-}  // namespace tiva::console
+}  // namespace tiva::board
