@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "platform/serial_port.h"
@@ -36,6 +37,11 @@ class AttachedLink : public SerialPort {
     if (link_) link_->PurgeOutput();
   }
   void SetBreak(bool) override {}
+  // Kept for a connection attached later, too.
+  void SetOutputWait(OutputWait wait) override {
+    output_wait_ = std::move(wait);
+    if (link_) link_->SetOutputWait(output_wait_);
+  }
   void AddWakeDescriptors(std::vector<int>& fds) override {
     if (link_) link_->AddWakeDescriptors(fds);
   }
@@ -45,6 +51,8 @@ class AttachedLink : public SerialPort {
  protected:
   // The connection once attached; empty before.
   std::unique_ptr<SocketLink> link_;
+  // Given to link_ whenever a connection is attached.
+  OutputWait output_wait_;
 };
 
 }  // namespace tiva

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/caller_charset.h"
@@ -61,6 +62,7 @@ class CharsetLink : public SerialPort {
   void SetDtr(bool raise) override { link_->SetDtr(raise); }
   void PurgeOutput() override { link_->PurgeOutput(); }
   void SetBreak(bool on) override { link_->SetBreak(on); }
+  void SetOutputWait(OutputWait wait) override { link_->SetOutputWait(std::move(wait)); }
   void AddWakeDescriptors(std::vector<int>& fds) override;
   void AddHandedOverDescriptors(std::vector<int>& fds) const override { link_->AddHandedOverDescriptors(fds); }
 

@@ -48,6 +48,7 @@ std::uint16_t ConnectLink::Init() {
     failure_.clear();
     if (!Connect()) return 0;
     link_ = std::make_unique<SocketLink>(fd_, fd_, send_bound_ms_);
+    link_->SetOutputWait(output_wait_);
   }
   const std::uint16_t result = link_->Init();
   failure_ = result == kDriverReady ? std::string() : link_->FailureReason();

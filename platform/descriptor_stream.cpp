@@ -19,6 +19,9 @@ constexpr int kLongestRoomPauseUs = 10'000;
 // Bytes written this recently are joined by the next ones before a
 // PushSoon writes again.
 constexpr auto kJoinWritesWithin = std::chrono::milliseconds(1);
+// How often a wait for room hands control to the door's output wait: a
+// timer tick.
+constexpr int kOutputWaitEveryMs = 55;
 
 }  // namespace
 
@@ -96,6 +99,9 @@ void DescriptorStream::SendBlock(std::span<const std::uint8_t> bytes) {
     if (lost_) return;
     const std::size_t piece = std::min(bytes.size(), HoldLimit() > out_.size() ? HoldLimit() - out_.size() : 1);
     const std::size_t taken = out_.Append(bytes.first(piece));
+    // Only output written during the output wait finds no room at all
+    // (nothing waits then): what does not fit is dropped.
+    if (taken == 0) return;
     pacer_.Sent(taken);
     bytes = bytes.subspan(taken);
   }
@@ -126,31 +132,45 @@ std::size_t DescriptorStream::QueueRoom() {
 }
 
 void DescriptorStream::WriteOut(WriteGoal goal) {
+  // Output written while the door's output wait runs (a sysop's key, a
+  // warning) takes what room there is and never waits itself.
+  if (in_output_wait_) goal = WriteGoal::kNoWait;
+  // With an output wait the door decides when a link that takes nothing is
+  // given up; the writing out hands it control about once a tick.
+  const bool door_waits = output_wait_ && goal != WriteGoal::kNoWait;
+  const int bound_ms = door_waits ? kOutputWaitEveryMs : send_bound_ms_;
   // The time bound is for a link that takes nothing: a slow line that
   // keeps taking bytes is still there.
-  auto deadline = SteadyClock::now() + std::chrono::milliseconds(send_bound_ms_);
+  auto last_taken = SteadyClock::now();
+  auto next_wait = last_taken + std::chrono::milliseconds(kOutputWaitEveryMs);
   int pause_us = kFirstRoomPauseUs;
   bool wrote_any = false;
-  std::optional<SteadyClock::time_point> waiting_since;
+  // Since when the queue has had no room; the epoch while it has some.
+  SteadyClock::time_point waiting_since{};
   while (!out_.empty()) {
     const std::size_t room = QueueRoom();
     // More is written once a good part of the bound is free, not for every
     // byte the peer takes.
     if (room > 0 && room >= std::min(out_.size(), queue_bound_.room_to_wait_for())) {
-      if (waiting_since) queue_bound_.Waited(SteadyClock::now() - *waiting_since);
-      waiting_since.reset();
+      if (waiting_since != SteadyClock::time_point{}) queue_bound_.Waited(SteadyClock::now() - waiting_since);
+      waiting_since = {};
       const std::size_t offered = std::min(room, out_.size());
       std::size_t written = 0;
       // Within the room the descriptor itself may be full; WriteBounded
       // waits for it as long as the goal allows.
       const WriteGoal step = goal == WriteGoal::kNoWait ? WriteGoal::kNoWait : WriteGoal::kAll;
-      const LinkWrite result = out_.WriteOut(write_fd_, write_is_socket_, step, send_bound_ms_, written, room);
+      const LinkWrite result = out_.WriteOut(write_fd_, write_is_socket_, step, bound_ms, written, room);
       if (written > 0) {
         queue_empty_ = false;
         wrote_any = true;
         last_write_ = SteadyClock::now();
-        deadline = last_write_ + std::chrono::milliseconds(send_bound_ms_);
+        last_taken = last_write_;
         pause_us = kFirstRoomPauseUs;
+      }
+      if (result == LinkWrite::kTimedOut && door_waits && !HangupSignalled()) {
+        if (!RunOutputWait(last_taken)) return;
+        next_wait = SteadyClock::now() + std::chrono::milliseconds(kOutputWaitEveryMs);
+        continue;
       }
       // Nobody takes the bytes any more: the caller is as good as gone.
       if (result != LinkWrite::kSent) {
@@ -161,15 +181,42 @@ void DescriptorStream::WriteOut(WriteGoal goal) {
       continue;
     }
     if (goal == WriteGoal::kNoWait || (goal == WriteGoal::kSome && wrote_any)) return;
+    const auto now = SteadyClock::now();
     // The call is being ended from outside, or nothing went for too long.
-    if (HangupSignalled() || SteadyClock::now() >= deadline) {
+    if (HangupSignalled() || (!door_waits && now - last_taken >= std::chrono::milliseconds(send_bound_ms_))) {
       MarkLost();
       return;
     }
-    if (!waiting_since) waiting_since = SteadyClock::now();
+    if (door_waits && now >= next_wait) {
+      if (!RunOutputWait(last_taken)) return;
+      next_wait = SteadyClock::now() + std::chrono::milliseconds(kOutputWaitEveryMs);
+      continue;
+    }
+    if (waiting_since == SteadyClock::time_point{}) waiting_since = now;
     PauseMicroseconds(pause_us);
     pause_us = std::min(pause_us * 2, kLongestRoomPauseUs);
   }
+}
+
+bool DescriptorStream::RunOutputWait(SteadyClock::time_point last_taken) {
+  const auto stalled = std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - last_taken);
+  // Cleared however the wait ends: it may end the program by throwing.
+  struct Running {
+    bool& flag;
+    explicit Running(bool& f) : flag(f) { flag = true; }
+    ~Running() { flag = false; }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+  };
+  bool go_on = false;
+  {
+    const Running running(in_output_wait_);
+    // A copy: the wait may install another one.
+    const OutputWait wait = output_wait_;
+    go_on = wait(static_cast<int>(stalled.count()));
+  }
+  if (!go_on) MarkLost();
+  return go_on && !lost_ && write_fd_ >= 0;
 }
 
 std::uint16_t DescriptorStream::StatusWord(bool carrier) const {

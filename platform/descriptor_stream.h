@@ -9,10 +9,12 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "platform/link_io.h"
 #include "platform/output_queue_bound.h"
+#include "platform/serial_port.h"
 #include "platform/status_pacer.h"
 #include "platform/transmit_buffer.h"
 
@@ -32,6 +34,10 @@ class DescriptorStream {
   int write_fd() const { return write_fd_; }
   bool read_is_socket() const { return read_is_socket_; }
   bool write_is_socket() const { return write_is_socket_; }
+
+  // See SerialPort::SetOutputWait. With one, the stream's own send bound
+  // no longer applies: the wait decides when the link is given up.
+  void SetOutputWait(OutputWait wait) { output_wait_ = std::move(wait); }
 
   bool lost() const { return lost_; }
   // The peer is gone: nothing held is sent any more.
@@ -78,12 +84,17 @@ class DescriptorStream {
 
  private:
   void WriteOut(WriteGoal goal);
+  // Runs the output wait (the link has taken nothing since `last_taken`);
+  // false when the writing out must stop: given up, lost or detached.
+  bool RunOutputWait(std::chrono::steady_clock::time_point last_taken);
   // How many more bytes the queue below may be given now.
   std::size_t QueueRoom();
   // How much may be held here before it is written out.
   std::size_t HoldLimit() const;
 
   int send_bound_ms_;
+  OutputWait output_wait_;
+  bool in_output_wait_ = false;
   int read_fd_ = -1;
   int write_fd_ = -1;
   bool read_is_socket_ = false;

@@ -2,11 +2,16 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <functional>
+#include <mutex>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -98,6 +103,67 @@ IoValue<Start> BaseDirectory(std::string_view& path, const Environment& environm
 
 int LookupError(int host_error) { return host_error == EACCES ? dos_error::kAccessDenied : dos_error::kPathNotFound; }
 
+// A directory's names as last listed, kept for the run: a lookup that
+// misses the exact name asks the system for one stat of the directory
+// instead of a whole listing, as long as nothing was added, removed or
+// renamed there since (its modification time says so).
+struct Listing {
+  timespec modified{};
+  std::vector<std::string> names;
+  // Listed while the directory's time was too recent to be trusted.
+  bool settled = false;
+};
+
+struct DirectoryId {
+  dev_t device;
+  ino_t inode;
+  bool operator==(const DirectoryId&) const = default;
+};
+
+struct DirectoryIdHash {
+  std::size_t operator()(const DirectoryId& id) const {
+    return std::hash<std::uint64_t>()(static_cast<std::uint64_t>(id.inode) * 31 +
+                                      static_cast<std::uint64_t>(id.device));
+  }
+};
+
+bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+// A listing may be kept once the directory's time is safely in the past:
+// the system stamps changes with a clock that moves in steps of a few
+// milliseconds, and a file system that keeps whole seconds (a network
+// share, say) only in seconds, so a change made in the same step as the
+// listing could show the same time.
+bool SettledAt(const timespec& modified) {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  const std::int64_t age_ms = (static_cast<std::int64_t>(now.tv_sec) - modified.tv_sec) * 1000 +
+                              (static_cast<std::int64_t>(now.tv_nsec) - modified.tv_nsec) / 1'000'000;
+  constexpr std::int64_t kClockStepMs = 20;
+  constexpr std::int64_t kWholeSecondsMs = 2000;
+  return age_ms > (modified.tv_nsec != 0 ? kClockStepMs : kWholeSecondsMs);
+}
+
+// The kept listings, shared by every thread that looks names up.
+std::mutex listings_lock;
+
+// The names in `directory` (whose stat is `info`), listed again only when
+// it may have changed; nothing when it cannot be listed (errno says why).
+// Called with listings_lock held; the names stay valid while it is.
+const std::vector<std::string>* NamesIn(const std::string& directory, const struct stat& info) {
+  static std::unordered_map<DirectoryId, Listing, DirectoryIdHash> listings;
+  Listing& kept = listings[DirectoryId{info.st_dev, info.st_ino}];
+  if (kept.settled && SameTime(kept.modified, info.st_mtim)) return &kept.names;
+  DIR* listing = opendir(directory.empty() ? "." : directory.c_str());
+  if (listing == nullptr) return nullptr;
+  kept.names.clear();
+  while (const dirent* entry = readdir(listing)) kept.names.emplace_back(entry->d_name);
+  closedir(listing);
+  kept.modified = info.st_mtim;
+  kept.settled = SettledAt(info.st_mtim);
+  return &kept.names;
+}
+
 // The name under which `name` exists in `directory`. Error 2 when the
 // directory exists but holds no such entry.
 IoValue<std::string> FindEntry(const std::string& directory, std::string_view name) {
@@ -105,15 +171,16 @@ IoValue<std::string> FindEntry(const std::string& directory, std::string_view na
   if (stat(JoinHostPath(directory, name).c_str(), &info) == 0) return {std::string(name)};
   if (errno != ENOENT) return IoValue<std::string>::Fail(LookupError(errno));
 
-  DIR* listing = opendir(directory.empty() ? "." : directory.c_str());
-  if (listing == nullptr) return IoValue<std::string>::Fail(LookupError(errno));
-  std::optional<std::string> best;
-  while (const dirent* entry = readdir(listing)) {
-    const std::string_view candidate = entry->d_name;
-    if (EqualsIgnoringCase(candidate, name) && (!best || candidate < *best)) best = candidate;
+  if (stat(directory.empty() ? "." : directory.c_str(), &info) != 0)
+    return IoValue<std::string>::Fail(LookupError(errno));
+  const std::lock_guard<std::mutex> hold(listings_lock);
+  const std::vector<std::string>* names = NamesIn(directory, info);
+  if (names == nullptr) return IoValue<std::string>::Fail(LookupError(errno));
+  const std::string* best = nullptr;
+  for (const std::string& candidate : *names) {
+    if (EqualsIgnoringCase(candidate, name) && (best == nullptr || candidate < *best)) best = &candidate;
   }
-  closedir(listing);
-  if (!best) return IoValue<std::string>::Fail(dos_error::kFileNotFound);
+  if (best == nullptr) return IoValue<std::string>::Fail(dos_error::kFileNotFound);
   return {*best};
 }
 

@@ -1,5 +1,7 @@
 #include "platform/host_path.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -198,6 +200,37 @@ TEST_F(HostPathTest, TheCurrentDrivesRootIsFoundThroughLinksAndNesting) {
   ASSERT_EQ(0, chdir(saved.c_str()));
   EXPECT_EQ("../../RA/Same.txt", linked.value);
   EXPECT_EQ("../Same.txt", nested.value);
+}
+
+// What the other nodes and the BBS do meanwhile must be seen: names added,
+// renamed or removed after a lookup listed a directory are found (or no
+// longer found) by the next one, in a directory that had been quiet for a
+// long time as much as in one just changed.
+TEST_F(HostPathTest, ChangesAfterALookupAreSeenByTheNext) {
+  for (const bool quiet_before : {true, false}) {
+    SCOPED_TRACE(quiet_before ? "quiet directory" : "fresh directory");
+    const std::string sub = quiet_before ? "cdrive/Quiet" : "cdrive/Fresh";
+    dir_.MakeDir(sub);
+    const std::string host = dir_.Path(sub);
+    const auto age = [&] {
+      if (!quiet_before) return;
+      const timespec long_ago[2] = {{1'000'000'000, 0}, {1'000'000'000, 0}};
+      ASSERT_EQ(0, utimensat(AT_FDCWD, host.c_str(), long_ago, 0));
+    };
+    const std::string dos = quiet_before ? "C:\\QUIET\\NODE2.RA" : "C:\\FRESH\\NODE2.RA";
+    age();
+    EXPECT_EQ(dos_error::kFileNotFound, Resolve(dos, kMust).error);
+    EXPECT_EQ(dos_error::kFileNotFound, Resolve(dos, kMust).error) << "the kept listing";
+    dir_.Write(sub + "/node2.ra", "hello");
+    ASSERT_EQ(0, Resolve(dos, kMust).error);
+    EXPECT_EQ(host + "/node2.ra", Resolve(dos, kMust).value);
+    age();
+    ASSERT_EQ(0, rename((host + "/node2.ra").c_str(), (host + "/Node2.Ra").c_str()));
+    EXPECT_EQ(host + "/Node2.Ra", Resolve(dos, kMust).value);
+    age();
+    ASSERT_EQ(0, unlink((host + "/Node2.Ra").c_str()));
+    EXPECT_EQ(dos_error::kFileNotFound, Resolve(dos, kMust).error);
+  }
 }
 
 TEST(HostPathFormTest, RootedPathsAndJoins) {

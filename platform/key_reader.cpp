@@ -64,6 +64,12 @@ Key KeyReader::ReadKey() {
   return key;
 }
 
+int KeyReader::MillisecondsToHeldKey() const {
+  if (!keys_.empty() || !decoder_.Pending()) return -1;
+  const std::int64_t left = kEscapeTimeoutMs - (clock_() - last_byte_ms_);
+  return left < 0 ? 0 : static_cast<int>(left);
+}
+
 void KeyReader::AddWakeDescriptors(std::vector<int>& fds) const {
   if (!ended_) fds.push_back(fd_);
 }

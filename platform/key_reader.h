@@ -38,6 +38,8 @@ class KeyReader {
   bool KeyWaiting();
   // The oldest decoded key; Key{} when there is none.
   Key ReadKey();
+  // See Keyboard::MillisecondsToHeldKey.
+  int MillisecondsToHeldKey() const;
   // The descriptor, while it may still bring keys.
   void AddWakeDescriptors(std::vector<int>& fds) const;
   // True once the descriptor has ended.

@@ -62,10 +62,14 @@ TEST_F(KeyReaderPipeTest, SequenceSplitAcrossReads) {
 }
 
 TEST_F(KeyReaderPipeTest, LoneEscapeAfterSilence) {
+  EXPECT_EQ(-1, reader.MillisecondsToHeldKey());
   pipe.Write("\x1b");
   EXPECT_FALSE(reader.KeyWaiting());
+  // Nothing else will wake a sleep for it: the reader says when it is due.
+  EXPECT_EQ(kEscapeTimeoutMs, reader.MillisecondsToHeldKey());
   now += kEscapeTimeoutMs - 1;
   EXPECT_FALSE(reader.KeyWaiting());
+  EXPECT_EQ(1, reader.MillisecondsToHeldKey());
   now += 1;
   ASSERT_TRUE(reader.KeyWaiting());
   EXPECT_EQ((Key{27, 0}), reader.ReadKey());

@@ -29,6 +29,10 @@ class Keyboard {
   virtual std::uint8_t ShiftFlags() = 0;
   // Descriptors whose readiness means a key may have arrived.
   virtual void AddWakeDescriptors(std::vector<int>& fds) = 0;
+  // Milliseconds until a key held back now becomes one by itself (an ESC
+  // that nothing followed is the Escape key once its wait is over), so a
+  // sleep ends then; -1 when nothing is held back.
+  virtual int MillisecondsToHeldKey() { return -1; }
   // True when no key can ever come again (a scripted file read to its
   // end), so a wait for the sysop's keys must give up.
   virtual bool Exhausted() { return false; }

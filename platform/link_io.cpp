@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <linux/sockios.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -51,6 +53,29 @@ std::size_t SafeChunk(int fd, bool is_socket) {
 bool IsSocket(int fd) {
   struct stat info {};
   return fstat(fd, &info) == 0 && S_ISSOCK(info.st_mode);
+}
+
+bool WatchTcpConnection(int fd) {
+  int protocol = 0;
+  socklen_t length = sizeof protocol;
+  if (getsockopt(fd, SOL_SOCKET, SO_PROTOCOL, &protocol, &length) != 0 || protocol != IPPROTO_TCP) return false;
+  // Probes after a minute of quiet, every ten seconds, six unanswered
+  // ones end it; data unacknowledged for two minutes ends it too.
+  constexpr int kOn = 1;
+  constexpr int kIdleSeconds = 60;
+  constexpr int kProbeEverySeconds = 10;
+  constexpr int kProbes = 6;
+  constexpr unsigned kUnacknowledgedMs = 120'000;
+  bool ok = setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &kOn, sizeof kOn) == 0;
+  ok = setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &kIdleSeconds, sizeof kIdleSeconds) == 0 && ok;
+  ok = setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &kProbeEverySeconds, sizeof kProbeEverySeconds) == 0 && ok;
+  ok = setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &kProbes, sizeof kProbes) == 0 && ok;
+  ok = setsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &kUnacknowledgedMs, sizeof kUnacknowledgedMs) == 0 && ok;
+  // The door gathers its output itself and writes a piece when it is
+  // done: held back for the peer's acknowledgement of the last one (which
+  // the peer may delay), each piece would wait for nothing.
+  ok = setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &kOn, sizeof kOn) == 0 && ok;
+  return ok;
 }
 
 LinkRead ReadByteNow(int fd, bool is_socket, std::uint8_t& byte) {

@@ -20,6 +20,15 @@ enum class LinkWrite { kSent, kTimedOut, kEnded };
 // True when `fd` is a socket (send/recv flags can then replace O_NONBLOCK).
 bool IsSocket(int fd);
 
+// On a TCP connection, asks the system to notice a path that has died
+// without a word (a caller's router gone) within about two minutes instead
+// of the quarter of an hour it otherwise takes: keepalive probes while
+// idle, and a limit on how long sent data may stay unacknowledged; and the
+// door's pieces of output are sent as they are written (no delay waiting
+// for acknowledgements).
+// Anything else is left as it is. True when the settings took.
+bool WatchTcpConnection(int fd);
+
 // Reads at most one byte if one is there now. kEnded: the peer has gone
 // (end of stream, reset, hang-up or an invalid descriptor).
 [[nodiscard]] LinkRead ReadByteNow(int fd, bool is_socket, std::uint8_t& byte);

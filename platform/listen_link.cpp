@@ -211,6 +211,7 @@ std::uint16_t ListenLink::Init() {
     // One caller per run: nobody else may connect while the door serves.
     StopListening();
     link_ = std::make_unique<SocketLink>(connection_fd_, connection_fd_, send_bound_ms_);
+    link_->SetOutputWait(output_wait_);
   }
   const std::uint16_t result = link_->Init();
   failure_ = result == kDriverReady ? std::string() : link_->FailureReason();

@@ -37,6 +37,7 @@ class LocalKeysKeyboard : public Keyboard {
   Key ReadKey() override;
   std::uint8_t ShiftFlags() override { return 0; }
   void AddWakeDescriptors(std::vector<int>& fds) override;
+  int MillisecondsToHeldKey() override { return stream_ ? stream_->MillisecondsToHeldKey() : -1; }
   // A regular file given out to its end; a FIFO or device never is.
   bool Exhausted() override { return file_keys_.empty() && !stream_; }
 

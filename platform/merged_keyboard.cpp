@@ -36,6 +36,16 @@ void MergedKeyboard::RemoveSource(const Keyboard* source) {
 
 std::uint8_t MergedKeyboard::ShiftFlags() { return scroll_lock_ ? scroll_lock_->ShiftFlags() : 0; }
 
+int MergedKeyboard::MillisecondsToHeldKey() {
+  int soonest = -1;
+  for (const auto& source : sources_) {
+    if (!source) continue;
+    const int ms = source->MillisecondsToHeldKey();
+    if (ms >= 0 && (soonest < 0 || ms < soonest)) soonest = ms;
+  }
+  return soonest;
+}
+
 void MergedKeyboard::AddWakeDescriptors(std::vector<int>& fds) {
   for (auto& source : sources_) {
     if (source) source->AddWakeDescriptors(fds);

@@ -20,6 +20,8 @@ class MergedKeyboard : public Keyboard {
   Key ReadKey() override;
   std::uint8_t ShiftFlags() override;
   void AddWakeDescriptors(std::vector<int>& fds) override;
+  // The soonest of the sources'.
+  int MillisecondsToHeldKey() override;
   // Every source exhausted (and there is at least one).
   bool Exhausted() override;
   // Stops asking `source` (which is destroyed); nothing when it is not one.

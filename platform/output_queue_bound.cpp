@@ -6,7 +6,7 @@ namespace tiva {
 
 void OutputQueueBound::Waited(Clock::duration waited) {
   if (waited > kDrainTime / 2) bound_ = std::max(bound_ / 2, kMin);
-  if (waited < kDrainTime / 8) bound_ = std::min(bound_ * 2, kMax);
+  if (waited < kGrowWithin) bound_ = std::min(bound_ * 2, kMax);
 }
 
 }  // namespace tiva

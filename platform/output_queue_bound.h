@@ -12,8 +12,9 @@ namespace tiva {
 // within what the line sends in a moment. The same holds here: the bound
 // follows how long the connection takes for half of it. The door writes
 // more only once half the bound is free; when it had to wait longer than
-// half of kDrainTime for that, the bound halves, and when it waited less
-// than an eighth of it, the bound doubles, between kMin and kMax. Only
+// half of kDrainTime for that, the bound halves, and when it hardly waited
+// at all (less than kGrowWithin: the peer takes everything as it comes),
+// the bound doubles, between kMin and kMax. Only
 // the waits matter, not the queue's own count of what it holds, which on
 // a local socket includes its overhead and drops only as whole pieces
 // are read.
@@ -21,8 +22,15 @@ class OutputQueueBound {
  public:
   using Clock = std::chrono::steady_clock;
   static constexpr std::size_t kMin = 256;
-  static constexpr std::size_t kMax = 4096;
+  // Where it starts (a serial driver's few KB), and how far it grows for a
+  // peer that takes everything at once: there a piece per few KB would only
+  // multiply the system calls and the peer's wake-ups.
+  static constexpr std::size_t kStart = 4096;
+  static constexpr std::size_t kMax = 65536;
   static constexpr Clock::duration kDrainTime = std::chrono::milliseconds(20);
+  // A peer reading in bursts (a slow line's terminal) sometimes makes room
+  // quickly too; only one that never keeps the door waiting earns more.
+  static constexpr Clock::duration kGrowWithin = std::chrono::milliseconds(1);
 
   std::size_t bound() const { return bound_; }
   // What must be free in the queue before more is written.
@@ -32,7 +40,7 @@ class OutputQueueBound {
   void Waited(Clock::duration waited);
 
  private:
-  std::size_t bound_ = kMax;
+  std::size_t bound_ = kStart;
 };
 
 }  // namespace tiva

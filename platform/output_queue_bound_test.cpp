@@ -40,10 +40,10 @@ TEST(OutputQueueBound, IsWhatTheConnectionTakesInAShortTime) {
   for (const RateCase& c : cases) EXPECT_EQ(c.bound, SettledBound(c)) << c.name;
 }
 
-TEST(OutputQueueBound, StartsAtTheMostAndStaysWithinItsLimits) {
+TEST(OutputQueueBound, StartsAtAFewKilobytesAndStaysWithinItsLimits) {
   OutputQueueBound bound;
-  EXPECT_EQ(OutputQueueBound::kMax, bound.bound());
-  EXPECT_EQ(OutputQueueBound::kMax / 2, bound.room_to_wait_for());
+  EXPECT_EQ(OutputQueueBound::kStart, bound.bound());
+  EXPECT_EQ(OutputQueueBound::kStart / 2, bound.room_to_wait_for());
   for (int i = 0; i < 20; ++i) bound.Waited(std::chrono::seconds(1));
   EXPECT_EQ(OutputQueueBound::kMin, bound.bound());
   for (int i = 0; i < 20; ++i) bound.Waited(std::chrono::microseconds(10));

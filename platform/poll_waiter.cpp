@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "platform/signals.h"
+
 namespace tiva {
 
 void PollWaiter::WaitForInput(std::span<const int> fds, int timeout_ms) {
@@ -11,8 +13,10 @@ void PollWaiter::WaitForInput(std::span<const int> fds, int timeout_ms) {
   watched.reserve(fds.size());
   for (const int fd : fds) watched.push_back(pollfd{fd, POLLIN, 0});
   // Hang-ups and errors are reported whatever was asked for. EINTR is not
-  // retried: the caller re-checks its flags and waits again.
-  (void)poll(watched.data(), watched.size(), timeout_ms);
+  // retried: the caller re-checks its flags and waits again. A hang-up
+  // signal that comes just before the sleep still ends it at once, however
+  // long it was to be; once answered, later sleeps sleep again.
+  (void)PollUnlessNewHangup(watched.data(), watched.size(), timeout_ms);
 }
 
 }  // namespace tiva

@@ -9,6 +9,9 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/signals.h"
+#include "platform/testing/in_child.h"
+
 namespace tiva {
 namespace {
 
@@ -49,6 +52,26 @@ TEST_F(PollWaiterTest, SleepsUntilTheTimeoutWithoutInput) {
   const milliseconds waited = TimeWait(60);
   EXPECT_GE(waited, milliseconds(55));
   EXPECT_LT(waited, milliseconds(2'000));
+}
+
+// The door's sleeps may be long (until a minute is counted): a hang-up
+// that came just before one must not wait for its end.
+TEST(PollWaiterSignalTest, AHangupThatCameBeforeTheSleepEndsItAtOnce) {
+  EXPECT_EQ(0, InChild([] {
+              InstallSignalHandlers();
+              raise(SIGHUP);
+              int fds[2];
+              if (pipe(fds) != 0) return 1;
+              PollWaiter waiter;
+              const int watched[] = {fds[0]};
+              const auto start = steady_clock::now();
+              waiter.WaitForInput(watched, 60'000);
+              if (steady_clock::now() - start > std::chrono::seconds(1)) return 2;
+              // Seen: the ending's own waits sleep as asked.
+              const auto again = steady_clock::now();
+              waiter.WaitForInput(watched, 100);
+              return steady_clock::now() - again >= milliseconds(90) ? 0 : 3;
+            }));
 }
 
 void IgnoreSignal(int) {}

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -12,6 +13,14 @@ inline constexpr std::uint16_t kDriverReady = 0x1954;         // answer of a suc
 inline constexpr std::uint16_t kStatusCarrier = 0x0080;       // carrier detect
 inline constexpr std::uint16_t kStatusReceiveReady = 0x0100;  // a character can be read
 inline constexpr std::uint16_t kStatusTransmitEmpty = 0x4000;
+
+// What the door does while its output waits for room in a link that takes
+// nothing: called about once a timer tick during such a wait, with the
+// milliseconds since the link last took a byte. False gives the link up
+// (it counts as lost). Output written while it runs does not wait for room
+// (the link is stalled, and waiting there would hold the wait that called
+// it): it is held as far as there is room and the rest is dropped.
+using OutputWait = std::function<bool(int stalled_ms)>;
 
 class SerialPort {
  public:
@@ -28,7 +37,8 @@ class SerialPort {
   // (nothing held back by Send and nothing left in the system's queue).
   virtual std::uint16_t Status() = 0;
   // Queues one byte for the caller. It may be held back until Push; when
-  // the queue is full, waits a bounded time for room, then drops carrier.
+  // the queue is full, waits for room (running the OutputWait, or within
+  // the port's own bound without one), then drops carrier.
   virtual void Send(std::uint8_t ch) = 0;
   // Send for each byte of `bytes`, in order. By default one at a time.
   virtual void SendBlock(std::span<const std::uint8_t> bytes) {
@@ -48,6 +58,9 @@ class SerialPort {
   // Discards output not yet sent, what Send holds back included.
   virtual void PurgeOutput() = 0;
   virtual void SetBreak(bool on) = 0;
+  // Installs what the door does while output waits for room; without one
+  // a link that takes nothing for the port's bound is lost.
+  virtual void SetOutputWait(OutputWait wait) = 0;
   // Descriptors whose readiness means input (or a hang-up) may be waiting.
   // Asked for right before each wait: the Status after it looks afresh.
   virtual void AddWakeDescriptors(std::vector<int>& fds) = 0;

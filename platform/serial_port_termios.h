@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/descriptor_stream.h"
@@ -44,6 +45,7 @@ class TermiosSerialPort : public SerialPort {
   void SetDtr(bool raise) override;
   void PurgeOutput() override;
   void SetBreak(bool on) override;
+  void SetOutputWait(OutputWait wait) override { stream_.SetOutputWait(std::move(wait)); }
   // The device while the line is up and no received byte is held back.
   void AddWakeDescriptors(std::vector<int>& fds) override;
   // None: a program opens the device by its path.

@@ -13,8 +13,16 @@ namespace {
 
 volatile std::sig_atomic_t hangup_signalled = 0;
 volatile std::sig_atomic_t terminal_resized = 0;
+// Ending signals that have come, and how many of them a sleep has already
+// answered by returning (only PollUnlessNewHangup touches it).
+volatile std::sig_atomic_t hangups_noted = 0;
+std::sig_atomic_t hangups_answered = 0;
 
-extern "C" void NoteHangup(int) { hangup_signalled = 1; }
+extern "C" void NoteHangup(int) {
+  hangup_signalled = 1;
+  // The handlers hold each other off (sa_mask), so the count is never torn.
+  hangups_noted = hangups_noted + 1;
+}
 extern "C" void NoteResize(int) { terminal_resized = 1; }
 
 // What the BBS, or whoever ends the door, sends to end the call. Each is
@@ -35,6 +43,7 @@ void InstallSignalHandlers() {
   struct sigaction note {};
   note.sa_handler = NoteHangup;
   sigemptyset(&note.sa_mask);
+  for (int sig : kEndingSignals) sigaddset(&note.sa_mask, sig);
   // No SA_RESTART: the poll that sleeps must return with EINTR so the kit
   // sees the hang-up at once instead of at the next tick.
   note.sa_flags = 0;
@@ -61,6 +70,26 @@ int PollUnlessHangup(pollfd* fds, nfds_t count, int timeout_ms) {
     result = ppoll(fds, count, timeout_ms < 0 ? nullptr : &limit, &before);
     error = errno;
   }
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  errno = error;
+  return result;
+}
+
+int PollUnlessNewHangup(pollfd* fds, nfds_t count, int timeout_ms) {
+  sigset_t held;
+  sigemptyset(&held);
+  for (int sig : kEndingSignals) sigaddset(&held, sig);
+  sigset_t before;
+  pthread_sigmask(SIG_BLOCK, &held, &before);
+  int result = -1;
+  int error = EINTR;
+  if (hangups_noted == hangups_answered) {
+    timespec limit{timeout_ms / 1000, static_cast<long>(timeout_ms % 1000) * 1000000L};
+    result = ppoll(fds, count, timeout_ms < 0 ? nullptr : &limit, &before);
+    error = errno;
+  }
+  // Still held back: one that comes from here on wakes the next sleep.
+  hangups_answered = hangups_noted;
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
   errno = error;
   return result;

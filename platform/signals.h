@@ -23,6 +23,12 @@ bool HangupSignalled();
 // the wait (a negative timeout waits without a limit).
 int PollUnlessHangup(pollfd* fds, nfds_t count, int timeout_ms);
 
+// The sleep of a program that looks at HangupSignalled between sleeps: as
+// PollUnlessHangup, but only a hang-up that came since the last such sleep
+// began keeps it from sleeping, so the waits of an ending already under way
+// (retries, a last drain) still sleep.
+int PollUnlessNewHangup(pollfd* fds, nfds_t count, int timeout_ms);
+
 // True when SIGWINCH has arrived since the last call.
 bool TakeTerminalResized();
 

@@ -44,6 +44,9 @@ std::uint16_t SocketLink::Init() {
     return 0;
   }
   stream_.Attach(read_fd, IsSocket(read_fd), write_fd, IsSocket(write_fd));
+  // A caller whose connection dies without a word must not hold the node.
+  (void)WatchTcpConnection(read_fd);
+  if (write_fd != read_fd) (void)WatchTcpConnection(write_fd);
   terminal_mode_.Enter(read_fd);
   return kDriverReady;
 }

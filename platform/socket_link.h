@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/caller_terminal_mode.h"
@@ -58,6 +59,7 @@ class SocketLink : public SerialPort {
   void SetBreak(bool) override {}
   // The read descriptor while the link is up and nothing received is held
   // back unread (so an unread backlog never makes a wait return at once).
+  void SetOutputWait(OutputWait wait) override { stream_.SetOutputWait(std::move(wait)); }
   void AddWakeDescriptors(std::vector<int>& fds) override;
   // The descriptors given to the constructor, those above standard error.
   void AddHandedOverDescriptors(std::vector<int>& fds) const override;

@@ -1,6 +1,8 @@
 #include "platform/socket_link.h"
 
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -138,13 +140,14 @@ TEST(SocketLink, HoldsBytesUntilPushedOrFull) {
   link.Push();
   EXPECT_EQ(text, c.PeerRead());
 
-  // A full buffer goes out by itself when the next byte comes.
+  // A full buffer (as much as the queue's bound, a few KB at the start)
+  // goes out by itself when the next byte comes.
   std::string block;
-  for (std::size_t i = 0; i <= TransmitBuffer::kCapacity; ++i) block += static_cast<char>('a' + i % 26);
+  for (std::size_t i = 0; i <= OutputQueueBound::kStart; ++i) block += static_cast<char>('a' + i % 26);
   for (const char ch : block) link.Send(Byte(ch));
-  EXPECT_EQ(block.substr(0, TransmitBuffer::kCapacity), c.PeerRead());
+  EXPECT_EQ(block.substr(0, OutputQueueBound::kStart), c.PeerRead());
   link.Push();
-  EXPECT_EQ(block.substr(TransmitBuffer::kCapacity), c.PeerRead());
+  EXPECT_EQ(block.substr(OutputQueueBound::kStart), c.PeerRead());
 }
 
 TEST(SocketLink, BlocksArriveWholeAndInOrderWhateverTheirSize) {
@@ -425,6 +428,123 @@ TEST(SocketLink, SendGivesUpWithinItsBoundWhenThePeerStopsReading) {
   const auto again = std::chrono::steady_clock::now();
   link.Send('x');
   EXPECT_LT(std::chrono::steady_clock::now() - again, std::chrono::milliseconds(kBoundMs / 2));
+}
+
+// Fills the kernel's queue behind the link's back, as a peer that reads
+// nothing leaves it.
+void FillQueue(int fd) {
+  const std::string filler(4096, 'f');
+  while (send(fd, filler.data(), filler.size(), MSG_DONTWAIT) > 0) {
+  }
+}
+
+TEST(SocketLink, WhileOutputWaitsForRoomTheDoorsWaitRunsAboutEachTick) {
+  Connection c;
+  // A bound this short would give the link up at once: the wait decides.
+  SocketLink link(c.door, c.door, 1);
+  ASSERT_EQ(kDriverReady, link.Init());
+  std::vector<int> stalls;
+  link.SetOutputWait([&](int stalled_ms) {
+    stalls.push_back(stalled_ms);
+    return stalls.size() < 4;
+  });
+  FillQueue(c.door);
+  link.Send('x');
+  const auto start = std::chrono::steady_clock::now();
+  link.Push();
+  const auto took = std::chrono::steady_clock::now() - start;
+  ASSERT_EQ(4u, stalls.size());
+  EXPECT_GE(stalls[0], 50);
+  for (std::size_t i = 1; i < stalls.size(); ++i) EXPECT_GT(stalls[i], stalls[i - 1]) << "counted from the last byte";
+  EXPECT_GE(took, std::chrono::milliseconds(200));
+  EXPECT_LT(took, std::chrono::seconds(5));
+  EXPECT_EQ(0, link.Status() & kStatusCarrier) << "given up when the wait said so";
+}
+
+TEST(SocketLink, OutputWrittenDuringTheWaitNeverWaitsItself) {
+  Connection c;
+  SocketLink link(c.door, c.door, 60000);
+  ASSERT_EQ(kDriverReady, link.Init());
+  int waits = 0;
+  std::chrono::steady_clock::duration nested_took{};
+  link.SetOutputWait([&](int) {
+    ++waits;
+    // What a sysop's key writes to the caller, and its hang-up.
+    const auto start = std::chrono::steady_clock::now();
+    const std::string text(3 * 4096, 'n');
+    link.SendBlock(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    link.Push();
+    link.SetDtr(false);
+    nested_took = std::chrono::steady_clock::now() - start;
+    return true;
+  });
+  FillQueue(c.door);
+  link.Send('x');
+  const auto start = std::chrono::steady_clock::now();
+  link.Push();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_EQ(1, waits) << "never called again from inside";
+  EXPECT_LT(nested_took, std::chrono::milliseconds(50));
+  EXPECT_EQ(0, link.Status() & kStatusCarrier);
+}
+
+TEST(SocketLink, AnEndingThrownFromTheWaitLeavesTheLinkUsable) {
+  Connection c;
+  SocketLink link(c.door, c.door, 60000);
+  ASSERT_EQ(kDriverReady, link.Init());
+  bool throw_now = true;
+  int waits = 0;
+  link.SetOutputWait([&](int) {
+    ++waits;
+    if (throw_now) throw 7;
+    return false;
+  });
+  FillQueue(c.door);
+  link.Send('x');
+  EXPECT_THROW(link.Push(), int);
+  throw_now = false;
+  // The wait is no longer taken as running: the next one is called again.
+  link.Push();
+  EXPECT_EQ(2, waits);
+}
+
+TEST(SocketLink, ATcpConnectionIsWatchedForADeadPath) {
+  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(0, bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address));
+  ASSERT_EQ(0, listen(listener, 1));
+  ASSERT_EQ(0, getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length));
+  const int caller = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_EQ(0, connect(caller, reinterpret_cast<sockaddr*>(&address), sizeof address));
+  const int door = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+  ASSERT_GE(door, 0);
+  {
+    SocketLink link(door, door);
+    ASSERT_EQ(kDriverReady, link.Init());
+    int keepalive = 0;
+    unsigned user_timeout = 0;
+    socklen_t size = sizeof keepalive;
+    ASSERT_EQ(0, getsockopt(door, SOL_SOCKET, SO_KEEPALIVE, &keepalive, &size));
+    size = sizeof user_timeout;
+    ASSERT_EQ(0, getsockopt(door, IPPROTO_TCP, TCP_USER_TIMEOUT, &user_timeout, &size));
+    EXPECT_EQ(1, keepalive);
+    int no_delay = 0;
+    size = sizeof no_delay;
+    ASSERT_EQ(0, getsockopt(door, IPPROTO_TCP, TCP_NODELAY, &no_delay, &size));
+    EXPECT_EQ(1, no_delay);
+    EXPECT_GT(user_timeout, 0u);
+    EXPECT_LE(user_timeout, 300'000u) << "well within the system's quarter of an hour";
+  }
+  close(door);
+  close(caller);
+  close(listener);
+  // A local socket has no path to watch.
+  Connection c;
+  EXPECT_FALSE(WatchTcpConnection(c.door));
 }
 
 // Standard input and output as two pipes, as a BBS running the door

@@ -6,6 +6,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/serial_port.h"
@@ -42,6 +43,7 @@ class TelnetLink : public SerialPort {
   void SetDtr(bool raise) override { bytes_->SetDtr(raise); }
   void PurgeOutput() override { bytes_->PurgeOutput(); }
   void SetBreak(bool on) override { bytes_->SetBreak(on); }
+  void SetOutputWait(OutputWait wait) override { bytes_->SetOutputWait(std::move(wait)); }
   void AddWakeDescriptors(std::vector<int>& fds) override;
   void AddHandedOverDescriptors(std::vector<int>& fds) const override { bytes_->AddHandedOverDescriptors(fds); }
 

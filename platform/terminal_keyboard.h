@@ -22,6 +22,7 @@ class TerminalKeyboard : public Keyboard {
   Key ReadKey() override { return reader_.ReadKey(); }
   std::uint8_t ShiftFlags() override { return scroll_lock_.ShiftFlags(); }
   void AddWakeDescriptors(std::vector<int>& fds) override { reader_.AddWakeDescriptors(fds); }
+  int MillisecondsToHeldKey() override { return reader_.MillisecondsToHeldKey(); }
 
  private:
   KeyReader reader_;

@@ -10,11 +10,10 @@ LinkWrite TransmitBuffer::WriteOut(int fd, bool is_socket, WriteGoal goal, int b
   written = 0;
   const std::size_t count = std::min(size_, limit);
   const LinkWrite result =
-      WriteBounded(fd, is_socket, std::span<const std::uint8_t>(bytes_.data(), count), goal, bound_ms, written);
+      WriteBounded(fd, is_socket, std::span<const std::uint8_t>(bytes_.get(), count), goal, bound_ms, written);
   // A partial write leaves the tail; moving it to the front keeps Append
   // a single store, and happens only when the descriptor is full.
-  std::copy(bytes_.begin() + static_cast<std::ptrdiff_t>(written), bytes_.begin() + static_cast<std::ptrdiff_t>(size_),
-            bytes_.begin());
+  std::copy(bytes_.get() + written, bytes_.get() + size_, bytes_.get());
   size_ -= written;
   return result;
 }

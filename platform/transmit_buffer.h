@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 
 #include "platform/link_io.h"
@@ -15,8 +16,9 @@ namespace tiva {
 
 class TransmitBuffer {
  public:
-  // As much as a serial driver's transmit buffer typically holds.
-  static constexpr std::size_t kCapacity = 4096;
+  // As much as the system's queue may be given at once (see
+  // OutputQueueBound): a slow link holds far less, as its bound says.
+  static constexpr std::size_t kCapacity = 65536;
 
   bool empty() const { return size_ == 0; }
   std::size_t size() const { return size_; }
@@ -31,7 +33,7 @@ class TransmitBuffer {
   // Takes as many of `bytes` as there is room for; how many it took.
   std::size_t Append(std::span<const std::uint8_t> bytes) {
     const std::size_t taken = std::min(bytes.size(), kCapacity - size_);
-    std::copy_n(bytes.begin(), taken, bytes_.begin() + static_cast<std::ptrdiff_t>(size_));
+    std::copy_n(bytes.begin(), taken, bytes_.get() + size_);
     size_ += taken;
     return taken;
   }
@@ -45,7 +47,8 @@ class TransmitBuffer {
                                    std::size_t limit = kCapacity);
 
  private:
-  std::array<std::uint8_t, kCapacity> bytes_{};
+  // Not cleared when made: only what is used is ever touched.
+  std::unique_ptr<std::uint8_t[]> bytes_{new std::uint8_t[kCapacity]};
   std::size_t size_ = 0;
 };
 

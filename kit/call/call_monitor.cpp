@@ -25,6 +25,9 @@ constexpr std::uint8_t kClockColumn = 67;
 
 constexpr std::uint8_t kStatusPageClock = 4;
 
+// Events of the monitor this close together are taken in one wake.
+constexpr std::uint32_t kJoinedEventTicks = 18;
+
 void EndIfCallGone(DoorState& state) {
   // A hang-up or termination signal from the host ends the call like a lost
   // carrier, local calls included: the process has been told to end, and
@@ -122,12 +125,21 @@ std::uint32_t TicksToNextEvent(DoorState& state) {
     return due_in - uncounted < 1 ? 1 : static_cast<std::uint32_t>(due_in - uncounted);
   };
   std::uint32_t due = kTicksPerDay - 1 - static_cast<std::uint32_t>(now);
-  if (!state.call.TimeFrozen) due = std::min(due, left_after(kTicksPerMinute - monitor.MinuteTicks));
+  std::uint32_t minute_due = kNothingDue;
+  std::uint32_t idle_due = kNothingDue;
+  if (!state.call.TimeFrozen) minute_due = left_after(kTicksPerMinute - monitor.MinuteTicks);
   if (state.keys.InactivityEnabled) {
     // The check acts once more than a minute has gone since its mark.
     const auto idle = static_cast<std::uint16_t>(monitor.IdleTicks - monitor.IdleMark);
-    due = std::min(due, left_after(kTicksPerMinute + 1 - idle));
+    idle_due = left_after(kTicksPerMinute + 1 - idle);
   }
+  // Both come once a minute, mostly a tick or two apart: one wake does
+  // both, a moment after the earlier was due (a late count loses nothing).
+  const std::uint32_t apart = minute_due > idle_due ? minute_due - idle_due : idle_due - minute_due;
+  if (minute_due != kNothingDue && idle_due != kNothingDue && apart <= kJoinedEventTicks) {
+    minute_due = idle_due = std::max(minute_due, idle_due);
+  }
+  due = std::min({due, minute_due, idle_due});
   if (state.files.ExitInfo.StatusPage() == kStatusPageClock) {
     const std::int32_t since_drawn = now - monitor.ClockMark;
     due = std::min<std::uint32_t>(due, since_drawn < 0 ? 1 : std::max(1, kTicksPerMinute + 1 - since_drawn));

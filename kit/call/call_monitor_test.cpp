@@ -289,6 +289,9 @@ TEST_F(CallMonitorTest, TheNextEventIsTheNearestOfWhatTheClockBrings) {
       {"overdue", true, false, false, 1, 1000, 0, 200, 1},
       {"the inactivity check", true, true, true, 1, 0, 1090, 0, 3},
       {"the inactivity check before the minute", true, false, true, 1, 1000, 1090, 0, 3},
+      // Due within a second of each other: one wake, at the later.
+      {"the inactivity check a tick after the minute", true, false, true, 1, 1000, 1000, 0, 93},
+      {"the inactivity check just before the minute", true, false, true, 1, 1000, 1010, 0, 92},
       {"nothing but midnight", true, true, false, 1, 0, 0, 0, kToLastTick},
       {"before the door started", false, false, true, 4, 1000, 1090, 0, kTicksPerDay},
   };

@@ -270,6 +270,24 @@ TEST_F(SysopKeysTest, PromptsReadOnlyTheSysopsKeys) {
   EXPECT_EQ(door_.test.serial.incoming, "5\r");
 }
 
+TEST_F(SysopKeysTest, KeysActAndShowWhileOutputWaitsForRoom) {
+  // The caller has stopped reading: each tick of the wait runs the poll.
+  InstallSysopKeys(state(), {});
+  state().call.SysopKeysEnabled = true;
+  ASSERT_TRUE(door_.test.serial.output_wait);
+  door_.test.keyboard.PressExtended(sysop_scan::kUp);
+  EXPECT_TRUE(door_.test.serial.output_wait(55));
+  EXPECT_EQ(state().files.ExitInfo.MinutesLeft(), 31);
+  EXPECT_NE(door_.Row(24).find("31 mins"), std::string::npos) << door_.Row(24);
+  // The hang-up lowers DTR there and then; the carrier's end follows.
+  door_.test.keyboard.PressExtended(sysop_scan::kAltH);
+  EXPECT_TRUE(door_.test.serial.output_wait(110));
+  EXPECT_FALSE(door_.test.serial.dtr);
+  door_.test.serial.carrier = false;
+  EXPECT_EQ(Ends([&] { (void)door_.test.serial.output_wait(165); }).code, 0);
+  EXPECT_NE(Log().find("Carrier lost."), std::string::npos);
+}
+
 TEST_F(SysopKeysTest, InstalledOnTheirScanCodesOnly) {
   for (auto& handler : state().call.SysopKeyTable) handler = nullptr;
   InstallSysopKeys(state(), {});

@@ -29,6 +29,11 @@ struct LinkState {
   std::string LinkSource;
   // A link the door's command line named (--link): it wins over both.
   std::string CommandLineLink;
+  // Set once output has had to wait a tick for room, until the output is
+  // next seen drained: nobody may be reading.
+  bool OutputStalled = false;
+  // While the wait for room runs the door's polls.
+  bool InOutputWait = false;
 };
 
 }  // namespace tiva

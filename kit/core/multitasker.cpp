@@ -47,6 +47,13 @@ void Sleep(DoorState& state, WakeOn wake_on, int timeout_ms) {
   if (platform.console != nullptr && platform.screen != nullptr) platform.console->Present(*platform.screen);
   std::vector<int> fds;
   AddWakeDescriptors(state, wake_on, fds);
+  // A key the keyboard holds back (a lone ESC) becomes one after a moment
+  // without any input to wake the sleep: it ends then.
+  const bool local_keys = wake_on == WakeOn::kAnyInput || wake_on == WakeOn::kLocalKeys;
+  if (local_keys && platform.keyboard != nullptr) {
+    const int held = platform.keyboard->MillisecondsToHeldKey();
+    if (held >= 0 && (timeout_ms < 0 || held < timeout_ms)) timeout_ms = held;
+  }
   platform.waiter->WaitForInput(fds, timeout_ms);
 }
 

@@ -39,9 +39,11 @@ void Sleep(DoorState& state, WakeOn wake_on, int timeout_ms);
 // the latest. Without one: nothing.
 void ReleaseTimeSlice(DoorState& state);
 
-// The longest an idle wait sleeps when nothing is due sooner: about a
-// second, so whatever is looked at only on waking is never far behind.
-inline constexpr std::uint32_t kLongestIdleTicks = 18;
+// The longest an idle wait sleeps when nothing is due sooner: about an
+// hour. Nothing is looked at only on waking: what the door must act on
+// is input or a hang-up (either ends the sleep at once) or an event the
+// call monitor has due, so a thousand idle doors cost the machine nothing.
+inline constexpr std::uint32_t kLongestIdleTicks = 65535;
 
 // An idle wait's sleep: on any input, for `ticks_at_most` ticks at the
 // most (and kLongestIdleTicks), ending sooner when the call monitor has

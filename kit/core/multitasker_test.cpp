@@ -80,6 +80,24 @@ TEST_F(MultitaskerTest, CollectWakeDescriptorsAppends) {
 
 // The sleep every wait goes through: what it wakes on decides which
 // descriptors it is given.
+TEST_F(MultitaskerTest, ASleepOnTheKeyboardEndsWhenAHeldKeyIsDue) {
+  // A lone ESC becomes the Escape key after a moment with no input to
+  // wake the sleep; a wait on the link or the clock alone is not cut short.
+  keyboard_.held_key_ms = 30;
+  const std::pair<WakeOn, int> cases[] = {
+      {WakeOn::kAnyInput, 30}, {WakeOn::kLocalKeys, 30}, {WakeOn::kLink, 40}, {WakeOn::kClockOnly, 40}};
+  for (const auto& [wake_on, timeout] : cases) {
+    waiter_.calls.clear();
+    Sleep(state_, wake_on, 40);
+    ASSERT_EQ(waiter_.calls.size(), 1u);
+    EXPECT_EQ(waiter_.calls[0].timeout_ms, timeout) << static_cast<int>(wake_on);
+  }
+  keyboard_.held_key_ms = -1;
+  waiter_.calls.clear();
+  Sleep(state_, WakeOn::kAnyInput, 40);
+  EXPECT_EQ(waiter_.calls[0].timeout_ms, 40);
+}
+
 TEST_F(MultitaskerTest, SleepWakesOnWhatItIsAskedTo) {
   keyboard_.wake_fds = {4};
   state_.link.ComPort = 0;

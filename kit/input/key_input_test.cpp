@@ -387,10 +387,9 @@ TEST_F(KeyInputTest, PauseWaitsWholeTicksInAsFewSleepsAsItCan) {
     std::uint32_t ticks;
     std::size_t sleeps;
   };
-  // Nothing is due meanwhile but the pause's own end, so it sleeps about a
-  // second at a time.
+  // Nothing is due meanwhile but the pause's own end, so it sleeps once.
   const Case cases[] = {{0, 0, 0},   {27, 0, 0},    {28, 1, 1},    {82, 1, 1},    {83, 2, 1},
-                        {100, 2, 1}, {1000, 18, 1}, {1001, 18, 1}, {5000, 91, 6}, {65535, 0, 0}};
+                        {100, 2, 1}, {1000, 18, 1}, {1001, 18, 1}, {5000, 91, 1}, {65535, 0, 0}};
   for (const Case& c : cases) {
     t.waiter.calls.clear();
     const std::uint32_t start = t.clock.Ticks();
@@ -422,11 +421,8 @@ TEST_F(KeyInputTest, AnIdleKeyWaitWakesForTheInactivityCheckOnTheTickItIsDue) {
   EXPECT_EQ(WaitKey(state), 'k');
   // The check acts once more than a whole minute has gone.
   EXPECT_EQ(checked_at, (std::vector<std::uint32_t>{1093, 2186}));
-  // About one sleep a second, not one a tick.
-  EXPECT_LE(t.waiter.calls.size(), 2186 / kLongestIdleTicks + 5);
-  for (const FakeWaiter::Call& call : t.waiter.calls) {
-    EXPECT_LE(call.timeout_ms, static_cast<int>(kLongestIdleTicks) * FakeClock::kMillisecondsPerTick);
-  }
+  // A sleep for each check and each counted minute, never a beat.
+  EXPECT_LE(t.waiter.calls.size(), 6u);
 }
 
 TEST_F(KeyInputTest, PauseSleepsUntilTheNextTickOrInput) {
@@ -448,6 +444,8 @@ TEST_F(KeyInputTest, BeforeStartAPauseJustSleeps) {
 }
 
 TEST_F(KeyInputTest, KeysTypedDuringAPauseStayBuffered) {
+  // The key ends the first sleep early, as it wakes the real one.
+  t.waiter.wake_early_ms = 500;
   on_wait = [&] {
     if (t.waiter.calls.size() == 1) t.keyboard.Type("y");
   };

@@ -16,6 +16,13 @@ namespace {
 // How long the output may take to drain, in timer ticks (about 30 s):
 // a caller whose client has stopped reading must not hold the door.
 constexpr std::uint32_t kDrainDeadlineTicks = 546;
+// A link already found stalled gets about a second to drain once the call
+// is ending, or while the wait for room runs: nobody is reading it.
+constexpr std::uint32_t kStalledDrainTicks = 18;
+// A link that takes no byte for as long as a caller may sit idle counts as
+// lost; once the call is ending, one that takes none for a second.
+constexpr int kStalledLinkLimitMs = 4 * 60 * 1000;
+constexpr int kEndingStallLimitMs = 1000;
 // A tick, about: a drain wait looks at the link at least this often.
 constexpr int kLongestDrainRecheckMs = 55;
 // A break and the quiet after it last 250 ms each, in whole ticks.
@@ -43,6 +50,25 @@ std::string InitProblem(const LinkState& link) {
   return link.PortSetting.empty() ? reason : link.PortSetting + ": " + reason;
 }
 
+// What the door does while its output waits for room: the heartbeat goes
+// on (the sysop's keys, the call's time, carrier), so a caller who stops
+// reading holds neither the sysop nor the node.
+bool WhileOutputWaits(DoorState& state, int stalled_ms) {
+  state.link.OutputStalled = true;
+  if (stalled_ms >= (state.Exiting ? kEndingStallLimitMs : kStalledLinkLimitMs)) return false;
+  // Cleared however the poll ends: it may end the program by throwing.
+  struct Inside {
+    bool& flag;
+    explicit Inside(bool& f) : flag(f) { flag = true; }
+    ~Inside() { flag = false; }
+    Inside(const Inside&) = delete;
+    Inside& operator=(const Inside&) = delete;
+  };
+  const Inside inside(state.link.InOutputWait);
+  if (state.hooks.term.KeyPoll) state.hooks.term.KeyPoll();
+  return true;
+}
+
 // The door was told to end while it waited for its first caller: the call
 // never began, so, as for any ending before the start, the drop file and
 // the node's files stay as the BBS left them and nothing is said.
@@ -65,7 +91,10 @@ void OpenLink(DoorState& state) {
   // finds the same connection (one the door accepted itself included).
   const bool first_open = !state.link.Port;
   std::string problem = first_open ? MakePort(state) : std::string();
-  if (state.link.Port && state.link.Port->Init() == kDriverReady) return;
+  if (state.link.Port && state.link.Port->Init() == kDriverReady) {
+    state.link.Port->SetOutputWait([&state](int stalled_ms) { return WhileOutputWaits(state, stalled_ms); });
+    return;
+  }
   if (state.link.Port) problem = InitProblem(state.link);
   // Without a driver every operation must stay a no-op, the exit
   // handler's included.
@@ -136,9 +165,9 @@ bool CharWaiting(DoorState& state) {
 
 bool CarrierPresent(DoorState& state) { return (LinkStatus(state) & kStatusCarrier) != 0; }
 
-void WaitOutputDrained(DoorState& state) {
+DrainEnd DrainOutput(DoorState& state, std::uint32_t deadline_ticks, const std::function<bool()>& stop) {
   SerialPort* port = PortOf(state);
-  if (port == nullptr) return;
+  if (port == nullptr) return DrainEnd::kDrained;
   // Output the port still holds back would never drain by itself.
   port->Push();
   Clock& clock = *state.platform.clock;
@@ -146,13 +175,34 @@ void WaitOutputDrained(DoorState& state) {
   DrainRechecks rechecks;
   for (;;) {
     const std::uint16_t status = port->Status();
-    if ((status & kStatusCarrier) == 0 || (status & kStatusTransmitEmpty) != 0) return;
-    if (TicksBetween(start, clock.Ticks()) >= kDrainDeadlineTicks) break;
+    if ((status & kStatusCarrier) == 0 || (status & kStatusTransmitEmpty) != 0) {
+      if ((status & kStatusCarrier) != 0) state.link.OutputStalled = false;
+      return DrainEnd::kDrained;
+    }
+    if (stop && stop()) return DrainEnd::kStopped;
+    // Nobody reads a link found stalled: once the call is ending, or while
+    // the wait for room runs, it is not waited for long; nor once the host
+    // has told the door to end, as it may not wait long before it insists.
+    const bool stalled = state.link.OutputStalled && (state.Exiting || state.link.InOutputWait);
+    const bool hurry = stalled || state.platform.hangup_requested();
+    const std::uint32_t limit = hurry ? std::min(deadline_ticks, kStalledDrainTicks) : deadline_ticks;
+    if (limit != kNoDrainDeadline && TicksBetween(start, clock.Ticks()) >= limit) return DrainEnd::kTimedOut;
     rechecks.Wait(state);
   }
+}
+
+void WaitOutputDrained(DoorState& state) {
+  // The heartbeat goes on: a caller who stops reading holds neither the
+  // sysop's keys nor the call's clock.
+  const auto heartbeat = [&state] {
+    if (state.hooks.term.KeyPoll) state.hooks.term.KeyPoll();
+    return false;
+  };
+  if (DrainOutput(state, kDrainDeadlineTicks, heartbeat) != DrainEnd::kTimedOut) return;
   // Nothing has been taken for half a minute: the caller is as good as
   // gone. The output is dropped and the line hung up, so the carrier is
   // seen lost and the call ends the normal way.
+  SerialPort* port = PortOf(state);
   port->PurgeOutput();
   port->SetDtr(false);
 }

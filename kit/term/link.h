@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -38,10 +39,22 @@ void PushOutputSoon(DoorState& state);
 std::uint8_t ReceiveChar(DoorState& state);
 bool CharWaiting(DoorState& state);
 bool CarrierPresent(DoorState& state);
-// Pushes the output, then waits until it has gone, carrier is lost, or the
-// drain deadline passes (then output is purged and the link counts as
-// lost). The link is looked at again soon after the push and then less
-// often (DrainRechecks), waking on any input meanwhile.
+// How a drain wait ended: the output has gone (or the carrier with it),
+// `stop` said stop, or the deadline passed first.
+enum class DrainEnd { kDrained, kStopped, kTimedOut };
+inline constexpr std::uint32_t kNoDrainDeadline = 0xFFFFFFFF;
+
+// The kit's one drain wait: pushes the output, then waits until it has
+// gone or carrier is lost, asking `stop` (when given) before each sleep,
+// for at most `deadline_ticks` (kNoDrainDeadline: no limit). A link found
+// stalled gets about a second once the call is ending or while the wait
+// for room runs, and so does any link once the host asked the door to end. The link is looked at again soon after the
+// push and then less often (DrainRechecks), waking on any input meanwhile.
+[[nodiscard]] DrainEnd DrainOutput(DoorState& state, std::uint32_t deadline_ticks, const std::function<bool()>& stop);
+
+// DrainOutput with the link's drain deadline (about 30 s), the key poll
+// (hooks.term.KeyPoll) running between looks; when the deadline passes, output
+// is purged and the line hung up, so the link counts as lost.
 void WaitOutputDrained(DoorState& state);
 
 // The sleeps between looks at a link whose output is draining. Pushed

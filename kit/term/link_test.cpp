@@ -289,6 +289,97 @@ TEST_F(LinkTest, DrainGivesUpAfterItsDeadlineAcrossMidnight) {
   EXPECT_EQ((std::vector<std::string>{"PurgeOutput", "SetDtr(0)"}), t.serial.calls);
 }
 
+TEST_F(LinkTest, WhileOutputWaitsForRoomTheHeartbeatGoesOn) {
+  Open();
+  ASSERT_TRUE(t.serial.output_wait) << "installed when the link opens";
+  int polls = 0;
+  bool inside = false;
+  state.hooks.term.KeyPoll = [&] {
+    ++polls;
+    inside = state.link.InOutputWait;
+    return false;
+  };
+  EXPECT_TRUE(t.serial.output_wait(55));
+  EXPECT_EQ(1, polls);
+  EXPECT_TRUE(inside);
+  EXPECT_FALSE(state.link.InOutputWait);
+  EXPECT_TRUE(state.link.OutputStalled);
+  // Nothing taken for as long as a caller may sit idle: the link is lost.
+  EXPECT_TRUE(t.serial.output_wait(4 * 60 * 1000 - 1));
+  EXPECT_FALSE(t.serial.output_wait(4 * 60 * 1000));
+  // Once the call is ending, a second is enough.
+  state.Exiting = true;
+  EXPECT_TRUE(t.serial.output_wait(999));
+  EXPECT_FALSE(t.serial.output_wait(1000));
+}
+
+TEST_F(LinkTest, AStalledLinkIsNotWaitedForLongFromInsideTheWaitOrAtTheEnd) {
+  struct Case {
+    const char* name;
+    bool exiting;
+    bool stalled;
+    std::uint32_t ticks;
+  };
+  const Case cases[] = {
+      {"inside the wait, stalled", false, true, 18},
+      {"ending, stalled", true, true, 18},
+      {"ending, never stalled", true, false, 546},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Open();
+    state.Exiting = c.exiting;
+    state.link.OutputStalled = c.stalled;
+    t.serial.transmit_empty = false;
+    std::uint32_t took = 0;
+    const auto drain = [&] {
+      const std::uint32_t start = t.clock.Ticks();
+      WaitOutputDrained(state);
+      took = TicksBetween(start, t.clock.Ticks());
+    };
+    bool draining = false;
+    state.hooks.term.KeyPoll = [&] {
+      // The drain wait polls keys itself: only the first poll drains.
+      if (!draining) {
+        draining = true;
+        drain();
+      }
+      return false;
+    };
+    if (c.exiting) {
+      draining = true;
+      drain();
+    } else {
+      EXPECT_TRUE(t.serial.output_wait(55));
+    }
+    EXPECT_EQ(c.ticks, took);
+    EXPECT_EQ((std::vector<std::string>{"PurgeOutput", "SetDtr(0)"}), t.serial.calls);
+  }
+}
+
+TEST_F(LinkTest, ADrainWaitKeepsTheHeartbeatAndHurriesOnceTheHostAsksToEnd) {
+  Open();
+  t.serial.transmit_empty = false;
+  int polls = 0;
+  state.hooks.term.KeyPoll = [&] {
+    // The host asks the door to end in the middle of the wait.
+    if (++polls == 3) t.hangup_requested = true;
+    return false;
+  };
+  const std::uint32_t start = t.clock.Ticks();
+  WaitOutputDrained(state);
+  EXPECT_GE(polls, 3);
+  EXPECT_LE(TicksBetween(start, t.clock.Ticks()), 18u) << "not the half minute";
+  EXPECT_EQ((std::vector<std::string>{"PurgeOutput", "SetDtr(0)"}), t.serial.calls);
+}
+
+TEST_F(LinkTest, ADrainSeenCompleteClearsTheStall) {
+  Open();
+  state.link.OutputStalled = true;
+  WaitOutputDrained(state);
+  EXPECT_FALSE(state.link.OutputStalled);
+}
+
 TEST_F(LinkTest, ClearOutputBreaksOnlyWhenModemRaAsks) {
   Open();
   ClearOutput(state);

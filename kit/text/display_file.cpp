@@ -256,19 +256,12 @@ class FileSender {
 // stop key comes. The heartbeat goes on meanwhile, so a caller who stops
 // reading is still timed out like any other.
 void WaitWhileSending(DoorState& state, std::string_view stop_keys) {
-  // Pushed first, so that the first look already sees how far it went.
-  PushOutput(state);
-  DrainRechecks rechecks;
-  for (;;) {
-    const std::uint16_t status = LinkStatus(state);
-    if ((status & kStatusCarrier) == 0 || (status & kStatusTransmitEmpty) != 0) return;
-    if (!stop_keys.empty()) {
-      if (StopKeyPressed(state)) return;
-    } else {
-      PollKeys(state);
-    }
-    rechecks.Wait(state);
-  }
+  const auto stop = [&state, stop_keys] {
+    if (!stop_keys.empty()) return StopKeyPressed(state);
+    PollKeys(state);
+    return false;
+  };
+  (void)DrainOutput(state, kNoDrainDeadline, stop);
 }
 
 // A top-level display hands the stop keys and the keyboard back clean,

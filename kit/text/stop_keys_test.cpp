@@ -104,8 +104,11 @@ TEST(StopKeysTest, WaitStopKeyWaitsForTheStopKeyWithoutSpinning) {
   DeviceDoor door;
   SetStopKeys(door.state, "s");
   int waits = 0;
+  // Each key wakes the sleep it comes in, a tick into it.
+  door.t.waiter.wake_early_ms = 55;
   door.t.waiter.on_wait = [&] {
     ++waits;
+    door.t.waiter.wake_early_ms = 55;
     if (waits == 2) door.t.serial.incoming = "a";
     if (waits == 4) door.t.serial.incoming = "s";
   };

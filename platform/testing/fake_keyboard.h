@@ -31,8 +31,10 @@ class FakeKeyboard : public Keyboard {
   void AddWakeDescriptors(std::vector<int>& fds) override { fds.insert(fds.end(), wake_fds.begin(), wake_fds.end()); }
 
   bool Exhausted() override { return scripted && keys.empty(); }
+  int MillisecondsToHeldKey() override { return held_key_ms; }
 
   std::deque<Key> keys;
+  int held_key_ms = -1;          // what MillisecondsToHeldKey answers
   bool scripted = false;         // like a key file: once the queue is empty, no key comes again
   std::uint8_t shift_flags = 0;  // kScrollLockFlag for Scroll Lock on
   std::vector<int> wake_fds;     // reported by AddWakeDescriptors

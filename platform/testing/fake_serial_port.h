@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/serial_port.h"
@@ -34,6 +35,8 @@ class FakeSerialPort : public SerialPort {
   void SetDtr(bool raise) override;
   void PurgeOutput() override;
   void SetBreak(bool on) override;
+  // Kept in `output_wait` for the test to run.
+  void SetOutputWait(OutputWait wait) override { output_wait = std::move(wait); }
   void AddWakeDescriptors(std::vector<int>& fds) override { fds.insert(fds.end(), wake_fds.begin(), wake_fds.end()); }
   void AddHandedOverDescriptors(std::vector<int>& fds) const override {
     fds.insert(fds.end(), handed_over_fds.begin(), handed_over_fds.end());
@@ -52,6 +55,7 @@ class FakeSerialPort : public SerialPort {
   std::string failure_reason;  // what FailureReason answers
   std::vector<int> wake_fds;
   std::vector<int> handed_over_fds;
+  OutputWait output_wait;
   // Every call but Status, Send, Push and Receive, in order: "Init", "Deinit",
   // "SetDtr(1)", "SetDtr(0)", "PurgeOutput", "SetBreak(1)", "SetBreak(0)".
   std::vector<std::string> calls;

@@ -26,7 +26,10 @@ class FakeWaiter : public Waiter {
   void WaitForInput(std::span<const int> fds, int timeout_ms) override {
     calls.push_back(Call{std::vector<int>(fds.begin(), fds.end()), timeout_ms});
     if (clock_ != nullptr) {
-      clock_->AdvanceMilliseconds(timeout_ms < 0 ? clock_->MillisecondsToNextTick() : timeout_ms);
+      int passes = timeout_ms < 0 ? clock_->MillisecondsToNextTick() : timeout_ms;
+      if (wake_early_ms >= 0 && wake_early_ms < passes) passes = wake_early_ms;
+      wake_early_ms = -1;
+      clock_->AdvanceMilliseconds(passes);
     }
     if (on_wait) on_wait();
   }
@@ -35,6 +38,9 @@ class FakeWaiter : public Waiter {
   // Runs after each wait (after the clock moved): a test may deliver keys
   // or drop carrier at the moment the program sleeps.
   std::function<void()> on_wait;
+  // When not negative, the next wait ends after this long at the most, as
+  // when input comes (then it is negative again).
+  int wake_early_ms = -1;
 
  private:
   FakeClock* clock_;

@@ -21,6 +21,7 @@ class SerialPortView : public SerialPort {
   void SetDtr(bool raise) override { port_.SetDtr(raise); }
   void PurgeOutput() override { port_.PurgeOutput(); }
   void SetBreak(bool on) override { port_.SetBreak(on); }
+  void SetOutputWait(OutputWait wait) override { port_.SetOutputWait(std::move(wait)); }
   void AddWakeDescriptors(std::vector<int>& fds) override { port_.AddWakeDescriptors(fds); }
   void AddHandedOverDescriptors(std::vector<int>& fds) const override { port_.AddHandedOverDescriptors(fds); }
 
