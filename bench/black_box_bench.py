@@ -262,9 +262,11 @@ class Bench:
         for _ in range(self.args.runs):
             reader, _, key_at = self.run_door(system, "unix", rate=rate, stop_after=rate * 2 if rate else 256 * 1024)
             begin = reader.data.find(ART_BEGIN)
-            # Art bytes after the key: as far as the stream still follows the file.
+            # Art bytes after the key: as far as the stream still follows the file
+            # (to its end, when the key came too late to stop anything).
             offset = key_at
-            while offset < len(reader.data) and reader.data[offset] == art[offset - begin]:
+            end = min(len(reader.data), begin + len(art))
+            while offset < end and reader.data[offset] == art[offset - begin]:
                 offset += 1
             after.append((offset - key_at) / 1000)  # shown in the table's x1000 columns as bytes
         label = f"{rate // 1000} KB/s" if rate else "full speed"

@@ -102,7 +102,6 @@ void DescriptorStream::SendBlock(std::span<const std::uint8_t> bytes) {
     // Only output written during the output wait finds no room at all
     // (nothing waits then): what does not fit is dropped.
     if (taken == 0) return;
-    pacer_.Sent(taken);
     bytes = bytes.subspan(taken);
   }
 }
@@ -161,6 +160,9 @@ void DescriptorStream::WriteOut(WriteGoal goal) {
       const WriteGoal step = goal == WriteGoal::kNoWait ? WriteGoal::kNoWait : WriteGoal::kAll;
       const LinkWrite result = out_.WriteOut(write_fd_, write_is_socket_, step, bound_ms, written, room);
       if (written > 0) {
+        // Bytes held here have not reached the caller, whose key could not
+        // yet answer them: only what goes out makes a new look due.
+        pacer_.Sent(written);
         queue_empty_ = false;
         wrote_any = true;
         last_write_ = SteadyClock::now();

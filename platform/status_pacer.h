@@ -10,7 +10,7 @@ namespace tiva {
 // A link's status is asked for far more often than it can change. The
 // answer is kept and looked at again once kInterval has passed (the clock
 // itself is read only every kAsksPerClockRead asks, as reading it costs
-// more than the rest of an ask), once kBytesPerLook bytes have been sent
+// more than the rest of an ask), once kBytesPerLook bytes have gone out
 // since the last look (so a caller's key is seen within that much output,
 // however fast it goes), and at once after anything that may have changed
 // it: the link opened, a byte taken, a wait.
@@ -35,7 +35,7 @@ class StatusPacer {
     asks_ = 0;
     sent_ = 0;
   }
-  // `bytes` more were given to the link to send.
+  // `bytes` more went out to the link.
   void Sent(std::size_t bytes) { sent_ += bytes; }
   // The next Due is true whatever the time.
   void Expire() { expired_ = true; }
