@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -212,6 +213,26 @@ struct Walk {
   }
 };
 
+// Most paths name their directories exactly as they are spelled on
+// disk: when the directories before the last name exist just as given,
+// one stat says so for all of them, where the walk would ask once per
+// name. How many of `components` were taken into `walk` that way.
+std::size_t TakeExactDirectories(Walk& walk, const std::vector<std::string_view>& components, bool clamps_parents) {
+  if (components.size() < 2) return 0;
+  const std::size_t count = components.size() - 1;
+  // A clamped ".." is not the host's: only the walk knows where it leads.
+  if (clamps_parents &&
+      std::any_of(components.begin(), components.begin() + static_cast<std::ptrdiff_t>(count), IsParent)) {
+    return 0;
+  }
+  std::string directory = walk.Path();
+  for (std::size_t i = 0; i < count; ++i) directory = JoinHostPath(directory, components[i]);
+  struct stat info {};
+  if (stat(directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return 0;
+  for (std::size_t i = 0; i < count; ++i) walk.names.emplace_back(components[i]);
+  return count;
+}
+
 }  // namespace
 
 bool HasDriveLetter(std::string_view path) { return path.size() >= 2 && path[1] == ':' && IsAsciiLetter(path[0]); }
@@ -262,7 +283,8 @@ IoValue<std::string> ResolveHostPath(std::string_view path, const Environment& e
   Walk walk{start.value.directory, {}, start.value.room_above};
 
   const std::vector<std::string_view> components = SplitComponents(path);
-  for (std::size_t i = 0; i < components.size(); ++i) {
+  std::size_t i = TakeExactDirectories(walk, components, start.value.clamps_parents);
+  for (; i < components.size(); ++i) {
     const bool last = i + 1 == components.size();
     if (start.value.clamps_parents && IsParent(components[i])) {
       if (!walk.StepUp()) return IoValue<std::string>::Fail(dos_error::kPathNotFound);
