@@ -162,8 +162,13 @@ void ShowLocally(DoorState& state, std::string_view text) {
   while (!text.empty()) {
     const std::size_t plain = LocalPlainRun(state, text);
     if (plain == 0) {
-      LocalChar(state, Byte(text.front()));
-      text.remove_prefix(1);
+      // An escape sequence is taken byte by byte to its end, without
+      // asking after each byte whether plain text follows.
+      std::size_t used = 0;
+      do {
+        LocalChar(state, Byte(text[used++]));
+      } while (used < text.size() && state.output.LocalEmulation.ansi_state != AnsiState::kGround);
+      text.remove_prefix(used);
       continue;
     }
     LocalRun(state, text.substr(0, plain));

@@ -1,6 +1,7 @@
 #include "kit/term/local_ansi.h"
 
 #include <algorithm>
+#include <array>
 #include <span>
 
 #include "kit/term/ansi_colour_map.h"
@@ -33,13 +34,29 @@ constexpr Transition kInSequence[] = {
     {0x00, 0xFF, AnsiState::kGround, Action::kDispatch},
 };
 
-const Transition& Find(AnsiState from, std::uint8_t ch) {
-  const std::span<const Transition> table =
-      from == AnsiState::kGround ? std::span<const Transition>(kGround) : std::span<const Transition>(kInSequence);
-  for (const Transition& t : table) {
-    if (ch >= t.lo && ch <= t.hi) return t;
+// The rows above spread out over every byte, once, before the program
+// runs: a byte's transition is then one index, not a search per byte.
+using ByteTable = std::array<Transition, 256>;
+
+constexpr ByteTable Spread(std::span<const Transition> rows) {
+  ByteTable table{};
+  for (int ch = 0; ch < 256; ++ch) {
+    table[ch] = rows.back();  // every table ends with a row for all bytes
+    for (const Transition& t : rows) {
+      if (ch >= t.lo && ch <= t.hi) {
+        table[ch] = t;
+        break;
+      }
+    }
   }
-  return table.back();  // every table ends with a row for all bytes
+  return table;
+}
+
+constexpr ByteTable kGroundByByte = Spread(kGround);
+constexpr ByteTable kInSequenceByByte = Spread(kInSequence);
+
+const Transition& Find(AnsiState from, std::uint8_t ch) {
+  return from == AnsiState::kGround ? kGroundByByte[ch] : kInSequenceByByte[ch];
 }
 
 // Parameter n, 1-based; parameters past the last stored one read as 0.
