@@ -2,6 +2,8 @@
 
 #include <time.h>
 
+#include <algorithm>
+
 namespace tiva {
 
 namespace {
@@ -12,6 +14,9 @@ constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
 constexpr std::int64_t kNanosecondsPerMinute = 60 * kNanosecondsPerSecond;
 constexpr std::int64_t kNanosecondsPerDay = 24 * 3600 * kNanosecondsPerSecond;
 constexpr std::int64_t kHundredthsPerDay = 24 * 3600 * 100;
+// How far the coarse monotonic clock may lag the fine one: a few of its
+// steps, which are a few milliseconds each.
+constexpr std::int64_t kCoarseLagNs = 15 * kNanosecondsPerMillisecond;
 // The timer's rate as a fraction: 1193180 ticks in 65536 seconds, that is
 // in 6553600 hundredths (as TicksAtHundredthOfDay counts them).
 constexpr std::int64_t kTimerTicks = 1193180;
@@ -99,7 +104,17 @@ std::int64_t SystemClock::NanosecondOfDay(std::int64_t monotonic_ns) {
 }
 
 std::uint32_t SystemClock::Ticks() {
-  return TicksAtHundredth(NanosecondOfDay(Nanoseconds(CLOCK_MONOTONIC)) / kNanosecondsPerHundredth);
+  // Well inside the tick read last, the coarse clock (never ahead of the
+  // fine one) tells that the count cannot have moved yet.
+  if (Nanoseconds(CLOCK_MONOTONIC_COARSE) < same_tick_until_ns_) return last_ticks_;
+  const std::int64_t fine = Nanoseconds(CLOCK_MONOTONIC);
+  const std::int64_t of_day = NanosecondOfDay(fine);
+  last_ticks_ = TicksAtHundredth(of_day / kNanosecondsPerHundredth);
+  // Near the next tick, or the next look at the local time's offset, the
+  // fine clock is read again.
+  const std::int64_t next_tick = fine + NanosecondOfTickAfter(last_ticks_) - of_day;
+  same_tick_until_ns_ = std::min(next_tick, offset_due_ns_) - kCoarseLagNs;
+  return last_ticks_;
 }
 
 DateTime SystemClock::Now() {

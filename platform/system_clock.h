@@ -33,9 +33,10 @@ int MillisecondsToTicksAheadAt(const TimeOfDay& time, std::uint32_t ticks);
 // plus the local time of day's offset from it, worked out again at every
 // whole local minute (a zone changes on whole minutes, and a change of
 // the system time is seen within one), in whole numbers. The coarse
-// monotonic clock would be cheaper still, but it lags by more than its
-// step at times, and a count that changes late makes a wait for the next
-// tick last two.
+// monotonic clock is cheaper still, but it lags by more than its step at
+// times, and a count that changes late makes a wait for the next tick
+// last two: it only tells that a reading lies well inside the tick read
+// last, where the count is known without the fine clock.
 class SystemClock : public Clock {
  public:
   std::uint32_t Ticks() override;
@@ -49,8 +50,10 @@ class SystemClock : public Clock {
   // The local time of day in nanoseconds for a monotonic reading.
   std::int64_t NanosecondOfDay(std::int64_t monotonic_ns);
 
-  std::int64_t day_offset_ns_ = 0;  // local time of day minus monotonic time
-  std::int64_t offset_due_ns_ = 0;  // monotonic time at which to work it out again
+  std::int64_t day_offset_ns_ = 0;       // local time of day minus monotonic time
+  std::int64_t offset_due_ns_ = 0;       // monotonic time at which to work it out again
+  std::uint32_t last_ticks_ = 0;         // the count as last read from the fine clock
+  std::int64_t same_tick_until_ns_ = 0;  // before this monotonic time it is still the count
 };
 
 }  // namespace tiva
