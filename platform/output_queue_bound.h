@@ -27,7 +27,9 @@ class OutputQueueBound {
   // multiply the system calls and the peer's wake-ups.
   static constexpr std::size_t kStart = 4096;
   static constexpr std::size_t kMax = 65536;
-  static constexpr Clock::duration kDrainTime = std::chrono::milliseconds(20);
+  // Short enough that a stop key on a 100 KB/s connection ends the output
+  // within half a KB.
+  static constexpr Clock::duration kDrainTime = std::chrono::milliseconds(10);
   // A peer reading in bursts (a slow line's terminal) sometimes makes room
   // quickly too; only one that never keeps the door waiting earns more.
   static constexpr Clock::duration kGrowWithin = std::chrono::milliseconds(1);

@@ -32,9 +32,11 @@ TEST(OutputQueueBound, IsWhatTheConnectionTakesInAShortTime) {
   const RateCase cases[] = {
       {"a line of 2400 bit/s", 240, OutputQueueBound::kMin},
       {"a line of 10 KB/s", 10'000, OutputQueueBound::kMin},
-      {"a line of 50 KB/s", 50'000, 512},
-      {"a line of 100 KB/s", 100'000, 1024},
-      {"a line of 200 KB/s", 200'000, 2048},
+      // What a stop key can no longer hold back stays within half a KB
+      // up to 100 KB/s.
+      {"a line of 50 KB/s", 50'000, 256},
+      {"a line of 100 KB/s", 100'000, 512},
+      {"a line of 200 KB/s", 200'000, 1024},
       {"a fast connection", 100'000'000, OutputQueueBound::kMax},
   };
   for (const RateCase& c : cases) EXPECT_EQ(c.bound, SettledBound(c)) << c.name;
