@@ -54,10 +54,14 @@ void InstallSignalHandlers() {
 
 bool HangupSignalled() { return hangup_signalled != 0; }
 
-int PollUnlessHangup(pollfd* fds, nfds_t count, int timeout_ms) {
-  // With the signals held back, a look at the flag and the sleep become
-  // one step: ppoll lets them in only while it sleeps, so one that comes
-  // between the look and the sleep still wakes it.
+namespace {
+
+// With the ending signals held back, a look at what they set and the sleep
+// become one step: ppoll lets them in only while it sleeps, so one that
+// comes between the look and the sleep still wakes it. `may_sleep` is the
+// look; `after` runs while they are still held.
+template <class MaySleep, class After>
+int PollWithEndingsHeld(pollfd* fds, nfds_t count, int timeout_ms, MaySleep may_sleep, After after) {
   sigset_t held;
   sigemptyset(&held);
   for (int sig : kEndingSignals) sigaddset(&held, sig);
@@ -65,34 +69,29 @@ int PollUnlessHangup(pollfd* fds, nfds_t count, int timeout_ms) {
   pthread_sigmask(SIG_BLOCK, &held, &before);
   int result = -1;
   int error = EINTR;
-  if (!HangupSignalled()) {
+  if (may_sleep()) {
     timespec limit{timeout_ms / 1000, static_cast<long>(timeout_ms % 1000) * 1000000L};
     result = ppoll(fds, count, timeout_ms < 0 ? nullptr : &limit, &before);
     error = errno;
   }
+  after();
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
   errno = error;
   return result;
 }
 
+}  // namespace
+
+int PollUnlessHangup(pollfd* fds, nfds_t count, int timeout_ms) {
+  return PollWithEndingsHeld(
+      fds, count, timeout_ms, [] { return !HangupSignalled(); }, [] {});
+}
+
 int PollUnlessNewHangup(pollfd* fds, nfds_t count, int timeout_ms) {
-  sigset_t held;
-  sigemptyset(&held);
-  for (int sig : kEndingSignals) sigaddset(&held, sig);
-  sigset_t before;
-  pthread_sigmask(SIG_BLOCK, &held, &before);
-  int result = -1;
-  int error = EINTR;
-  if (hangups_noted == hangups_answered) {
-    timespec limit{timeout_ms / 1000, static_cast<long>(timeout_ms % 1000) * 1000000L};
-    result = ppoll(fds, count, timeout_ms < 0 ? nullptr : &limit, &before);
-    error = errno;
-  }
-  // Still held back: one that comes from here on wakes the next sleep.
-  hangups_answered = hangups_noted;
-  pthread_sigmask(SIG_SETMASK, &before, nullptr);
-  errno = error;
-  return result;
+  return PollWithEndingsHeld(
+      fds, count, timeout_ms, [] { return hangups_noted == hangups_answered; },
+      // Still held back: one that comes from here on wakes the next sleep.
+      [] { hangups_answered = hangups_noted; });
 }
 
 bool TakeTerminalResized() {

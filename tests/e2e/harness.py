@@ -17,6 +17,22 @@ EXITINFO_SIZE = 2363
 FAKETIME_LIB = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
 
 
+# What the sysop's console and the web board draw for a screen byte: a PC
+# screen's glyphs for the bytes below 20h and for 7Fh (Python's cp437 codec
+# reads those as control codes), nothing for FFh, code page 437 otherwise.
+CONTROL_GLYPHS = " ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼"
+
+
+def screen_glyph(byte: int) -> str:
+    if byte < 0x20:
+        return CONTROL_GLYPHS[byte]
+    if byte == 0x7F:
+        return "⌂"
+    if byte == 0xFF:
+        return " "
+    return bytes([byte]).decode("cp437")
+
+
 def fast_clock(speed: int) -> dict:
     """Settings that make the door's clock (and its children's) run `speed`
     times as fast, through libfaketime."""

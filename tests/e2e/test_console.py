@@ -16,7 +16,7 @@ import time
 import unittest
 
 from caller import RemoteDoorRun
-from harness import BUILD_DIR, COLUMNS, ROWS, E2ETest, VideoScreen
+from harness import BUILD_DIR, COLUMNS, ROWS, E2ETest, VideoScreen, screen_glyph
 
 CONSOLE = os.path.join(BUILD_DIR, "tiva-console")
 # A 30-second pause after each animated character: between two of them the
@@ -25,24 +25,11 @@ STILL_DOOR = ("--remote", "--ansi", "--headline", "In?", "--pause", "30000", "--
 MINUTES_LEFT, SYSOP_NEXT = 1293, 1972
 STATUS_ROWS = 2
 
-# What a PC screen shows for the bytes below 20h and for 7Fh; Python's
-# cp437 codec reads those as control codes.
-CONTROL_GLYPHS = " ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼"
-
-
-def glyph(byte: int) -> str:
-    if byte < 0x20:
-        return CONTROL_GLYPHS[byte]
-    if byte == 0x7F:
-        return "⌂"
-    if byte == 0xFF:
-        return " "
-    return bytes([byte]).decode("cp437")
 
 
 def screen_row(screen: VideoScreen, row: int, columns: int = COLUMNS) -> str:
     """1-based row of the door's screen as a terminal shows it."""
-    return "".join(glyph(screen.char(column, row)) for column in range(1, columns + 1))
+    return "".join(screen_glyph(screen.char(column, row)) for column in range(1, columns + 1))
 
 
 def cpu_seconds(pid: int) -> float:

@@ -14,28 +14,15 @@ import time
 import unittest
 
 from caller import AnsiTerminal, RemoteDoorRun, WatchedCaller
-from harness import BUILD_DIR
+from harness import BUILD_DIR, screen_glyph
 
 TIVA_WEB = os.path.join(BUILD_DIR, "tiva-web")
 TIVA_NODE = os.path.join(BUILD_DIR, "tiva-node")
 TOKEN = "e2e-token-0123456789abcdef"
 USER_NAME_OFFSET = 241
 
-# The glyphs a PC screen shows for the control bytes; 00h and FFh show
-# nothing. The rest is code page 437 as Python knows it.
-CONTROL_GLYPHS = " ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼"
 PALETTE = ["#000000", "#0000aa", "#00aa00", "#00aaaa", "#aa0000", "#aa00aa", "#aa5500", "#aaaaaa",
            "#555555", "#5555ff", "#55ff55", "#55ffff", "#ff5555", "#ff55ff", "#ffff55", "#ffffff"]
-
-
-def glyph(byte: int) -> str:
-    if byte < 0x20:
-        return CONTROL_GLYPHS[byte]
-    if byte == 0x7F:
-        return "⌂"
-    if byte == 0xFF:
-        return " "
-    return bytes([byte]).decode("cp437")
 
 
 def css_rgb(colour: str) -> str:
@@ -46,7 +33,7 @@ def css_rgb(colour: str) -> str:
 def expected_cells(screen: bytes):
     """(rows of text, [(foreground, background, blinks) per cell]) as the
     page must show the 4000-byte screen."""
-    rows = ["".join(glyph(screen[(row * 80 + col) * 2]) for col in range(80)) for row in range(25)]
+    rows = ["".join(screen_glyph(screen[(row * 80 + col) * 2]) for col in range(80)) for row in range(25)]
     colours = [(css_rgb(PALETTE[a & 15]), css_rgb(PALETTE[(a >> 4) & 7]), bool(a & 0x80))
                for a in screen[1::2]]
     return rows, colours
