@@ -121,7 +121,7 @@ std::string DoorUsageLine(std::string_view program, std::string_view problem, st
   line += problem;
   line += "\nUsage: ";
   line += program;
-  line += " [-D PATH] [-N NODE] [--link SPEC] [--check]";
+  line += " [-D PATH] [-N NODE] [--link LINK] [--check]";
   line += other_forms;
   line += '\n';
   return line;

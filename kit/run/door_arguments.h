@@ -30,7 +30,7 @@ struct ParsedDoorArguments {
 
 // The arguments (after the program name, which comes first in `argv` as
 // main receives it): `-D PATH` / `--dropfile PATH`, `-N n` / `--node n`
-// (1-255), `--link SPEC`, each also as `--name=VALUE`; the last of each
+// (1-255), `--link LINK`, each also as `--name=VALUE`; the last of each
 // counts. Any other word is kept in `ignored`; only a kit option without
 // its value or with a value it cannot take is a problem.
 ParsedDoorArguments ParseDoorArguments(std::span<const char* const> argv);

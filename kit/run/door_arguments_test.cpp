@@ -57,7 +57,7 @@ TEST(DoorArgumentsTest, AKitOptionThatIsMalformedIsAProblemThatNamesIt) {
   for (const Case& c : kCases) EXPECT_EQ(ParseDoorArguments(c.argv).problem, c.problem) << c.problem;
   EXPECT_EQ(
       DoorUsageLine("quibo", "unknown argument x", " | --help | --version"),
-      "quibo: unknown argument x\nUsage: quibo [-D PATH] [-N NODE] [--link SPEC] [--check] | --help | --version\n");
+      "quibo: unknown argument x\nUsage: quibo [-D PATH] [-N NODE] [--link LINK] [--check] | --help | --version\n");
 }
 
 }  // namespace
