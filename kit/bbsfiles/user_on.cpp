@@ -41,24 +41,33 @@ void TakeRecord(DoorState& state, const UserOnRecord& record, std::int32_t index
 // short by the file's end is a read error, which ends the search as any
 // other does.
 UserOnSearch FindCaller(DoorState& state) {
-  Files& files = *state.platform.files;
-  const std::string path = UserOnPath(state);
-  const IoValue<FileHandle> file = files.Open(path, kReadMode);
-  if (!file.ok()) return UserOnSearch::kFileMissing;
-
   const Text<> user_name = state.files.ExitInfo.UserName();
-  UserOnRecord record;
-  for (std::int32_t index = 0; index < std::numeric_limits<std::int32_t>::max(); ++index) {
-    const IoValue<std::size_t> read = ReadRecord(state, file.value, index, record);
-    if (!read.ok() || read.value < kUserOnSize) break;
+  const UserOnWalk walk = ForEachUserOnRecord(state, [&](const UserOnRecord& record, std::int32_t index) {
     if (record.Name().view() == user_name.view()) TakeRecord(state, record, index);
-  }
-  const IoResult closed = files.Close(file.value);
-  if (!closed.ok()) RunError(closed.error, path);
+  });
+  if (!walk.opened) return UserOnSearch::kFileMissing;
+  if (!walk.closed.ok()) RunError(walk.closed.error, walk.path);
   return state.files.UserOnFound ? UserOnSearch::kFound : UserOnSearch::kCallerMissing;
 }
 
 }  // namespace
+
+UserOnWalk ForEachUserOnRecord(DoorState& state, const std::function<void(const UserOnRecord&, std::int32_t)>& take) {
+  Files& files = *state.platform.files;
+  UserOnWalk walk;
+  walk.path = UserOnPath(state);
+  const IoValue<FileHandle> file = files.Open(walk.path, kReadMode);
+  if (!file.ok()) return walk;
+  walk.opened = true;
+  UserOnRecord record;
+  for (std::int32_t index = 0; index < std::numeric_limits<std::int32_t>::max(); ++index) {
+    const IoValue<std::size_t> read = ReadRecord(state, file.value, index, record);
+    if (!read.ok() || read.value < kUserOnSize) break;
+    take(record, index);
+  }
+  walk.closed = files.Close(file.value);
+  return walk;
+}
 
 UserOnSearch ReadUserOn(DoorState& state) {
   state.files.UserOnFound = false;

@@ -3,9 +3,14 @@
 // caller's name, alias and location around external programs.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <string>
 #include <string_view>
 
 #include "kit/core/door_state.h"
+#include "kit/records/user_on.h"
+#include "platform/io_result.h"
 
 namespace tiva {
 
@@ -24,6 +29,19 @@ enum class UserOnSearch {
 // search that finds nothing sets NodeUnknown: NodeNumber keeps its
 // default then, but it may well be another node's.
 UserOnSearch ReadUserOn(DoorState& state);
+
+// How a walk through UserOn.BBS went: whether the file opened, and the
+// result of closing it (the path for a message).
+struct UserOnWalk {
+  std::string path;
+  bool opened = false;
+  IoResult closed;
+};
+
+// Calls `take` with each whole record of SystemDir's UserOn.BBS and its
+// index, in file order, each read while no other node writes it. A read
+// error or a record cut short by the file's end ends the walk quietly.
+UserOnWalk ForEachUserOnRecord(DoorState& state, const std::function<void(const UserOnRecord&, std::int32_t)>& take);
 
 // The system-log line for a search that left the node unknown.
 std::string_view UnknownNodeNote(UserOnSearch search);

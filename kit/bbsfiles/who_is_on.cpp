@@ -3,9 +3,8 @@
 #include <string>
 
 #include "kit/bbsfiles/node_files.h"
-#include "kit/bbsfiles/record_file.h"
-#include "kit/bbsfiles/record_hold.h"
 #include "kit/bbsfiles/retry_while_held.h"
+#include "kit/bbsfiles/user_on.h"
 #include "kit/records/user_on.h"
 #include "kit/util/text_utils.h"
 
@@ -13,8 +12,6 @@ namespace tiva {
 
 namespace {
 
-constexpr std::string_view kUserOnName = "UserOn.BBS";
-constexpr std::uint8_t kUserOnReadMode = open_mode::kRead | open_mode::kDenyNone;
 // Write access, and nobody else may write meanwhile: the node that shows
 // the file opens it denying writes, so a message is never taken half written.
 constexpr std::uint8_t kMessageWriteMode = open_mode::kWrite | open_mode::kDenyWrite;
@@ -31,20 +28,11 @@ IoValue<FileHandle> OpenForAppend(Files& files, const std::string& path) {
 
 std::vector<NodeCaller> WhoIsOn(DoorState& state) {
   std::vector<NodeCaller> callers;
-  Files& files = *state.platform.files;
-  const std::string path = state.files.SystemDir + std::string(kUserOnName);
-  const IoValue<FileHandle> file = files.Open(path, kUserOnReadMode);
-  if (!file.ok()) return callers;
-  UserOnRecord record;
-  for (std::uint64_t offset = 0;; offset += kUserOnSize) {
-    const bool held = HoldRange(state, file.value, offset, kUserOnSize);
-    const IoValue<std::size_t> read = ReadFully(files, file.value, record.Bytes());
-    if (held) ReleaseRange(state, file.value, offset, kUserOnSize);
-    if (!read.ok() || read.value < kUserOnSize) break;
-    if (Trim(record.Name().view()).empty()) continue;  // a node with nobody on it
+  // Only read: a close that fails loses nothing.
+  (void)ForEachUserOnRecord(state, [&](const UserOnRecord& record, std::int32_t) {
+    if (Trim(record.Name().view()).empty()) return;  // a node with nobody on it
     callers.push_back(NodeCaller{record.NodeNumber(), record.Name(), record.Alias(), record.Location()});
-  }
-  (void)files.Close(file.value);  // only read: nothing to lose in closing
+  });
   return callers;
 }
 
