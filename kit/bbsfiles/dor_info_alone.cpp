@@ -58,8 +58,9 @@ bool IsDorInfoName(std::string_view upper) {
          upper.ends_with(kNameSuffix);
 }
 
-// Where to look, in order.
-std::vector<std::string> Candidates(const DoorState& state) {
+}  // namespace
+
+std::vector<std::string> DorInfoAloneCandidates(const DoorState& state) {
   const std::string& named = state.files.DropFilePath;
   if (!named.empty() && IsDorInfoName(UpperFileName(named))) return {named};
   std::vector<std::string> candidates;
@@ -68,8 +69,6 @@ std::vector<std::string> Candidates(const DoorState& state) {
   candidates.push_back(state.files.CurrentDir + "DORINFO1.DEF");
   return candidates;
 }
-
-}  // namespace
 
 DorInfoParse ParseDorInfo(std::string_view content) {
   DorInfoParse parse;
@@ -118,7 +117,7 @@ std::uint8_t DorInfoNodeOf(std::string_view file_name) {
 
 bool DetectDorInfoAlone(DoorState& state) {
   Files& files = *state.platform.files;
-  for (const std::string& path : Candidates(state)) {
+  for (const std::string& path : DorInfoAloneCandidates(state)) {
     if (!files.Exists(path)) continue;
     // Beside EXITINFO.BBS it is RemoteAccess's own, which needs Config.RA.
     if (files.Exists(DirectoryOf(files.FullPath(path)) + "EXITINFO.BBS")) return false;

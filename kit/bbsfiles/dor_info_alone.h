@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "kit/bbsfiles/drop_file_caller.h"
 #include "kit/core/door_state.h"
@@ -37,5 +38,9 @@ std::uint8_t DorInfoNodeOf(std::string_view file_name);
 // CurrentDir. A file that is there but cannot be used ends the program
 // with a message.
 bool DetectDorInfoAlone(DoorState& state);
+
+// Where DetectDorInfoAlone looks, in order: the DORINFOn.DEF the command
+// line names, else the command line node's own, then DORINFO1.DEF.
+std::vector<std::string> DorInfoAloneCandidates(const DoorState& state);
 
 }  // namespace tiva

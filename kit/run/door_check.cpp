@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "kit/bbsfiles/bbs_detect.h"
+#include "kit/bbsfiles/bbs_types.h"
 #include "kit/bbsfiles/door32_sys.h"
 #include "kit/bbsfiles/door_sys.h"
 #include "kit/bbsfiles/dor_info.h"
@@ -153,13 +154,12 @@ std::optional<DropFound> FindRemoteAccess(Checker& c) {
   return found;
 }
 
+// The files the start would look at, in its order.
 std::vector<std::string> OtherCandidates(DoorState& state) {
   const FilesState& files = state.files;
   if (!files.DropFilePath.empty()) return {files.DropFilePath};
-  std::vector<std::string> candidates{files.CurrentDir + "DOOR32.SYS", files.CurrentDir + "DOOR.SYS"};
-  if (files.CommandLineNode > 1)
-    candidates.push_back(files.CurrentDir + "DORINFO" + std::to_string(files.CommandLineNode) + ".DEF");
-  candidates.push_back(files.CurrentDir + "DORINFO1.DEF");
+  std::vector<std::string> candidates{DropFilePathFor(state, kDoor32SysName), DropFilePathFor(state, kDoorSysName)};
+  for (std::string& path : DorInfoAloneCandidates(state)) candidates.push_back(std::move(path));
   return candidates;
 }
 
