@@ -208,12 +208,16 @@ class Bench:
         print(f"{name:44s} {med * 1000:9.2f} {ref_text} {ratio}   "
               f"{min(door) * 1000:8.2f} {med * 1000:8.2f} {max(door) * 1000:8.2f}   {goal}", flush=True)
 
-    def art_speed(self, kind: str):
-        art = ansi_art(1 << 20)
-        system = self.system(art)
-        path = os.path.join(self.work, "art.ans")
+    def art_system(self, art: bytes, name: str):
+        """A sample system showing `art`, and the same art in a file of its
+        own for `cat` to send."""
+        path = os.path.join(self.work, name)
         with open(path, "wb") as f:
             f.write(art)
+        return self.system(art), path
+
+    def art_speed(self, kind: str):
+        system, path = self.art_system(ansi_art(1 << 20), "art.ans")
         door, cat = [], []
         for _ in range(self.args.runs):
             reader, _, _ = self.run_door(system, kind)
@@ -226,11 +230,7 @@ class Bench:
         system.cleanup()
 
     def small_screen(self, kind: str):
-        art = ansi_art(10 * 1024, seed=10)
-        system = self.system(art)
-        path = os.path.join(self.work, "small.ans")
-        with open(path, "wb") as f:
-            f.write(art)
+        system, path = self.art_system(ansi_art(10 * 1024, seed=10), "small.ans")
         door, cat = [], []
         for _ in range(self.args.runs):
             reader, started, _ = self.run_door(system, kind)
@@ -241,11 +241,7 @@ class Bench:
         system.cleanup()
 
     def first_byte(self, door32: bool):
-        art = ansi_art(10 * 1024, seed=10)
-        system = self.system(art)
-        path = os.path.join(self.work, "small.ans")
-        with open(path, "wb") as f:
-            f.write(art)
+        system, path = self.art_system(ansi_art(10 * 1024, seed=10), "small.ans")
         door, cat = [], []
         for _ in range(self.args.runs):
             reader, started, _ = self.run_door(system, "unix", door32=door32)
