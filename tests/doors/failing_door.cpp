@@ -4,7 +4,9 @@
 //   throw    a std::runtime_error out of the main block
 //   swallow  a Halt(3) caught with catch (...), then more output
 // The door first gives the caller 7 minutes left, so that the drop file
-// shows whether it was written back.
+// shows whether it was written back. TIVA_TEST_DISPLAY names a display file
+// it shows, without paging, before it waits for a key; unlike Quibo it
+// leaves the status line to the sysop's keys.
 #include <stdexcept>
 #include <string>
 
@@ -26,6 +28,8 @@ void FailingDoor(tiva::DoorState& state) {
     tiva::WriteLine(state, "still running after the ending");
     throw std::runtime_error("went on after its ending");
   }
+  if (const std::optional<std::string> shown = state.platform.environment->Get("TIVA_TEST_DISPLAY"))
+    (void)tiva::DisplayFile(state, *shown, "", tiva::Paging::kOff);
   (void)tiva::WaitKey(state);
 }
 

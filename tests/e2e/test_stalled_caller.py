@@ -3,12 +3,13 @@ on watching the sysop's keys and the call while its output waits for room,
 so the sysop's hang-up, lock-out and time keys act at once, a caller whose
 time runs out is ended, and every ending still writes the drop file back."""
 
+import os
 import signal
 import time
 import unittest
 
 from caller import RemoteDoorRun
-from harness import fast_clock
+from harness import BUILD_DIR, fast_clock
 from hot_keys import ALT_H, ALT_L, DOWN, MINUTES_LEFT, SECURITY, UP, HotKeyTest, u16
 
 DOOR_SCREEN = ("DOORS", "QUIBO", "QUIBO.ANS")
@@ -16,6 +17,9 @@ DOOR_SCREEN = ("DOORS", "QUIBO", "QUIBO.ANS")
 LONG_SCREEN = b"".join(b"\x1b[1;3%dmLine %06d of a screen the caller stops reading\r\n" % (n % 8, n)
                        for n in range(160_000))
 STALL_SETTLES = 0.5  # long enough for the door to fill the socket and wait
+# A door on the kit that, unlike Quibo, leaves its status line to the
+# sysop's keys, so the time they change shows there.
+TEST_DOOR = os.path.join(BUILD_DIR, "tiva-failing-door")
 
 
 class StalledCallerTest(HotKeyTest):
@@ -56,6 +60,28 @@ class StalledCallerTest(HotKeyTest):
                 run.press_local(ALT_H)
                 self.ended_within(run, 1.0)
                 self.assertEqual(u16(self.assert_handed_back(system, run), MINUTES_LEFT), minutes)
+
+    def test_up_shows_on_the_status_line_while_the_caller_is_stalled(self):
+        system = self.make_system("--remote", "--ansi")
+        system.write(LONG_SCREEN, "RA", "NODE1", "LONG.ANS")
+        run = RemoteDoorRun(system, program=TEST_DOOR, TIVA_TEST_DISPLAY="LONG")
+        self.addCleanup(run.close)
+        self.assertTrue(run.caller.read_until(b"Line 000001", timeout=15), "the caller saw the display begin")
+        time.sleep(STALL_SETTLES)
+        self.assertIsNone(run.process.poll(), "the door waits for the caller")
+        status = lambda: run.screen().row_text(24) + run.screen().row_text(25)
+        self.assertIn(b"Time: 7 mins", status())  # what the test door gives the caller
+        run.press_local(UP)
+        pressed = time.monotonic()
+        while b"Time: 8 mins" not in status() and time.monotonic() - pressed < 2:
+            time.sleep(0.005)
+        took = time.monotonic() - pressed
+        self.assertIn(b"Time: 8 mins", status(), "Up shows on the status line")
+        # A tick is 55 ms; the rest is the key's way through the FIFO and
+        # this test's own look at the screen file, on a busy machine.
+        self.assertLess(took, 0.25, f"Up showed after {took:.3f} s")
+        run.press_local(ALT_H)
+        self.ended_within(run, 1.0)
 
     def test_alt_l_locks_the_caller_out_without_waiting_for_the_link(self):
         system, run = self.start_stalled()
