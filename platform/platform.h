@@ -45,6 +45,9 @@ struct Platform {
   // termination signal, or the sysop's key while the door waited for a
   // caller).
   std::function<bool()> hangup_requested = [] { return false; };
+  // Told after the sysop's terminal was brought up to date before a sleep:
+  // a screen file tells its watchers when the screen changed.
+  std::function<void()> screen_shown = [] {};
 };
 
 }  // namespace tiva

@@ -26,12 +26,21 @@ IoValue<std::unique_ptr<VideoMemory>> Failure(int dos_error, const std::string& 
 
 VideoMemory::VideoMemory() : memory_(std::make_unique<std::array<std::uint8_t, kScreenBytes>>()), cells_(*memory_) {}
 
-VideoMemory::VideoMemory(void* mapping)
+VideoMemory::VideoMemory(void* mapping, int fd)
     : mapping_(mapping),
+      fd_(fd),
       cells_(std::span<std::uint8_t, kScreenBytes>(static_cast<std::uint8_t*>(mapping), kScreenBytes)) {}
 
 VideoMemory::~VideoMemory() {
   if (mapping_ != nullptr) (void)munmap(mapping_, kScreenBytes);
+  if (fd_ >= 0) (void)close(fd_);
+}
+
+void VideoMemory::AnnounceChanges() {
+  if (fd_ < 0 || std::memcmp(announced_.data(), cells_.data(), kScreenBytes) == 0) return;
+  std::memcpy(announced_.data(), cells_.data(), kScreenBytes);
+  // A watcher that misses this looks again at its next event; nothing to report.
+  (void)futimens(fd_, nullptr);
 }
 
 IoValue<std::unique_ptr<VideoMemory>> VideoMemory::Open(const std::optional<std::string>& path, std::string* message) {
@@ -63,13 +72,13 @@ IoValue<std::unique_ptr<VideoMemory>> VideoMemory::Open(const std::optional<std:
   }
   void* mapping = mmap(nullptr, kScreenBytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
   const int map_error = errno;
-  (void)close(fd);  // the mapping keeps the file
   if (mapping == MAP_FAILED) {
+    (void)close(fd);
     return Failure(dos_error::kAccessDenied, *path, "cannot map the screen file", map_error, message);
   }
   // A screen left by an earlier run would show until the first clear.
   std::memset(mapping, 0, kScreenBytes);
-  return {std::unique_ptr<VideoMemory>(new VideoMemory(mapping))};
+  return {std::unique_ptr<VideoMemory>(new VideoMemory(mapping, fd))};
 }
 
 }  // namespace tiva

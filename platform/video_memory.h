@@ -33,14 +33,21 @@ class VideoMemory {
   std::span<std::uint8_t, kScreenBytes> Cells() { return cells_; }
   // True when the cells live in a file.
   bool Mapped() const { return mapping_ != nullptr; }
+  // Sets the file's modification time when the cells changed since the
+  // last call. Writes through the mapping raise no file event, so a
+  // watcher that waits on events (rather than looking again and again)
+  // learns of a change this way. Nothing for plain memory.
+  void AnnounceChanges();
 
  private:
   VideoMemory();
-  explicit VideoMemory(void* mapping);
+  VideoMemory(void* mapping, int fd);
 
   std::unique_ptr<std::array<std::uint8_t, kScreenBytes>> memory_;
   void* mapping_ = nullptr;
+  int fd_ = -1;  // the file, kept open to set its time
   std::span<std::uint8_t, kScreenBytes> cells_;
+  std::array<std::uint8_t, kScreenBytes> announced_{};  // the cells when last announced
 };
 
 }  // namespace tiva

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+
 #include "platform/testing/temp_dir.h"
 
 namespace tiva {
@@ -33,6 +36,27 @@ TEST(VideoMemoryTest, TheFileShowsTheLiveScreenAndKeepsTheLast) {
   const std::string after = dir.Read("video");
   ASSERT_EQ(static_cast<std::size_t>(kScreenBytes), after.size());
   EXPECT_EQ('Q', after[kScreenBytes - 2]);
+}
+
+TEST(VideoMemoryTest, AChangedScreenIsAnnouncedByTheFilesTime) {
+  TempDir dir;
+  IoValue<std::unique_ptr<VideoMemory>> video = VideoMemory::Open(dir.Path("video"));
+  ASSERT_TRUE(video.ok()) << video.error;
+  const std::filesystem::path path = dir.Path("video");
+  const auto long_ago = std::filesystem::last_write_time(path) - std::chrono::hours(24);
+  std::filesystem::last_write_time(path, long_ago);
+
+  video.value->AnnounceChanges();
+  EXPECT_EQ(long_ago, std::filesystem::last_write_time(path)) << "nothing changed, nothing announced";
+
+  Screen screen(video.value->Cells());
+  screen.PutCell(0, 0, 'A', 0x07);
+  video.value->AnnounceChanges();
+  EXPECT_GT(std::filesystem::last_write_time(path), long_ago) << "a change sets the time";
+
+  std::filesystem::last_write_time(path, long_ago);
+  video.value->AnnounceChanges();
+  EXPECT_EQ(long_ago, std::filesystem::last_write_time(path)) << "the same change is announced once";
 }
 
 TEST(VideoMemoryTest, ABadPathFailsWithAReason) {

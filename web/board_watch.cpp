@@ -105,8 +105,10 @@ void BoardWatch::Stop() {
 bool BoardWatch::NeedsLooks() const {
   if (pages_ == 0) return false;
   if (who_dirty_ || log_dirty_) return true;
+  // A running door tells of each change of its screen (the file's time
+  // is set), so a still screen costs no looks.
   for (const Node& node : nodes_) {
-    if (node.keys || node.dirty) return true;
+    if (node.dirty) return true;
   }
   return false;
 }
@@ -224,7 +226,7 @@ std::string BoardWatch::NodeState(const Node& node) const {
 
 void BoardWatch::Look() {
   for (Node& node : nodes_) {
-    if (node.keys || node.dirty) LookAtScreen(node);
+    if (node.dirty) LookAtScreen(node);
   }
   if (who_dirty_) LookAtWho();
   if (log_dirty_) LookAtLog();

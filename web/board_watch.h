@@ -2,12 +2,12 @@
 // file, key FIFO and drop files, UserOn.BBS, the user-does files and the
 // log, turned into messages for the pages.
 //
-// Files that change are learnt from inotify. The screen file is the one
-// exception: a door writes it through a shared mapping, which raises no
-// notification, so while a page is open and a node's door runs, that
-// node's screen is compared with what the pages show ten times a second
-// (which is also the most updates a page gets for a node). With no page
-// open, or no door running, the thread sleeps until a file changes.
+// Files that change are learnt from inotify. A door writes its screen file
+// through a shared mapping, which raises no notification by itself, so the
+// door sets the file's time whenever its screen changed before it sleeps;
+// a changed screen is then compared with what the pages show at most ten
+// times a second. A still board, with pages open or not, sleeps until a
+// file changes.
 #pragma once
 
 #include <atomic>

@@ -45,6 +45,7 @@ void Sleep(DoorState& state, WakeOn wake_on, int timeout_ms) {
   // Waits are where the sysop would otherwise see a stale screen: everything
   // written since the last wait is shown before sleeping.
   if (platform.console != nullptr && platform.screen != nullptr) platform.console->Present(*platform.screen);
+  if (platform.screen_shown) platform.screen_shown();
   std::vector<int> fds;
   AddWakeDescriptors(state, wake_on, fds);
   // A key the keyboard holds back (a lone ESC) becomes one after a moment

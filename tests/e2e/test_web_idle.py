@@ -47,7 +47,9 @@ class WebIdleTest(E2ETest):
         time.sleep(0.3)
         calls = waits_made(board.process.pid)
         print(f"\nwaits in {WATCH_SECONDS} s with a page open: {calls}")
-        self.assertLessEqual(calls, 12 * WATCH_SECONDS + 5, "ten looks a second, and no spinning in between")
+        # The door tells of each change of its screen, so a still one costs
+        # no looks: as without a page, only the library's listener wakes.
+        self.assertLessEqual(calls, 2, "a page open on a still board: nothing to look at")
 
     def test_a_node_comes_alive_when_its_door_starts_and_goes_idle_when_it_ends(self):
         system = self.make_system()
