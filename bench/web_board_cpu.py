@@ -80,9 +80,10 @@ def main() -> None:
     nodes = int(sys.argv[2]) if len(sys.argv) > 2 else 64
     seconds = float(sys.argv[3]) if len(sys.argv) > 3 else 10.0
     root = tempfile.mkdtemp(prefix="tiva-web-bench-")
-    maps, readers = [], []
+    maps, paths, readers = [], [], []
     for n in range(1, nodes + 1):
         path = f"{root}/video{n}.bin"
+        paths.append(path)
         with open(path, "wb") as f:
             f.write(b" \x07" * 2000)
         fd = os.open(path, os.O_RDWR)
@@ -109,9 +110,12 @@ def main() -> None:
         end = time.monotonic() + seconds_to_run
         line = 0
         while time.monotonic() < end:
-            for screen in maps:
+            for screen, path in zip(maps, paths):
                 screen.move(0, 160, 3840)  # up one row
                 screen[3840:4000] = line_bytes[line % len(line_bytes)].ljust(160, b"\x00")
+                # As a door does before each sleep: the file's time says
+                # the screen changed (writes to the mapping raise no event).
+                os.utime(path)
             line += 1
             shown[0] += 160 * len(maps)
             time.sleep(0.001)

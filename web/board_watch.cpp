@@ -129,6 +129,10 @@ void BoardWatch::Run() {
         // back with nothing to do.
         const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next_look - Clock::now()).count();
         timeout = static_cast<int>(std::max<long long>(0, wait));
+        // A look is coming anyway: file events wait in the kernel (which
+        // folds repeats of one) and are taken with it, so a screen that
+        // changes all the time does not wake the thread at every change.
+        fds[0].fd = -1;
       }
     }
     const int ready = poll(fds.data(), fds.size(), timeout);
@@ -150,6 +154,7 @@ void BoardWatch::Run() {
       if (node.keys->DoorEnded()) DoorEnded(node);
     }
     if (NeedsLooks() && Clock::now() >= next_look) {
+      TakeEvents();
       Look();
       next_look = Clock::now() + std::chrono::milliseconds(kLookMs);
     }
