@@ -227,7 +227,7 @@ class Bench:
             reader, _ = self.run_cat(path, kind)
             cat.append(reader.time_of(len(reader.data) - 1) - reader.time_of(0))
         self.add(f"1 MB ANSI, first art byte to last, {kind}", door, cat, "<= 6x cat")
-        system.cleanup()
+        self.done_with(system)
 
     def small_screen(self, kind: str):
         system, path = self.art_system(ansi_art(10 * 1024, seed=10), "small.ans")
@@ -238,7 +238,7 @@ class Bench:
             reader, started = self.run_cat(path, kind)
             cat.append(reader.time_of(len(reader.data) - 1) - started)
         self.add(f"10 KB screen, exec to last byte, {kind}", door, cat, "<= 2x cat")
-        system.cleanup()
+        self.done_with(system)
 
     def first_byte(self, door32: bool):
         system, path = self.art_system(ansi_art(10 * 1024, seed=10), "small.ans")
@@ -249,7 +249,7 @@ class Bench:
             reader, started = self.run_cat(path, "unix")
             cat.append(reader.time_of(0) - started)
         self.add(f"exec to first byte, {'DOOR32.SYS' if door32 else 'RemoteAccess'}", door, cat, "<= 1.5x cat")
-        system.cleanup()
+        self.done_with(system)
 
     def stop_key(self, rate: int):
         art = ansi_art(1 << 20)
@@ -268,7 +268,7 @@ class Bench:
         label = f"{rate // 1000} KB/s" if rate else "full speed"
         goal = "<= 512 bytes" if rate else "<= one send piece"
         self.add(f"stop key, art bytes after the key, {label}", after, [], goal + " (figures are bytes)")
-        system.cleanup()
+        self.done_with(system)
 
     def idle_doors(self, count: int, seconds: float):
         """`count` doors each at a long pause with its caller connected; their
@@ -356,6 +356,32 @@ class Bench:
                 c.close()
             template.cleanup()
 
+    def done_with(self, system):
+        # A profile is read after the runs, from the door binary each
+        # system holds: those stay until the profiler has finished.
+        if self.args.perf:
+            self.leftover.append(system)
+        else:
+            system.cleanup()
+
+    def start_profiler(self):
+        self.leftover = []
+        if not self.args.perf:
+            return None
+        profiler = subprocess.Popen(["perf", "record", "-F", "20000", "-g", "-C", str(self.args.door_cpu), "-o",
+                                     self.args.perf], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        time.sleep(0.5)  # until it samples
+        return profiler
+
+    def stop_profiler(self, profiler):
+        if profiler is not None:
+            profiler.send_signal(signal.SIGINT)
+            profiler.wait()
+            print(f"profile of processor {self.args.door_cpu} in {self.args.perf}: "
+                  f"perf report -i {self.args.perf} --comm quibo --no-children --sort dso,sym -g none", flush=True)
+        for system in self.leftover:
+            system.cleanup()
+
     def run(self):
         load = os.getloadavg()
         print(f"door and cat on processor {self.args.door_cpu}, caller on {self.args.caller_cpu}; "
@@ -363,6 +389,7 @@ class Bench:
               f"{self.args.runs} runs each", flush=True)
         print(f"{'measure':44s} {'door ms':>9s} {'ref ms':>9s} {'ratio':>6s}   "
               f"{'min':>8s} {'median':>8s} {'max':>8s}   goal", flush=True)
+        profiler = self.start_profiler()
         try:
             only = self.args.only
             if not only or "art" in only:
@@ -381,6 +408,7 @@ class Bench:
             if self.args.idle_doors and (not only or "idle" in only):
                 self.idle_doors(self.args.idle_doors, self.args.idle_seconds)
         finally:
+            self.stop_profiler(profiler)
             shutil.rmtree(self.work, ignore_errors=True)
 
 
@@ -395,6 +423,8 @@ def main():
     parser.add_argument("--idle-seconds", type=float, default=60)
     parser.add_argument("--idle-cpus", default="8-12", help="processors the idle doors run on")
     parser.add_argument("--only", nargs="*", help="art, small, first, stop, idle")
+    parser.add_argument("--perf", metavar="FILE",
+                        help="profile the door's processor with perf while measuring (a build with -g reads best)")
     Bench(parser.parse_args()).run()
 
 
