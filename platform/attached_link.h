@@ -30,6 +30,8 @@ class AttachedLink : public SerialPort {
     if (link_) link_->PushSoon();
   }
   std::uint8_t Receive() override { return link_ ? link_->Receive() : 0; }
+  // Before a connection is attached a look may be what attaches it.
+  bool LookDue() override { return link_ ? link_->LookDue() : true; }
   void SetDtr(bool raise) override {
     if (link_) link_->SetDtr(raise);
   }

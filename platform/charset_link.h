@@ -59,6 +59,7 @@ class CharsetLink : public SerialPort {
   void Send(std::uint8_t ch) override;
   void Push() override { link_->Push(); }
   std::uint8_t Receive() override;
+  bool LookDue() override { return !ready_.empty() || link_->LookDue(); }
   void SetDtr(bool raise) override { link_->SetDtr(raise); }
   void PurgeOutput() override { link_->PurgeOutput(); }
   void SetBreak(bool on) override { link_->SetBreak(on); }

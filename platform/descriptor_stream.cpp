@@ -36,14 +36,14 @@ void DescriptorStream::Attach(int read_fd, bool read_is_socket, int write_fd, bo
   input_ended_ = false;
   // A connection re-attached to may still have bytes under way.
   queue_empty_ = false;
-  out_.Clear();
+  Purge();
   held_.reset();
   pacer_.Expire();
 }
 
 void DescriptorStream::Detach() {
   Push();
-  out_.Clear();
+  Purge();
   held_.reset();
   read_fd_ = -1;
   write_fd_ = -1;
@@ -51,7 +51,7 @@ void DescriptorStream::Detach() {
 
 void DescriptorStream::MarkLost() {
   lost_ = true;
-  out_.Clear();
+  Purge();
 }
 
 void DescriptorStream::ReadAhead() {
@@ -116,8 +116,15 @@ void DescriptorStream::Push() {
 
 void DescriptorStream::PushSoon() {
   if (write_fd_ < 0 || lost_ || out_.empty()) return;
+  // Nothing new since the last PushSoon left the bytes to join the next
+  // ones (a statement's end right after a full buffer): the answer stands,
+  // and asking the clock again would cost more than the question.
+  if (out_.size() == declined_size_) return;
   // A write per piece of output would cost more than the output itself.
-  if (out_.size() < TransmitBuffer::kCapacity / 2 && SteadyClock::now() - last_write_ < kJoinWritesWithin) return;
+  if (out_.size() < TransmitBuffer::kCapacity / 2 && SteadyClock::now() - last_write_ < kJoinWritesWithin) {
+    declined_size_ = out_.size();
+    return;
+  }
   WriteOut(WriteGoal::kNoWait);
 }
 
@@ -165,6 +172,7 @@ void DescriptorStream::WriteOut(WriteGoal goal) {
         pacer_.Sent(written);
         queue_empty_ = false;
         wrote_any = true;
+        declined_size_ = 0;
         last_write_ = SteadyClock::now();
         last_taken = last_write_;
         pause_us = kFirstRoomPauseUs;

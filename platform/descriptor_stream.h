@@ -64,12 +64,18 @@ class DescriptorStream {
   // go with the next ones (every wait pushes first).
   void PushSoon();
   // Discards what is held.
-  void Purge() { out_.Clear(); }
+  void Purge() {
+    out_.Clear();
+    declined_size_ = 0;
+  }
 
   // True when the caller's status should be looked at again (after which
   // call Checked); `Expire` makes the next one true.
   bool StatusDue() { return pacer_.Due(); }
   void Checked() { pacer_.Checked(); }
+  // See SerialPort::LookDue: a byte held, or a status the pacer would look
+  // at again whatever the time.
+  bool LookDue() const { return attached() && (held_.has_value() || pacer_.Stale()); }
   void Expire() { pacer_.Expire(); }
 
   // The part of the queue below us (kernel or driver) as last seen.
@@ -107,6 +113,9 @@ class DescriptorStream {
   OutputQueueKind write_kind_ = OutputQueueKind::kUnknown;
   OutputQueueBound queue_bound_;
   std::chrono::steady_clock::time_point last_write_{};
+  // What was held when PushSoon last left it to join the next bytes; 0
+  // once anything has been written since.
+  std::size_t declined_size_ = 0;
   StatusPacer pacer_;
   // At most one byte read ahead: the rest stays in the kernel, where the
   // descriptor's readiness keeps showing it to the program's waits.

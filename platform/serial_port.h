@@ -54,6 +54,12 @@ class SerialPort {
   virtual void PushSoon() { Push(); }
   // The next received byte; 0 when none is waiting.
   virtual std::uint8_t Receive() = 0;
+  // False when Status and Receive would answer as they did last time unless
+  // time alone has changed that: nothing went out or was received since,
+  // no push or wait made the port look again. Lets the door leave its key
+  // poll out between pieces of output where it could find nothing new (it
+  // still polls about once a tick). A port that cannot tell says true.
+  virtual bool LookDue() { return true; }
   virtual void SetDtr(bool raise) = 0;
   // Discards output not yet sent, what Send holds back included.
   virtual void PurgeOutput() = 0;

@@ -42,6 +42,7 @@ class TermiosSerialPort : public SerialPort {
   void Push() override;
   void PushSoon() override { stream_.PushSoon(); }
   std::uint8_t Receive() override;
+  bool LookDue() override { return stream_.LookDue(); }
   void SetDtr(bool raise) override;
   void PurgeOutput() override;
   void SetBreak(bool on) override;

@@ -51,6 +51,7 @@ class SocketLink : public SerialPort {
   void Push() override;
   void PushSoon() override { stream_.PushSoon(); }
   std::uint8_t Receive() override;
+  bool LookDue() override { return stream_.LookDue(); }
   void SetDtr(bool raise) override;
   // Discards what the link holds; the kernel's queue cannot be taken back,
   // what it holds still goes out.

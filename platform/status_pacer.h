@@ -28,6 +28,9 @@ class StatusPacer {
     asks_ = 0;
     return Clock::now() - checked_ >= kInterval;
   }
+  // True when the next Due is true whatever the time: only the interval
+  // can make it so otherwise. Nothing is counted.
+  bool Stale() const { return expired_ || sent_ >= kBytesPerLook; }
   // The status has just been looked at.
   void Checked() {
     checked_ = Clock::now();

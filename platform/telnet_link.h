@@ -40,6 +40,7 @@ class TelnetLink : public SerialPort {
   void Push() override { bytes_->Push(); }
   void PushSoon() override { bytes_->PushSoon(); }
   std::uint8_t Receive() override;
+  bool LookDue() override { return !data_.empty() || bytes_->LookDue(); }
   void SetDtr(bool raise) override { bytes_->SetDtr(raise); }
   void PurgeOutput() override { bytes_->PurgeOutput(); }
   void SetBreak(bool on) override { bytes_->SetBreak(on); }

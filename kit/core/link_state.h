@@ -34,6 +34,8 @@ struct LinkState {
   bool OutputStalled = false;
   // While the wait for room runs the door's polls.
   bool InOutputWait = false;
+  // Output looks left out since the clock was last asked (OutputLookDue).
+  std::uint8_t LooksWithoutClock = 0;
 };
 
 }  // namespace tiva

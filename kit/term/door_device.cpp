@@ -82,11 +82,15 @@ std::size_t LineWidth(const DoorState& state, std::string_view work) {
   return width;
 }
 
+bool KeysGathered(const DoorState& state) { return !state.keys.LocalKeys.empty() || !state.keys.RemoteKeys.empty(); }
+
 // A key pressed while stop keys are set is looked at: a stop key stops the
 // output (and stays to be read next), any other key is lost. True when the
 // output stops here.
 bool CheckStopKey(DoorState& state) {
   if (state.text.StopKeys.empty() || !state.hooks.term.StopKeyPressed) return false;
+  // A look that could find no key is left out: it costs a poll.
+  if (!KeysGathered(state) && !OutputLookDue(state)) return false;
   if (!state.hooks.term.StopKeyPressed()) return false;
   state.text.StopKeys.Insert(0, std::string_view("\0", 1));
   return true;
@@ -230,7 +234,7 @@ Text<kDeviceBufferSize> DoorDevice::TakePending() {
 
 void DoorDevice::Transfer() {
   FlushOutput(*this);
-  if (state_.hooks.term.KeyPoll) state_.hooks.term.KeyPoll();
+  if (state_.hooks.term.KeyPoll && OutputLookDue(state_)) state_.hooks.term.KeyPoll();
 }
 
 void FlushOutput(DoorDevice& device) {

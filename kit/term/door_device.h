@@ -20,7 +20,8 @@ inline constexpr std::size_t kDeviceBufferSize = 128;
 // The output record: a 128-byte buffer. A write fills it and runs
 // FlushOutput each time it is full and once more at the end of the
 // statement (an empty write is a bare flush); one PollKeys follows each
-// of these runs, its result ignored. Never reports an error.
+// of these runs, its result ignored, unless OutputLookDue says it could
+// find nothing new. Never reports an error.
 class DoorDevice : public TextSink {
  public:
   explicit DoorDevice(DoorState& state) : state_(state) {}
@@ -48,8 +49,9 @@ class DoorDevice : public TextSink {
 // before anything is shown, so a write made from inside (a hot key, a
 // display file inserted by a code) is processed whole before the rest.
 // While stop keys are set, the keys are looked at before the first
-// character and again after every 256 bytes sent: a stop key pressed
-// meanwhile stops the output there.
+// character and again after every 256 bytes sent (each look left out when
+// no key waits and OutputLookDue says nothing new can have come): a stop
+// key pressed meanwhile stops the output there.
 void FlushOutput(DoorDevice& device);
 
 // The column a chunk of output is centred at, 1 to 41, or 0 when it does

@@ -69,6 +69,11 @@ bool WhileOutputWaits(DoorState& state, int stalled_ms) {
   return true;
 }
 
+// How many output looks in a row may pass without asking the clock: a
+// statement or a chunk of a display each, so the clock is read about once
+// per kilobyte of long output, never more than a tick late for the sysop.
+constexpr std::uint8_t kLooksPerClockRead = 8;
+
 // The door was told to end while it waited for its first caller: the call
 // never began, so, as for any ending before the start, the drop file and
 // the node's files stay as the BBS left them and nothing is said.
@@ -150,6 +155,14 @@ void PushOutput(DoorState& state) {
 
 void PushOutputSoon(DoorState& state) {
   if (SerialPort* port = PortOf(state)) port->PushSoon();
+}
+
+bool OutputLookDue(DoorState& state) {
+  SerialPort* port = PortOf(state);
+  if (port == nullptr || state.link.SendHook || port->LookDue()) return true;
+  if (++state.link.LooksWithoutClock < kLooksPerClockRead) return false;
+  state.link.LooksWithoutClock = 0;
+  return static_cast<std::int32_t>(state.platform.clock->Ticks()) != state.call.Monitor.LastTick;
 }
 
 std::uint8_t ReceiveChar(DoorState& state) {

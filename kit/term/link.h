@@ -35,6 +35,14 @@ void PushOutput(DoorState& state);
 // out now, or with the next bytes when some went a moment ago, and never
 // later than the next wait.
 void PushOutputSoon(DoorState& state);
+// Whether a key poll made between two pieces of output could find
+// anything new: always without a port that can tell (see
+// SerialPort::LookDue) or with a SendHook; otherwise when the port may have
+// news, or, looked at every few calls, when the timer has ticked since the
+// call monitor last counted (the sysop's keys, the clock, the status line
+// and the host's signals all wait for that). Keys already gathered are the
+// caller's to look at.
+[[nodiscard]] bool OutputLookDue(DoorState& state);
 // The next received character; NUL without a port or when none waits.
 std::uint8_t ReceiveChar(DoorState& state);
 bool CharWaiting(DoorState& state);

@@ -132,7 +132,7 @@ class FileSender {
   SendEnd Run() {
     for (;;) {
       if (at_end_ && Pending().empty()) return SendEnd::kFileEnd;
-      if (!stop_keys_.empty() && StopKeyPressed(state_)) {
+      if (!stop_keys_.empty() && StopLookDue() && StopKeyPressed(state_)) {
         // What the link still holds of the file has been shown locally
         // already: the caller gets it too, and both screens stop alike.
         PushOutput(state_);
@@ -159,6 +159,14 @@ class FileSender {
   }
 
  private:
+  // Whether the look for a stop key before a chunk could find one: output
+  // stopped, a key gathered already, or something new on the link or the
+  // clock. A look is a key poll, which costs more than the chunk.
+  bool StopLookDue() {
+    if (OutputStopped(state_) || !state_.keys.LocalKeys.empty() || !state_.keys.RemoteKeys.empty()) return true;
+    return OutputLookDue(state_);
+  }
+
   // What is left of the current chunk.
   std::string_view Pending() const {
     return std::string_view(reinterpret_cast<const char*>(block_.data()) + start_, end_ - start_);
