@@ -200,6 +200,14 @@ void ShowChunk(DoorState& state, std::string_view chunk) {
   }
 }
 
+// One chunk of the device's output, as FlushOutput shows it.
+void ShowStatement(DoorState& state, std::string_view chunk) {
+  // Centring comes before the stop check, so stopped output still moves
+  // the cursor.
+  CentreLine(state, chunk);
+  ShowChunk(state, chunk);
+}
+
 }  // namespace
 
 void DoorDevice::Write(std::string_view text) {
@@ -226,6 +234,25 @@ void DoorDevice::Write(std::string_view text) {
   Transfer();
 }
 
+std::size_t DoorDevice::WriteStatements(std::string_view text, const std::function<bool()>& go_on) {
+  // Whatever is pending is a statement of its own, before these.
+  if (position_ != 0) Transfer();
+  std::size_t written = 0;
+  while (written < text.size()) {
+    if (written > 0 && !go_on()) break;
+    const std::string_view chunk = text.substr(written, kDeviceBufferSize);
+    written += chunk.size();
+    ShowStatement(state_, chunk);
+    // The push goes with the poll, so that a key answering output the
+    // local screen shows finds that output at the caller too.
+    if (!OutputLookDue(state_)) continue;
+    PushOutputSoon(state_);
+    if (state_.hooks.term.KeyPoll) state_.hooks.term.KeyPoll();
+  }
+  PushOutputSoon(state_);
+  return written;
+}
+
 Text<kDeviceBufferSize> DoorDevice::TakePending() {
   Text<kDeviceBufferSize> pending(std::string_view(buffer_.data(), position_));
   position_ = 0;
@@ -240,10 +267,7 @@ void DoorDevice::Transfer() {
 void FlushOutput(DoorDevice& device) {
   DoorState& state = device.State();
   const Text<kDeviceBufferSize> pending = device.TakePending();
-  // Centring comes before the stop check, so stopped output still moves
-  // the cursor.
-  CentreLine(state, pending.view());
-  ShowChunk(state, pending.view());
+  ShowStatement(state, pending.view());
   // The caller gets each statement as it is written, not when the link's
   // buffer happens to fill (though a statement right after another may
   // travel with the next).
@@ -262,6 +286,12 @@ void CentreLine(DoorState& state, std::string_view chunk) {
   const std::uint8_t column = CentreColumn(state, chunk);
   if (column == 0) return;
   MoveCursor(state, column, CursorRow(state));
+}
+
+DoorDevice* BoundDoorDevice(DoorState& state) {
+  TextSink* out = state.output.StdOut;
+  if (out == nullptr || out != state.output.OutputDevice.get()) return nullptr;
+  return dynamic_cast<DoorDevice*>(out);
 }
 
 void InstallDoorDevice(DoorState& state) {

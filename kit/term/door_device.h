@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "kit/core/door_state.h"
@@ -29,6 +30,14 @@ class DoorDevice : public TextSink {
   DoorDevice& operator=(const DoorDevice&) = delete;
 
   void Write(std::string_view text) override;
+  // Writes `text` as consecutive statements of at most kDeviceBufferSize
+  // characters each, as that many Write calls would, asking `go_on` before
+  // each one after the first: false ends the run there. For long output
+  // from a buffer that stays put meanwhile (a display file's block):
+  // nothing is copied, and the link is offered what it holds
+  // (PushOutputSoon) where a key poll is due and at the end, not after
+  // every statement. Returns how many characters were written.
+  std::size_t WriteStatements(std::string_view text, const std::function<bool()>& go_on);
 
   // The door whose output this is.
   DoorState& State() { return state_; }
@@ -64,6 +73,10 @@ std::uint8_t CentreColumn(const DoorState& state, std::string_view chunk);
 // Moves the cursor on both screens to the centring column of `chunk`, on
 // the current row, when it begins with the centring code.
 void CentreLine(DoorState& state, std::string_view chunk);
+
+// The door device standard output is bound to; nullptr while output goes
+// anywhere else.
+DoorDevice* BoundDoorDevice(DoorState& state);
 
 // Binds standard output to a new door device kept in state.output.OutputDevice,
 // keeping the stream it replaces as SavedOutput (the local screen, through

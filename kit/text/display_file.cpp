@@ -8,6 +8,7 @@
 #include "kit/core/multitasker.h"
 #include "kit/core/std_output.h"
 #include "kit/input/key_input.h"
+#include "kit/term/door_device.h"
 #include "kit/term/link.h"
 #include "kit/text/language.h"
 #include "kit/text/more_prompt.h"
@@ -132,7 +133,7 @@ class FileSender {
   SendEnd Run() {
     for (;;) {
       if (at_end_ && Pending().empty()) return SendEnd::kFileEnd;
-      if (!stop_keys_.empty() && StopLookDue() && StopKeyPressed(state_)) {
+      if (stopped_by_key_ || StopKeyFound()) {
         // What the link still holds of the file has been shown locally
         // already: the caller gets it too, and both screens stop alike.
         PushOutput(state_);
@@ -146,8 +147,7 @@ class FileSender {
         if (Pending().empty()) continue;
       }
       if (!paging_) {
-        Write(state_, Pending());
-        start_ = end_;
+        WriteUnpaged();
         continue;
       }
       const std::size_t fits = Measure(Pending());
@@ -159,6 +159,29 @@ class FileSender {
   }
 
  private:
+  bool StopKeyFound() { return !stop_keys_.empty() && StopLookDue() && StopKeyPressed(state_); }
+
+  // Without paging the rest of the block goes out chunk by chunk, each a
+  // statement of its own with the stop test before it, as the loop in Run
+  // would write them, but through the door device in one call that copies
+  // nothing; Run goes on at the chunk where it ended.
+  void WriteUnpaged() {
+    DoorDevice* device = BoundDoorDevice(state_);
+    if (device == nullptr) {
+      Write(state_, Pending());
+      start_ = end_;
+      return;
+    }
+    const std::string_view rest(reinterpret_cast<const char*>(block_.data()) + start_, length_ - start_);
+    const std::size_t written = device->WriteStatements(rest, [this] {
+      stopped_by_key_ = StopKeyFound();
+      return !stopped_by_key_ && !OutputStopped(state_);
+    });
+    next_ = start_ + written;
+    start_ = end_ = next_;
+    at_end_ = last_block_ && next_ == length_;
+  }
+
   // Whether the look for a stop key before a chunk could find one: output
   // stopped, a key gathered already, or something new on the link or the
   // clock. A look is a key poll, which costs more than the chunk.
@@ -254,6 +277,8 @@ class FileSender {
   std::size_t start_ = 0;
   std::size_t end_ = 0;
   bool at_end_ = false;
+  // A stop key found by the test before a chunk that WriteUnpaged wrote.
+  bool stopped_by_key_ = false;
   // The pager's counts are a byte each: a screen longer than 255 lines
   // is never full.
   std::uint8_t line_ = 1;
