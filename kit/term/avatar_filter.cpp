@@ -8,6 +8,7 @@
 #include "kit/term/link.h"
 #include "kit/term/local_ansi.h"
 #include "kit/term/remote_codes.h"
+#include "kit/util/byte_scan.h"
 #include "kit/util/text_utils.h"
 #include "platform/control_chars.h"
 
@@ -171,9 +172,8 @@ bool AvatarPassesOn(const DoorState& state, std::uint8_t ch) {
 
 std::size_t AvatarPlainRun(const DoorState& state, std::string_view text) {
   if (!state.output.LocalEmulation.AvatarSeq.empty()) return 0;
-  std::size_t plain = 0;
-  while (plain < text.size() && !kStartsAvatarCode[static_cast<std::uint8_t>(text[plain])]) ++plain;
-  return plain;
+  static const ByteSet starts(kStartsAvatarCode);
+  return starts.FindIn(text);
 }
 
 Text<> AvatarFilter(DoorState& state, std::uint8_t ch) {

@@ -15,6 +15,7 @@
 #include "kit/text/display_file.h"
 #include "kit/text/language.h"
 #include "kit/text/stop_keys.h"
+#include "kit/util/byte_scan.h"
 #include "kit/util/code_chars.h"
 #include "kit/util/text_utils.h"
 #include "platform/control_chars.h"
@@ -228,10 +229,9 @@ std::size_t PlainCodeRun(const DoorState& state, std::string_view text) {
   // The same order as Expand: a backtick code first, then the others.
   if (codes.BacktickCodes && !codes.CodeBuffer.empty()) return 0;
   if (codes.ControlCodes && CodeUnderWay(codes)) return 0;
-  const CodeStarts& starts = kCodeStarts[(codes.BacktickCodes ? 2 : 0) + (codes.ControlCodes ? 1 : 0)];
-  std::size_t plain = 0;
-  while (plain < text.size() && !starts[static_cast<std::uint8_t>(text[plain])]) ++plain;
-  return plain;
+  static const std::array<ByteSet, 4> starts = {ByteSet(kCodeStarts[0]), ByteSet(kCodeStarts[1]),
+                                                ByteSet(kCodeStarts[2]), ByteSet(kCodeStarts[3])};
+  return starts[(codes.BacktickCodes ? 2 : 0) + (codes.ControlCodes ? 1 : 0)].FindIn(text);
 }
 
 RestrictedCodes::RestrictedCodes(DoorState& state) : state_(state), saved_(state.text.Codes) {

@@ -1,0 +1,39 @@
+// byte_scan.h — finding the first of a few byte values in a text, sixteen
+// bytes at a time: the output path asks this of every piece it sends (where
+// does the next code begin?), and most pieces hold none.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <string_view>
+
+namespace tiva {
+
+// A set of at most kMaxBytes byte values.
+class ByteSet {
+ public:
+  static constexpr std::size_t kMaxBytes = 16;
+  // Sixteen copies of one byte value, compared with sixteen bytes at once.
+  using Lanes = std::uint8_t __attribute__((vector_size(16)));
+
+  // The values marked in `marked`; more than kMaxBytes is a programming
+  // error (the set would no longer be quick to look for) and throws.
+  explicit ByteSet(const std::array<bool, 256>& marked);
+  ByteSet(std::initializer_list<std::uint8_t> bytes);
+
+  bool Has(std::uint8_t byte) const { return marked_[byte]; }
+  // Where the first byte of `text` that is in the set is; text.size()
+  // when there is none.
+  std::size_t FindIn(std::string_view text) const;
+
+ private:
+  void Add(std::uint8_t byte);
+
+  std::array<bool, 256> marked_{};
+  std::array<Lanes, kMaxBytes> lanes_{};
+  std::size_t count_ = 0;
+};
+
+}  // namespace tiva
