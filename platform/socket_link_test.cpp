@@ -235,6 +235,50 @@ TEST(SocketLink, APushSoonAfterAQuietSpellSendsAtOnce) {
   EXPECT_EQ("b", c.PeerRead());
 }
 
+TEST(SocketLink, AStatementEndOfferedTwiceLosesNothingAndSendsNothingTwice) {
+  Connection c;
+  SocketLink link(c.door, c.door);
+  ASSERT_EQ(kDriverReady, link.Init());
+  link.Send('a');
+  link.PushSoon();
+  ASSERT_EQ("a", c.PeerRead());
+  // Bytes went out a moment ago: these join the next ones, and asking once
+  // more with nothing new changes nothing.
+  link.Send('b');
+  link.PushSoon();
+  link.PushSoon();
+  link.Send('c');
+  link.Push();
+  EXPECT_EQ("bc", c.PeerRead());
+}
+
+TEST(SocketLink, ALookIsDueOnlyWhenSomethingMayHaveChanged) {
+  Connection c;
+  SocketLink link(c.door, c.door);
+  EXPECT_FALSE(link.LookDue()) << "nothing attached: nothing to look at";
+  ASSERT_EQ(kDriverReady, link.Init());
+  EXPECT_TRUE(link.LookDue()) << "never looked at";
+  (void)link.Status();
+  EXPECT_FALSE(link.LookDue());
+  // What goes out may be answered: after a piece of output, a look is due.
+  const std::string piece(StatusPacer::kBytesPerLook, 'x');
+  link.SendBlock(std::span(reinterpret_cast<const std::uint8_t*>(piece.data()), piece.size()));
+  EXPECT_FALSE(link.LookDue()) << "held, not yet sent";
+  link.Push();
+  EXPECT_TRUE(link.LookDue());
+  (void)link.Status();
+  EXPECT_FALSE(link.LookDue());
+  // A byte that came is seen by the next recheck; once held, a look takes it.
+  c.PeerWrite("k");
+  WaitAsTheKitDoes(link);
+  EXPECT_TRUE(link.LookDue()) << "after a wait";
+  ASSERT_NE(0, link.Status() & kStatusReceiveReady);
+  EXPECT_TRUE(link.LookDue()) << "a byte is held";
+  EXPECT_EQ('k', link.Receive());
+  (void)link.Status();
+  EXPECT_FALSE(link.LookDue());
+}
+
 TEST(SocketLink, HangUpWhileBusyIsSeenWithinAMillisecondOrSo) {
   Connection c;
   SocketLink link(c.door, c.door);

@@ -39,5 +39,22 @@ TEST(StatusPacer, LooksAgainAfterSoManyBytesSentHoweverLittleTimePassed) {
   EXPECT_FALSE(pacer.Due()) << "a look starts the count again";
 }
 
+TEST(StatusPacer, IsStaleOnlyWhenTheNextLookIsDueWhateverTheTime) {
+  StatusPacer pacer;
+  EXPECT_TRUE(pacer.Stale()) << "never looked at";
+  pacer.Checked();
+  EXPECT_FALSE(pacer.Stale());
+  pacer.Sent(StatusPacer::kBytesPerLook - 1);
+  EXPECT_FALSE(pacer.Stale());
+  pacer.Sent(1);
+  EXPECT_TRUE(pacer.Stale());
+  pacer.Checked();
+  pacer.Expire();
+  EXPECT_TRUE(pacer.Stale());
+  pacer.Checked();
+  // Asking counts nothing: however often, the answer stays.
+  for (int i = 0; i < 100; ++i) EXPECT_FALSE(pacer.Stale());
+}
+
 }  // namespace
 }  // namespace tiva

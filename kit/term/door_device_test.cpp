@@ -300,5 +300,44 @@ TEST(DoorDeviceTest, AvatarCodesAreCarriedOutLocallyAndPassedToTheCaller) {
   EXPECT_EQ(DeviceDoor::RowOf("xxxxx!"), door.Row(1));
 }
 
+TEST(DoorDeviceTest, StatementsWrittenTogetherAreCentredAndStoppedAsSeparateWrites) {
+  // Three chunks: the second a centred line, the third stopped by the test
+  // before it; nothing of the third is shown, not even its centring.
+  const std::string first(kDeviceBufferSize - 2, 'x');
+  const std::string centred = "`C:Hi\r\n" + std::string(kDeviceBufferSize - 7, 'y');
+  const std::string text = first + "\r\n" + centred + "`C:stopped here";
+  DeviceDoor separate;
+  for (std::size_t at = 0; at < 2 * kDeviceBufferSize; at += kDeviceBufferSize)
+    Write(separate.state, std::string_view(text).substr(at, kDeviceBufferSize));
+  DeviceDoor together;
+  int asked = 0;
+  const std::size_t written = BoundDoorDevice(together.state)->WriteStatements(text, [&asked] { return ++asked < 2; });
+  EXPECT_EQ(2, asked) << "before each chunk after the first";
+  EXPECT_EQ(2 * kDeviceBufferSize, written);
+  EXPECT_EQ(separate.TakeSent(), together.TakeSent());
+  for (int row = 1; row <= 4; ++row) EXPECT_EQ(separate.Row(row), together.Row(row)) << row;
+  EXPECT_EQ("`C:Hi", together.Row(3).substr(39, 5));
+  EXPECT_EQ("", together.t.serial.unpushed) << "the end of the run is offered to the link";
+}
+
+TEST(DoorDeviceTest, AQuietLinkIsNotPolledAfterEveryChunk) {
+  for (const bool quiet : {false, true}) {
+    DeviceDoor door;
+    door.state.text.StopKeys = "S";
+    door.t.serial.look_due = !quiet;
+    door.state.call.Monitor.LastTick = static_cast<std::int32_t>(door.t.clock.Ticks());
+    const std::string text(40 * kDeviceBufferSize, 'z');
+    const int before = door.polls;
+    EXPECT_EQ(text.size(), BoundDoorDevice(door.state)->WriteStatements(text, [] { return true; }));
+    EXPECT_EQ(text, door.TakeSent()) << quiet;
+    // With news at every look: the stop look and the poll of each chunk.
+    EXPECT_EQ(quiet ? 0 : 2 * 40, door.polls - before) << quiet;
+    // A key already gathered is looked at all the same.
+    door.state.keys.RemoteKeys += "S";
+    Write(door.state, "after");
+    EXPECT_EQ("a", door.TakeSent()) << quiet << ": stopped at the first character";
+  }
+}
+
 }  // namespace
 }  // namespace tiva

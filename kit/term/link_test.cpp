@@ -212,6 +212,31 @@ TEST_F(LinkTest, SendTextTestsCarrierForEveryCharacter) {
   EXPECT_EQ("ab", t.serial.sent);
 }
 
+TEST_F(LinkTest, AnOutputLookIsDueWhenThePortHasNewsOrTheTimerHasTicked) {
+  // Without a port only a poll can tell.
+  EXPECT_TRUE(OutputLookDue(state));
+  Open();
+  EXPECT_TRUE(OutputLookDue(state)) << "the port has news";
+  t.serial.look_due = false;
+  state.call.Monitor.LastTick = static_cast<std::int32_t>(t.clock.Ticks());
+  const auto due_within = [this](int looks) {
+    int due = 0;
+    for (int i = 0; i < looks; ++i) due += OutputLookDue(state) ? 1 : 0;
+    return due;
+  };
+  EXPECT_EQ(0, due_within(100)) << "nothing new, and the monitor has counted this tick";
+  t.clock.Advance(1);
+  // The clock is asked once every few looks: within those the tick is seen,
+  // and again at every clock read until the monitor has counted it.
+  EXPECT_EQ(1, due_within(8));
+  EXPECT_EQ(1, due_within(8));
+  state.call.Monitor.LastTick = static_cast<std::int32_t>(t.clock.Ticks());
+  EXPECT_EQ(0, due_within(16));
+  // A send hook may do anything, gathering keys included.
+  HookSends();
+  EXPECT_TRUE(OutputLookDue(state));
+}
+
 TEST_F(LinkTest, ReceivingFollowsTheStatusAndRemoteOff) {
   Open();
   EXPECT_FALSE(CharWaiting(state));

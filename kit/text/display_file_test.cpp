@@ -290,6 +290,21 @@ TEST_F(DisplayFileTest, ASpaceEndsADisplayWithoutPagingAndIsItsResult) {
   EXPECT_EQ(0, files.open_now);
 }
 
+TEST_F(DisplayFileTest, AStopKeyEndsTheDisplayBeforeTheNextChunkOfItsBlock) {
+  std::string bytes;
+  for (int i = 0; i < 3000; ++i) bytes += static_cast<char>('a' + i % 26);
+  dir.Write("PROG/quibo.ANS", bytes);
+  std::size_t sent = 0;
+  // Pressed while the second chunk goes out: the test before the third
+  // finds it, and nothing of the third is shown.
+  door.state.link.SendHook = [&](std::uint8_t) {
+    if (++sent == 200) door.state.keys.RemoteKeys += " ";
+  };
+  EXPECT_EQ(' ', Show(" "));
+  EXPECT_EQ(bytes.substr(0, 256), door.TakeSent());
+  EXPECT_EQ(0, files.open_now);
+}
+
 TEST_F(DisplayFileTest, AnotherKeyIsLostAndTheDisplayGoesOnToItsEnd) {
   dir.Write("PROG/quibo.ANS", std::string(1000, 'z'));
   door.on_poll = [this](int polls) {

@@ -32,6 +32,8 @@ class FakeSerialPort : public SerialPort {
   }
   // Takes the first byte of `incoming`; 0 when it is empty.
   std::uint8_t Receive() override;
+  // What `look_due` says: a fake has news at every look unless told not.
+  bool LookDue() override { return look_due; }
   void SetDtr(bool raise) override;
   void PurgeOutput() override;
   void SetBreak(bool on) override;
@@ -47,6 +49,7 @@ class FakeSerialPort : public SerialPort {
   int pushes = 0;
   std::string incoming;  // what the next reads return
   bool carrier = true;
+  bool look_due = true;
   bool transmit_empty = true;
   bool dtr = true;
   bool break_on = false;

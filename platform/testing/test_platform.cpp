@@ -18,6 +18,7 @@ class SerialPortView : public SerialPort {
   void Send(std::uint8_t ch) override { port_.Send(ch); }
   void Push() override { port_.Push(); }
   std::uint8_t Receive() override { return port_.Receive(); }
+  bool LookDue() override { return port_.LookDue(); }
   void SetDtr(bool raise) override { port_.SetDtr(raise); }
   void PurgeOutput() override { port_.PurgeOutput(); }
   void SetBreak(bool on) override { port_.SetBreak(on); }
