@@ -11,10 +11,12 @@
 
 namespace tiva {
 
-// A set of at most kMaxBytes byte values.
+// A set of at most kMaxBytes byte values. Sixteen bytes of a text are
+// compared at once with each value, in groups of four.
 class ByteSet {
  public:
-  static constexpr std::size_t kMaxBytes = 16;
+  static constexpr std::size_t kGroup = 4;
+  static constexpr std::size_t kMaxBytes = 3 * kGroup;
   // Sixteen copies of one byte value, compared with sixteen bytes at once.
   using Lanes = std::uint8_t __attribute__((vector_size(16)));
 
@@ -29,11 +31,15 @@ class ByteSet {
   std::size_t FindIn(std::string_view text) const;
 
  private:
-  void Add(std::uint8_t byte);
+  void Prepare();
+  // Lanes of `block` that hold a value of the set: all ones, others zero.
+  Lanes Hits(Lanes block) const;
 
   std::array<bool, 256> marked_{};
-  std::array<Lanes, kMaxBytes> lanes_{};
-  std::size_t count_ = 0;
+  // The values, each in all lanes; the last group filled up with its
+  // first value.
+  std::array<Lanes, kMaxBytes> values_{};
+  std::size_t groups_ = 0;
 };
 
 }  // namespace tiva

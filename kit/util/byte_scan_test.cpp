@@ -17,7 +17,7 @@ std::size_t FirstByLooking(const ByteSet& set, std::string_view text) {
 }
 
 TEST(ByteSetTest, FindsTheFirstByteOfTheSetWhereverItIs) {
-  const ByteSet set{0x0C, 0x16, 0x19, 0xFF};
+  const ByteSet set{0x0C, 0x16, 0x19, 0xFF};  // compared one by one
   // Every place in and around the sixteen-byte blocks, the tail included.
   for (std::size_t length : {0, 1, 15, 16, 17, 31, 32, 33, 100}) {
     const std::string plain(length, 'a');
@@ -36,13 +36,14 @@ TEST(ByteSetTest, FindsTheFirstByteOfTheSetWhereverItIs) {
 
 TEST(ByteSetTest, AgreesWithLookingAtEachByte) {
   std::array<bool, 256> marked{};
-  for (const int byte : {1, 6, 7, 11, 12, 23, 24, 26, 0x60, 0x80}) marked[byte] = true;
+  for (const int byte : {1, 6, 7, 11, 12, 23, 24, 26, 0x60, 0x80}) marked[byte] = true;  // three groups
   const ByteSet set(marked);
   std::mt19937 random(22);
   for (int round = 0; round < 500; ++round) {
     std::string text(random() % 200, '\0');
     // Mostly bytes outside the set, as in a screen of text.
-    for (char& ch : text) ch = static_cast<char>(random() % 8 == 0 ? random() % 256 : 'A' + random() % 26);
+    for (char& ch : text)
+      ch = static_cast<char>(random() % 8 == 0 ? random() % 256 : random() % 8 == 0 ? '\x1B' : 'A' + random() % 26);
     EXPECT_EQ(FirstByLooking(set, text), set.FindIn(text)) << round;
   }
 }
