@@ -135,9 +135,9 @@ Text<> Joined(DoorState& state, const Text<>& filtered) {
   return out;
 }
 
-void ShowChar(DoorState& state, std::uint8_t ch, StopLooks& looks) {
-  // The character a stop key is found at is still shown.
-  const bool stops_here = looks.Due() && CheckStopKey(state);
+// `stops_here`: a stop key was found at this character, which is still
+// shown.
+void ShowChar(DoorState& state, std::uint8_t ch, StopLooks& looks, bool stops_here) {
   // Mostly the character is no AVATAR code and its expansion alone is the
   // text: nothing to filter or join.
   const Text<> out = AvatarPassesOn(state, ch) ? Expanded(state, ch) : Joined(state, AvatarFilter(state, ch));
@@ -183,10 +183,17 @@ void ShowLocally(DoorState& state, std::string_view text) {
 void ShowChunk(DoorState& state, std::string_view chunk) {
   StopLooks looks;
   while (!chunk.empty() && !OutputStopped(state)) {
-    const std::size_t before_look = looks.BeforeNext();
-    const std::size_t run = before_look == 0 ? 0 : PassedOnRun(state, chunk.substr(0, before_look));
+    // The look comes before the character it is made at; that character
+    // is shown whatever it finds, alone when the output stops there.
+    bool stops_here = false;
+    bool alone = false;
+    if (looks.Due()) {
+      stops_here = CheckStopKey(state);
+      alone = stops_here || OutputStopped(state);
+    }
+    const std::size_t run = alone ? 0 : PassedOnRun(state, chunk.substr(0, looks.BeforeNext()));
     if (run == 0) {
-      ShowChar(state, Byte(chunk.front()), looks);
+      ShowChar(state, Byte(chunk.front()), looks, stops_here);
       chunk.remove_prefix(1);
       continue;
     }
