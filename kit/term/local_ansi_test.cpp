@@ -171,7 +171,7 @@ TEST(LocalAnsiTest, ParametersPastTheHundredthAreNotKept) {
   input += "2m";  // the 151st parameter is read but not applied
   const Local local(input);
   EXPECT_EQ(local.door.state.output.CurrentAttr, 0x0F);
-  EXPECT_EQ(local.door.state.output.LocalEmulation.param_index, kAnsiParamCount + 1);
+  EXPECT_EQ(local.door.state.output.LocalEmulation.ansi_parser.ParamIndex(), kAnsiParamCount + 1);
   ExpectSameSplit(input, 0x07);
 
   std::string semicolons = "\x1b[" + std::string(300, ';') + "33m";

@@ -1,0 +1,142 @@
+#include "kit/util/ansi_parser.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/control_chars.h"
+
+namespace tiva {
+
+namespace {
+
+// What a byte does inside a sequence. Escape starts over without clearing
+// the parameters; only "[" clears them.
+enum class InSequence : std::uint8_t { kFinal, kDigit, kNextParam, kClearParams, kEscape };
+
+constexpr std::array<InSequence, 256> kInSequence = [] {
+  std::array<InSequence, 256> table{};  // every other byte is a final
+  for (int ch = '0'; ch <= '9'; ++ch) table[ch] = InSequence::kDigit;
+  table[';'] = InSequence::kNextParam;
+  table['['] = InSequence::kClearParams;
+  table[kEscape] = InSequence::kEscape;
+  return table;
+}();
+
+}  // namespace
+
+void AnsiParser::Feed(std::string_view bytes, AnsiActions& actions) {
+  const char* at = bytes.data();
+  const char* const end = at + bytes.size();
+  while (at != end) {
+    if (!in_sequence_) {
+      // Text goes out whole up to the next Escape.
+      const void* found = std::memchr(at, kEscape, static_cast<std::size_t>(end - at));
+      const char* escape = found == nullptr ? end : static_cast<const char*>(found);
+      if (escape != at) actions.Print(std::string_view(at, static_cast<std::size_t>(escape - at)));
+      if (escape == end) return;
+      at = escape + 1;
+      in_sequence_ = true;
+    }
+    at = ReadSequence(at, end, actions);
+  }
+}
+
+// One loop over the bytes of a sequence, to its end or the input's.
+const char* AnsiParser::ReadSequence(const char* at, const char* end, AnsiActions& actions) {
+  while (at != end) {
+    const auto ch = static_cast<std::uint8_t>(*at++);
+    switch (kInSequence[ch]) {
+      case InSequence::kDigit:
+        if (!Digit(static_cast<std::uint8_t>(ch - '0'))) {
+          in_sequence_ = false;
+          return at;
+        }
+        break;
+      case InSequence::kNextParam:
+        NextParam();
+        break;
+      case InSequence::kClearParams:
+        param_index_ = 0;
+        params_.fill(0);
+        break;
+      case InSequence::kEscape:
+        break;
+      case InSequence::kFinal:
+        in_sequence_ = false;
+        Dispatch(ch, actions);
+        return at;
+    }
+  }
+  return at;
+}
+
+// False when the number no longer fits: the sequence is dropped.
+bool AnsiParser::Digit(std::uint8_t digit) {
+  if (param_index_ == 0) param_index_ = 1;
+  if (param_index_ > kAnsiParamCount) return true;  // not kept
+  std::uint8_t& param = params_[param_index_ - 1];
+  if (param > 25 || (param == 25 && digit > 5)) return false;
+  param = static_cast<std::uint8_t>(param * 10 + digit);
+  return true;
+}
+
+void AnsiParser::NextParam() {
+  if (param_index_ == 0) param_index_ = 1;
+  // One past the last kept parameter is as far as it goes.
+  if (param_index_ <= kAnsiParamCount) ++param_index_;
+}
+
+// "No parameter at all" means 1 for the moves and line operations, and
+// that 1 is stored: a later final right after Escape finds it.
+std::uint8_t& AnsiParser::DefaultFirstParamToOne() {
+  if (param_index_ == 0) params_[0] = 1;
+  return params_[0];
+}
+
+void AnsiParser::Dispatch(std::uint8_t final, AnsiActions& actions) {
+  switch (final) {
+    case 'H':
+    case 'f':
+      actions.CursorPosition(std::max<int>(params_[1], 1), std::max<int>(params_[0], 1));
+      return;
+    case 'A':
+      actions.CursorMove(CursorDirection::kUp, DefaultFirstParamToOne());
+      return;
+    case 'B':
+      actions.CursorMove(CursorDirection::kDown, DefaultFirstParamToOne());
+      return;
+    case 'C':
+      actions.CursorMove(CursorDirection::kForward, DefaultFirstParamToOne());
+      return;
+    case 'D':
+      actions.CursorMove(CursorDirection::kBack, DefaultFirstParamToOne());
+      return;
+    case 's':
+      actions.SaveCursor();
+      return;
+    case 'u':
+      actions.RestoreCursor();
+      return;
+    case 'J':
+      actions.EraseDisplay(params_[0]);
+      return;
+    case 'K':
+      actions.EraseLine(params_[0]);
+      return;
+    case 'L':
+      actions.InsertLines(DefaultFirstParamToOne());
+      return;
+    case 'M':
+      actions.DeleteLines(DefaultFirstParamToOne());
+      return;
+    case 'm':
+      if (param_index_ == 0) param_index_ = 1;  // a lone "m" is "0m"
+      actions.SelectGraphicRendition(
+          std::span<const std::uint8_t>(params_.data(), std::min<std::size_t>(param_index_, kAnsiParamCount)));
+      return;
+    default:
+      return;  // device reports, modes and the rest are swallowed
+  }
+}
+
+}  // namespace tiva
