@@ -1,6 +1,6 @@
 #include "kit/term/local_ansi.h"
 
-#include <algorithm>
+#include <array>
 #include <span>
 
 #include "kit/term/ansi_colour_map.h"
@@ -14,33 +14,38 @@ namespace tiva {
 
 namespace {
 
-std::uint8_t ApplySgr(std::uint8_t attr, std::uint8_t remote_attr, std::uint8_t param) {
-  switch (param) {
-    case 0:
-    case 27:
-      return 0x07;
-    case 1:
-      return attr | 0x08;
-    case 2:
-    case 22:
-      return attr & 0xF7;
-    case 4:  // underline: blue, the colour a monochrome card shows underlined
-      return (attr & 0x70) | 0x01;
-    case 5:
-      return attr | 0x80;
-    case 7:
-      return 0x70;
-    case 8:  // concealed: black on black
-      return 0x00;
-    case 24:
-      return (attr & 0x70) | 0x07;
-    case 25:
-      return (attr & 0x70) | (remote_attr & 0x0F);
-    default:
-      break;
+// What one SGR parameter does to the attribute: (attr & keep) | set. Only
+// 25 also needs the caller's colour.
+struct SgrChange {
+  std::uint8_t keep;
+  std::uint8_t set;
+};
+
+constexpr std::uint8_t kSgrTakesRemoteForeground = 25;
+
+constexpr std::array<SgrChange, 256> kSgrChanges = [] {
+  std::array<SgrChange, 256> changes{};
+  changes.fill({0xFF, 0x00});  // the rest leave the attribute alone
+  changes[0] = changes[27] = {0x00, 0x07};
+  changes[1] = {0xFF, 0x08};
+  changes[2] = changes[22] = {0xF7, 0x00};
+  changes[4] = {0x70, 0x01};  // underline: blue, the colour a monochrome card shows underlined
+  changes[5] = {0xFF, 0x80};
+  changes[7] = {0x00, 0x70};
+  changes[8] = {0x00, 0x00};  // concealed: black on black
+  changes[24] = {0x70, 0x07};
+  changes[kSgrTakesRemoteForeground] = {0x70, 0x00};  // | the caller's foreground
+  for (std::uint8_t n = 0; n < 8; ++n) {
+    changes[30 + n] = {0xF8, AnsiColourMap[n]};
+    changes[40 + n] = {0x8F, static_cast<std::uint8_t>(AnsiColourMap[n] << 4)};
   }
-  if (param >= 30 && param <= 37) return (attr & 0xF8) | AnsiColourMap[param - 30];
-  if (param >= 40 && param <= 47) return (attr & 0x8F) | (AnsiColourMap[param - 40] << 4);
+  return changes;
+}();
+
+std::uint8_t ApplySgr(std::uint8_t attr, std::uint8_t remote_attr, std::uint8_t param) {
+  const SgrChange change = kSgrChanges[param];
+  attr = static_cast<std::uint8_t>((attr & change.keep) | change.set);
+  if (param == kSgrTakesRemoteForeground) attr |= remote_attr & 0x0F;
   return attr;
 }
 

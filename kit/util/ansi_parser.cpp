@@ -44,46 +44,81 @@ void AnsiParser::Feed(std::string_view bytes, AnsiActions& actions) {
 // One loop over the bytes of a sequence, to its end or the input's.
 const char* AnsiParser::ReadSequence(const char* at, const char* end, AnsiActions& actions) {
   while (at != end) {
-    const auto ch = static_cast<std::uint8_t>(*at++);
+    const auto ch = static_cast<std::uint8_t>(*at);
     switch (kInSequence[ch]) {
       case InSequence::kDigit:
-        if (!Digit(static_cast<std::uint8_t>(ch - '0'))) {
-          in_sequence_ = false;
-          return at;
-        }
-        break;
       case InSequence::kNextParam:
-        NextParam();
+        at = ReadNumbers(at, end);
+        if (!in_sequence_) return at;  // a number too big
         break;
       case InSequence::kClearParams:
-        param_index_ = 0;
-        params_.fill(0);
+        ++at;
+        ClearParams();
         break;
       case InSequence::kEscape:
+        ++at;
         break;
       case InSequence::kFinal:
         in_sequence_ = false;
         Dispatch(ch, actions);
-        return at;
+        return at + 1;
     }
   }
   return at;
 }
 
-// False when the number no longer fits: the sequence is dropped.
-bool AnsiParser::Digit(std::uint8_t digit) {
-  if (param_index_ == 0) param_index_ = 1;
-  if (param_index_ > kAnsiParamCount) return true;  // not kept
-  std::uint8_t& param = params_[param_index_ - 1];
-  if (param > 25 || (param == 25 && digit > 5)) return false;
-  param = static_cast<std::uint8_t>(param * 10 + digit);
-  return true;
+// The digits and ";" from `at` on, the number being read kept in a
+// register and stored when it is done. A digit after no parameter starts
+// the first; ";" after none moves to the second. When a number grows past
+// 255 the sequence is dropped at that digit. Parameters past the last kept
+// one are read and dropped.
+const char* AnsiParser::ReadNumbers(const char* at, const char* end) {
+  if (param_index_ > kAnsiParamCount) return SkipNumbers(at, end);
+  std::size_t index = std::max<std::size_t>(param_index_, 1);
+  unsigned value = params_[index - 1];
+  for (; at != end; ++at) {
+    const unsigned digit = static_cast<std::uint8_t>(*at) - unsigned{'0'};
+    if (digit < 10) {
+      const unsigned next = value * 10 + digit;
+      if (next > 255) {
+        params_[index - 1] = static_cast<std::uint8_t>(value);
+        param_index_ = static_cast<std::uint8_t>(index);
+        in_sequence_ = false;
+        return at + 1;
+      }
+      value = next;
+      continue;
+    }
+    if (*at != ';') break;
+    params_[index - 1] = static_cast<std::uint8_t>(value);
+    if (index == kAnsiParamCount) {
+      param_index_ = kAnsiParamCount + 1;  // one past the last kept is as far as it goes
+      return SkipNumbers(at + 1, end);
+    }
+    // Not always 0: Escape without "[" keeps the last sequence's numbers.
+    value = params_[index++];
+  }
+  params_[index - 1] = static_cast<std::uint8_t>(value);
+  param_index_ = static_cast<std::uint8_t>(index);
+  return at;
 }
 
-void AnsiParser::NextParam() {
-  if (param_index_ == 0) param_index_ = 1;
-  // One past the last kept parameter is as far as it goes.
-  if (param_index_ <= kAnsiParamCount) ++param_index_;
+const char* AnsiParser::SkipNumbers(const char* at, const char* end) {
+  while (at != end && (kInSequence[static_cast<std::uint8_t>(*at)] == InSequence::kDigit || *at == ';')) ++at;
+  return at;
+}
+
+// Only parameters below the one being read (or the first) can be other
+// than 0. A sequence mostly has a few: clearing the first eight is then
+// one store.
+void AnsiParser::ClearParams() {
+  constexpr std::size_t kFew = 8;
+  if (param_index_ <= kFew) {
+    std::fill_n(params_.begin(), kFew, 0);
+  } else {
+    params_.fill(0);
+  }
+  param_index_ = 0;
 }
 
 // "No parameter at all" means 1 for the moves and line operations, and

@@ -64,8 +64,9 @@ class AnsiParser {
 
  private:
   const char* ReadSequence(const char* at, const char* end, AnsiActions& actions);
-  [[nodiscard]] bool Digit(std::uint8_t digit);
-  void NextParam();
+  const char* ReadNumbers(const char* at, const char* end);
+  static const char* SkipNumbers(const char* at, const char* end);
+  void ClearParams();
   void Dispatch(std::uint8_t final, AnsiActions& actions);
   std::uint8_t& DefaultFirstParamToOne();
 

@@ -89,10 +89,10 @@ TEST(AnsiParserTest, ActionsOfEachSequence) {
       {"\x1b\x1b[1m", {"sgr 1"}},
       {"\x1b[1[2m", {"sgr 2"}},
       // Digits need no "[".
-      {"\x1b" "5;1m", {"sgr 5 1"}},
+      {"\0335;1m", {"sgr 5 1"}},
       // A final right after Escape acts on the last sequence's numbers, the
       // stored default 1 of a move included.
-      {"\x1b[2B\x1b" "B", {"down 2", "down 2"}},
+      {"\x1b[2B\033B", {"down 2", "down 2"}},
       {"\x1b[A\x1bm", {"up 1", "sgr 1"}},
       {"\x1b[1;2m\x1bH", {"sgr 1 2", "position 2,1"}},
       {"\x1b[5;6m\x1bm", {"sgr 5 6", "sgr 5 6"}},
