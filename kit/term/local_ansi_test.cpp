@@ -202,5 +202,23 @@ TEST(LocalAnsiTest, InsertModeShiftsTheLineForShownCharactersOnly) {
   EXPECT_EQ(door.Row(2), std::string(80, '\0'));
 }
 
+TEST(LocalAnsiTest, InsertModeOpensACellForEachShownCharacterOfARun) {
+  const std::string input = "XY\x1b[1mZ\x07\b";
+  for (const bool byte_by_byte : {false, true}) {
+    TermDoor door;
+    LocalText(door.state, "abcdef");
+    door.test.screen.GotoXY(2, 1);
+    door.state.output.InsertMode = true;
+    if (byte_by_byte) {
+      for (const char c : input) LocalChar(door.state, static_cast<std::uint8_t>(c));
+    } else {
+      LocalText(door.state, input);
+    }
+    EXPECT_EQ(door.Row(1).substr(0, 10), "aXYZbcdef"s + '\0') << byte_by_byte;
+    EXPECT_EQ(door.test.screen.AttrAt(3, 0), 0x0F) << byte_by_byte;
+    EXPECT_EQ(door.test.screen.WhereX(), 4) << byte_by_byte;
+  }
+}
+
 }  // namespace
 }  // namespace tiva
