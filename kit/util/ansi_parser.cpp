@@ -67,8 +67,8 @@ const char* AnsiParser::ReadSequence(const char* at, const char* end, AnsiAction
   return at;
 }
 
-// The digits and ";" from `at` on, the number being read kept in a
-// register and stored when it is done. A digit after no parameter starts
+// The digits and ";" from `at` on in one loop, the number being read held
+// in a local and stored when it is done. A digit after no parameter starts
 // the first; ";" after none moves to the second. When a number grows past
 // 255 the sequence is dropped at that digit. Parameters past the last kept
 // one are read and dropped.

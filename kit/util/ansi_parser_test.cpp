@@ -137,7 +137,7 @@ TEST(AnsiParserTest, SequenceCutOffIsCarriedOnByTheNextPiece) {
 
 TEST(AnsiParserTest, TextBetweenSequencesComesWhole) {
   AnsiParser parser;
-  AnsiRecorder recorder(AnsiRecorder::Text::kAsCalled);
+  AnsiRecorder recorder(AnsiRecorder::Runs::kAsCalled);
   const std::string line(200, 'x');
   parser.Feed(line + "\x1b[1m" + line + "\r\n" + line, recorder);
   EXPECT_EQ(recorder.lines, (Lines{"text " + line, "sgr 1", "text " + line + "\r\n" + line}));

@@ -13,12 +13,12 @@
 
 namespace tiva {
 
-// Text is kept as it came; with `join_text`, text right after text is added
+// Text is kept as it came; with Runs::kJoined, text right after text is added
 // to the line before, so that input split anywhere writes the same lines.
 class AnsiRecorder final : public AnsiActions {
  public:
-  enum class Text : std::uint8_t { kAsCalled, kJoined };
-  explicit AnsiRecorder(Text text = Text::kJoined) : join_text_(text == Text::kJoined) {}
+  enum class Runs : std::uint8_t { kAsCalled, kJoined };
+  explicit AnsiRecorder(Runs runs = Runs::kJoined) : join_text_(runs == Runs::kJoined) {}
 
   void Print(std::string_view text) override {
     if (join_text_ && last_was_text_) {
