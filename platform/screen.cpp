@@ -25,6 +25,15 @@ constexpr std::array<bool, 256> kMovesTheCursor = [] {
   moves[kBell] = moves[kBackspace] = moves[kLf] = moves[kCr] = true;
   return moves;
 }();
+static_assert(kBell < 14 && kBackspace < 14 && kLf < 14 && kCr < 14);
+// Whether any of the eight bytes at `at` is below 14: a byte below it
+// borrows into its top bit, which a byte of 0x80 or more has set already.
+bool HasByteBelow14(const std::uint8_t* at) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101U;
+  std::uint64_t eight = 0;
+  std::memcpy(&eight, at, sizeof eight);
+  return ((eight - kOnes * 14) & ~eight & (kOnes * 0x80)) != 0;
+}
 bool OnScreen(int column, int row) { return column >= 0 && column < kScreenColumns && row >= 0 && row < kScreenRows; }
 std::size_t Bytes(int cells) { return static_cast<std::size_t>(cells) * 2; }
 
@@ -219,6 +228,9 @@ std::size_t Screen::StoreRun(std::string_view text, std::uint8_t attr) {
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
   const std::size_t limit = std::min(text.size(), static_cast<std::size_t>(window_.right - cursor_column_));
   std::size_t run = 0;
+  // Eight at a time while none is below 14 (every character that moves the
+  // cursor is), which is all of most runs.
+  while (run + sizeof(std::uint64_t) <= limit && !HasByteBelow14(bytes + run)) run += sizeof(std::uint64_t);
   while (run < limit && !kMovesTheCursor[bytes[run]]) ++run;
   std::uint8_t* cell = RowCells(cursor_row_) + Bytes(cursor_column_);
   for (std::size_t i = 0; i < run; ++i) {
