@@ -19,6 +19,7 @@ static_assert(kScreenRows <= 32, "one bit per row in the mask of rows to publish
 // than this costs one copy of the screen per period instead of a move of
 // the whole window per line.
 constexpr std::int64_t kPublishEveryMs = 20;
+constexpr int kRowsPublishedAtOnce = 2;
 // What WriteChar does not place on the screen but acts on.
 constexpr std::array<bool, 256> kMovesTheCursor = [] {
   std::array<bool, 256> moves{};
@@ -84,6 +85,11 @@ void Screen::Publish() const {
 
 void Screen::PublishSoon() {
   if (unpublished_ == 0) return;
+  // A row or two cost next to nothing: only a scroll makes waiting worth it.
+  if (std::popcount(unpublished_) <= kRowsPublishedAtOnce) {
+    Publish();
+    return;
+  }
   const std::int64_t now = CoarseMilliseconds();
   if (now - published_at_ms_ < kPublishEveryMs) return;
   published_at_ms_ = now;

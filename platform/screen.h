@@ -51,9 +51,10 @@ class Screen {
   // Copies every row changed since the last publishing into the bytes.
   // Costs at most the 4000 bytes, nothing when nothing changed.
   void Publish() const;
-  // Publishes when the bytes have waited long enough: for the end of each
-  // piece of a long display, so that watchers see it move while a run of
-  // scrolls between two lookers costs one copy, not one per scroll.
+  // For the end of each piece of output: publishes a row or two at once,
+  // more (after a scroll) when the bytes have waited long enough, so that
+  // watchers see a long display move while a run of scrolls between two
+  // looks costs one copy, not one per scroll.
   void PublishSoon();
   // Takes the bytes back as the screen, for after another program (one
   // run on the door's screen) may have written them. Publish first.

@@ -288,8 +288,8 @@ TEST(ScreenRows, TheBytesChangeOnlyWhenPublished) {
   screen.Publish();
   EXPECT_EQ(bytes[23 * 160], 'b');
   EXPECT_EQ(bytes[24 * 160], ' ');
-  // The first PublishSoon publishes; later ones may wait their turn, but
-  // a reader of the cells sees them at once.
+  // The first PublishSoon publishes, and one after a change of a row or
+  // two; after a scroll it may wait its turn.
   std::array<std::uint8_t, kScreenBytes> other{};
   Screen soon(other);
   soon.PutCell(0, 0, 'S', 7);
@@ -297,7 +297,11 @@ TEST(ScreenRows, TheBytesChangeOnlyWhenPublished) {
   EXPECT_EQ(other[0], 'S');
   soon.PutCell(1, 0, 'T', 7);
   soon.PublishSoon();
-  EXPECT_EQ(soon.Cells()[2], 'T');
+  EXPECT_EQ(other[2], 'T') << "a row costs little and goes at once";
+  soon.GotoXY(1, 25);
+  soon.WriteText("\r\nscrolled", 7);
+  soon.PublishSoon();  // may wait its turn
+  EXPECT_EQ(soon.Cells()[24 * 160], 's') << "a reader of the cells sees them at once";
 }
 
 TEST(ScreenRows, StartsFromTheBytesAndTakesThemBackOnReload) {
