@@ -265,7 +265,8 @@ TEST(ScreenRows, LongRandomSequencesPublishWhatThePlainModelMakes) {
         default: {
           std::string text;
           for (int k = pick(0, 200); k > 0; --k) {
-            text += static_cast<char>(pick(0, 9) == 0 ? "\a\b\n\r"[pick(0, 3)] : pick(32, 255));
+            // Low characters that are shown sit among those that move the cursor.
+            text += static_cast<char>(pick(0, 9) == 0 ? "\a\b\n\r"[pick(0, 3)] : pick(0, 255));
           }
           step = Text(text, attr);
           break;
