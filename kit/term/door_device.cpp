@@ -199,6 +199,12 @@ void ShowStatement(DoorState& state, std::string_view chunk) {
   ShowChunk(state, chunk);
 }
 
+// Programs that watch the screen file see a long display move, piece by
+// piece, at a pace that costs the display nothing.
+void PublishScreenSoon(DoorState& state) {
+  if (state.platform.screen != nullptr) state.platform.screen->PublishSoon();
+}
+
 }  // namespace
 
 void DoorDevice::Write(std::string_view text) {
@@ -234,6 +240,7 @@ std::size_t DoorDevice::WriteStatements(std::string_view text, const std::functi
     const std::string_view chunk = text.substr(written, kDeviceBufferSize);
     written += chunk.size();
     ShowStatement(state_, chunk);
+    PublishScreenSoon(state_);
     // The push goes with the poll, so that a key answering output the
     // local screen shows finds that output at the caller too.
     if (!OutputLookDue(state_)) continue;
@@ -263,9 +270,7 @@ void FlushOutput(DoorDevice& device) {
   // buffer happens to fill (though a statement right after another may
   // travel with the next).
   PushOutputSoon(state);
-  // Programs that watch the screen file see a long display move, piece by
-  // piece, at a pace that costs the display nothing.
-  if (state.platform.screen != nullptr) state.platform.screen->PublishSoon();
+  PublishScreenSoon(state);
 }
 
 std::uint8_t CentreColumn(const DoorState& state, std::string_view chunk) {
