@@ -86,6 +86,20 @@ void CharsetLink::Send(std::uint8_t ch) {
   SendBytes(encoded_);
 }
 
+void CharsetLink::SendBlock(std::span<const std::uint8_t> bytes) {
+  while (!bytes.empty()) {
+    std::size_t plain = utf8_ ? 0 : bytes.size();
+    while (plain < bytes.size() && bytes[plain] < 0x80) ++plain;
+    if (plain == 0) {
+      Send(bytes.front());
+      bytes = bytes.subspan(1);
+      continue;
+    }
+    link_->SendBlock(bytes.first(plain));
+    bytes = bytes.subspan(plain);
+  }
+}
+
 std::uint8_t CharsetLink::Receive() {
   if (ready_.empty()) (void)Status();
   if (ready_.empty()) return 0;

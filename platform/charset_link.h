@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -57,7 +58,10 @@ class CharsetLink : public SerialPort {
   void Deinit() override;
   std::uint16_t Status() override;
   void Send(std::uint8_t ch) override;
+  // What needs no translation goes to the link as it is, in one piece.
+  void SendBlock(std::span<const std::uint8_t> bytes) override;
   void Push() override { link_->Push(); }
+  void PushSoon() override { link_->PushSoon(); }
   std::uint8_t Receive() override;
   bool LookDue() override { return !ready_.empty() || link_->LookDue(); }
   void SetDtr(bool raise) override { link_->SetDtr(raise); }

@@ -171,6 +171,22 @@ TEST_F(CharsetLinkTest, Utf8SendsControlsAndAsciiAsTheyAreAndTheUpperHalfAsItsGl
   EXPECT_EQ("\x1b[1;33m\u2554\u2550\u2557\r\n\x07", port->sent);
 }
 
+TEST_F(CharsetLinkTest, ABlockIsTranslatedAsItsBytesOneByOneAndAStatementEndIsNoPush) {
+  for (const CallerCharset charset : {CallerCharset::kUtf8, CallerCharset::kCp437}) {
+    Make(charset);
+    ASSERT_EQ(kDriverReady, link->Init());
+    const std::string text = "\x1b[1;33m\xC9\xCD\xBB\r\nplain \xB0\xB1\xB2 text" + AllBytes(0x70, 0x90);
+    SendAll(text);
+    const std::string one_by_one = port->sent;
+    port->sent.clear();
+    link->SendBlock(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    EXPECT_EQ(one_by_one, port->sent);
+    // A statement's end may travel with the next: only the link decides.
+    link->PushSoon();
+    EXPECT_EQ(1, port->push_soons);
+  }
+}
+
 TEST_F(CharsetLinkTest, Utf8KeysComeBackAsTheBytesTheirGlyphsHave) {
   Make(CallerCharset::kUtf8);
   ASSERT_EQ(kDriverReady, link->Init());

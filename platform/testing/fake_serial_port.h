@@ -30,6 +30,11 @@ class FakeSerialPort : public SerialPort {
     ++pushes;
     unpushed.clear();
   }
+  // Counted as well, then a Push.
+  void PushSoon() override {
+    ++push_soons;
+    Push();
+  }
   // Takes the first byte of `incoming`; 0 when it is empty.
   std::uint8_t Receive() override;
   // What `look_due` says: a fake has news at every look unless told not.
@@ -47,6 +52,7 @@ class FakeSerialPort : public SerialPort {
   std::string sent;      // what the caller received (pushed or only sent)
   std::string unpushed;  // what was sent since the last Push
   int pushes = 0;
+  int push_soons = 0;
   std::string incoming;  // what the next reads return
   bool carrier = true;
   bool look_due = true;

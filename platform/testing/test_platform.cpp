@@ -17,6 +17,7 @@ class SerialPortView : public SerialPort {
   std::uint16_t Status() override { return port_.Status(); }
   void Send(std::uint8_t ch) override { port_.Send(ch); }
   void Push() override { port_.Push(); }
+  void PushSoon() override { port_.PushSoon(); }
   std::uint8_t Receive() override { return port_.Receive(); }
   bool LookDue() override { return port_.LookDue(); }
   void SetDtr(bool raise) override { port_.SetDtr(raise); }
