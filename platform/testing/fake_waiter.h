@@ -16,7 +16,7 @@ class FakeWaiter : public Waiter {
  public:
   struct Call {
     std::vector<int> fds;
-    int timeout_ms = 0;   // a wait under a millisecond counts as one
+    int timeout_ms = 0;  // a wait under a millisecond counts as one
     std::int64_t timeout_us = 0;
   };
 
