@@ -7,12 +7,13 @@
 #include <cstdint>
 #include <string_view>
 
+#include "kit/util/ansi_parser.h"
+
 namespace tiva {
 
 // The longest AVATAR code: repeat pattern with a 255-byte pattern, i.e.
 // Ctrl-V, Ctrl-Y, the length byte, the pattern and the count.
 inline constexpr std::size_t kAvatarCodeMax = 255 + 4;
-inline constexpr std::size_t kAnsiParamCount = 100;
 
 // The bytes of an AVATAR code read so far. Unlike a Text it holds the
 // longest code whole; appending to a full buffer is refused.
@@ -35,10 +36,6 @@ class AvatarCode {
   std::size_t size_ = 0;
 };
 
-// Where the local ANSI interpreter stands: printing, or inside a sequence
-// after Escape.
-enum class AnsiState : std::uint8_t { kGround, kEscape };
-
 // A cursor position as the local screen reports it (1-based, window
 // relative); 0 means never saved, which no move accepts.
 struct SavedPosition {
@@ -53,11 +50,7 @@ struct LocalEmulationState {
   // pattern inside it is not expanded again.
   bool repeating_pattern = false;
 
-  AnsiState ansi_state = AnsiState::kGround;
-  // Number of the parameter being read, 1-based; 0 = none seen yet. It
-  // stops one past the last stored parameter.
-  std::uint8_t param_index = 0;
-  std::array<std::uint8_t, kAnsiParamCount> AnsiParams{};
+  AnsiParser ansi_parser;
   SavedPosition SavedCursor;
 };
 

@@ -156,25 +156,9 @@ std::size_t PassedOnRun(const DoorState& state, std::string_view text) {
   return state.hooks.term.PlainCodeRun ? state.hooks.term.PlainCodeRun(text.substr(0, plain)) : 0;
 }
 
-// The local screen's part of a run: plain characters in one step, escape
-// sequences through the interpreter.
-void ShowLocally(DoorState& state, std::string_view text) {
-  while (!text.empty()) {
-    const std::size_t plain = LocalPlainRun(state, text);
-    if (plain == 0) {
-      // An escape sequence is taken byte by byte to its end, without
-      // asking after each byte whether plain text follows.
-      std::size_t used = 0;
-      do {
-        LocalChar(state, Byte(text[used++]));
-      } while (used < text.size() && state.output.LocalEmulation.ansi_state != AnsiState::kGround);
-      text.remove_prefix(used);
-      continue;
-    }
-    LocalRun(state, text.substr(0, plain));
-    text.remove_prefix(plain);
-  }
-}
+// The local screen's part of a run: text in runs, escape sequences read
+// whole where they lie in one piece.
+void ShowLocally(DoorState& state, std::string_view text) { LocalText(state, text); }
 
 void ShowChunk(DoorState& state, std::string_view chunk) {
   StopLooks looks;

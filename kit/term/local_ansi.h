@@ -1,8 +1,9 @@
-// local_ansi.h — the last output stage: shows each character on the local
-// screen, carrying out ANSI escape sequences instead of printing them.
+// local_ansi.h — the last output stage: shows text on the local screen,
+// carrying out ANSI escape sequences instead of printing them. The bytes
+// are read by the AnsiParser kept in state.output.LocalEmulation; what
+// each sequence does to the screen is decided here.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -10,19 +11,14 @@
 
 namespace tiva {
 
-// Takes the next character for the local screen. Escape sequences may be
-// split anywhere across calls; their state lives in state.output.LocalEmulation.
-// Colour changes are taken as already sent to the caller (RemoteAttr
-// follows CurrentAttr).
+// Shows `text` on the local screen. Escape sequences may be split anywhere
+// across calls. Runs of text reach the screen whole, except in AVATAR
+// insert mode, which opens a cell before each shown character. Colour
+// changes are taken as already sent to the caller (RemoteAttr follows
+// CurrentAttr).
+void LocalText(DoorState& state, std::string_view text);
+// LocalText for one character.
 void LocalChar(DoorState& state, std::uint8_t ch);
-
-// How many of the first characters of `text` LocalChar would simply print
-// (no escape sequence under way or started, no insert mode): those may be
-// shown with one LocalRun.
-std::size_t LocalPlainRun(const DoorState& state, std::string_view text);
-// Shows characters that LocalPlainRun counted, as LocalChar would one by
-// one.
-void LocalRun(DoorState& state, std::string_view text);
 
 // Writes text to the local screen as it is, through SavedOutput (the local
 // console until the door device took over standard output).

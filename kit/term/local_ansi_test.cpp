@@ -171,7 +171,7 @@ TEST(LocalAnsiTest, ParametersPastTheHundredthAreNotKept) {
   input += "2m";  // the 151st parameter is read but not applied
   const Local local(input);
   EXPECT_EQ(local.door.state.output.CurrentAttr, 0x0F);
-  EXPECT_EQ(local.door.state.output.LocalEmulation.param_index, kAnsiParamCount + 1);
+  EXPECT_EQ(local.door.state.output.LocalEmulation.ansi_parser.ParamIndex(), kAnsiParamCount + 1);
   ExpectSameSplit(input, 0x07);
 
   std::string semicolons = "\x1b[" + std::string(300, ';') + "33m";
@@ -200,6 +200,24 @@ TEST(LocalAnsiTest, InsertModeShiftsTheLineForShownCharactersOnly) {
   for (const std::uint8_t control : {7, 8, 10, 13}) LocalChar(door.state, control);
   EXPECT_EQ(door.Row(1).substr(0, 8), "aXbcdef"s + '\0');
   EXPECT_EQ(door.Row(2), std::string(80, '\0'));
+}
+
+TEST(LocalAnsiTest, InsertModeOpensACellForEachShownCharacterOfARun) {
+  const std::string input = "XY\x1b[1mZ\x07\b";
+  for (const bool byte_by_byte : {false, true}) {
+    TermDoor door;
+    LocalText(door.state, "abcdef");
+    door.test.screen.GotoXY(2, 1);
+    door.state.output.InsertMode = true;
+    if (byte_by_byte) {
+      for (const char c : input) LocalChar(door.state, static_cast<std::uint8_t>(c));
+    } else {
+      LocalText(door.state, input);
+    }
+    EXPECT_EQ(door.Row(1).substr(0, 10), "aXYZbcdef"s + '\0') << byte_by_byte;
+    EXPECT_EQ(door.test.screen.AttrAt(3, 0), 0x0F) << byte_by_byte;
+    EXPECT_EQ(door.test.screen.WhereX(), 4) << byte_by_byte;
+  }
 }
 
 }  // namespace

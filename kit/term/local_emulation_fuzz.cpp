@@ -31,6 +31,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (screen.CursorColumn() < 0 || screen.CursorColumn() >= tiva::kScreenColumns) std::abort();
   if (screen.CursorRow() < 0 || screen.CursorRow() >= tiva::kScreenRows) std::abort();
   if (door.state.output.LocalEmulation.repeating_pattern) std::abort();
-  if (door.state.output.LocalEmulation.param_index > tiva::kAnsiParamCount + 1) std::abort();
+  if (door.state.output.LocalEmulation.ansi_parser.ParamIndex() > tiva::kAnsiParamCount + 1) std::abort();
   return 0;
 }
