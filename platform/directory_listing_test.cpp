@@ -41,11 +41,8 @@ TEST(DirectoryListingTest, MatchesWithoutRegardToCase) {
     std::optional<std::string> found;
   };
   const Case cases[] = {
-      {"same.txt", "SAME.TXT"},
-      {"OTHER.DAT", "Other.Dat"},
-      {"other.dat", "Other.Dat"},
-      {"missing.dat", std::nullopt},
-      {"Other.Da", std::nullopt},
+      {"same.txt", "SAME.TXT"},      {"OTHER.DAT", "Other.Dat"}, {"other.dat", "Other.Dat"},
+      {"missing.dat", std::nullopt}, {"Other.Da", std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
