@@ -56,12 +56,20 @@ std::optional<FileHandle> OpenRalFile(Files& files, std::string_view path) {
   return file.value;
 }
 
+// True when both texts spell one folder, whichever separators they use.
+bool SameFolderText(std::string_view a, std::string_view b) {
+  const auto same = [](char x, char y) { return x == y || ((x == '\\' || x == '/') && (y == '\\' || y == '/')); };
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), same);
+}
+
 std::optional<FileHandle> OpenLanguageList(DoorState& state) {
   Files& files = *state.platform.files;
-  for (const std::string& dir : {state.files.CurrentDir, state.files.SystemDir}) {
-    const IoValue<FileHandle> file = files.Open(dir + std::string(kLanguageFileName), kReadMode);
-    if (file.ok()) return file.value;
-  }
+  const IoValue<FileHandle> here = files.Open(state.files.CurrentDir + std::string(kLanguageFileName), kReadMode);
+  if (here.ok()) return here.value;
+  // A system folder that is the current one was looked in already.
+  if (SameFolderText(state.files.SystemDir, state.files.CurrentDir)) return std::nullopt;
+  const IoValue<FileHandle> system = files.Open(state.files.SystemDir + std::string(kLanguageFileName), kReadMode);
+  if (system.ok()) return system.value;
   return std::nullopt;
 }
 
