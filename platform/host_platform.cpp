@@ -132,7 +132,10 @@ std::unique_ptr<HostPlatform> HostPlatform::Create(std::string* error) {
   p.environment = &parts.environment;
   p.waiter = &parts.waiter;
   p.exec = &parts.exec;
-  p.screen_shown = [&parts] { parts.video->AnnounceChanges(); };
+  p.screen_shown = [&parts] {
+    parts.screen->Publish();
+    parts.video->AnnounceChanges();
+  };
   const CallerWait wait = HostCallerWait(*parts.keyboard, [&parts] { parts.wait_given_up = true; });
   p.open_serial_port = [&env, &parts, wait](int port) {
     return OpenSerialPortFromSettings(port, env, wait, AnswerWait{&parts.waiter, &parts.clock, HangupSignalled});

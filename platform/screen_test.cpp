@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -52,7 +53,7 @@ TEST(ScreenText, WritingTextIsWritingItsCharactersOneByOne) {
     }
     for (const char ch : c.text) a.WriteChar(static_cast<std::uint8_t>(ch), 0x1E);
     b.WriteText(c.text, 0x1E);
-    EXPECT_TRUE(one_by_one == whole) << c.name;
+    EXPECT_TRUE(std::ranges::equal(a.Cells(), b.Cells())) << c.name;
     EXPECT_EQ(a.CursorColumn(), b.CursorColumn()) << c.name;
     EXPECT_EQ(a.CursorRow(), b.CursorRow()) << c.name;
     EXPECT_EQ(a.ChangeCount(), b.ChangeCount()) << c.name;
@@ -61,6 +62,7 @@ TEST(ScreenText, WritingTextIsWritingItsCharactersOneByOne) {
 
 TEST_F(ScreenTest, CellsUseTheTextBufferLayout) {
   screen.PutCell(79, 24, 'Z', 0x1E);
+  screen.Publish();
   EXPECT_EQ(cells[3998], 'Z');
   EXPECT_EQ(cells[3999], 0x1E);
   screen.PutCell(80, 0, 'X', 7);  // off the screen: ignored

@@ -28,14 +28,17 @@ TEST(VideoMemoryTest, TheFileShowsTheLiveScreenAndKeepsTheLast) {
 
     Screen screen(video.value->Cells());
     screen.PutCell(79, 24, 'Q', 0x1E);
+    screen.Publish();
     const std::string live = dir.Read("video");
     ASSERT_EQ(static_cast<std::size_t>(kScreenBytes), live.size());
     EXPECT_EQ('Q', live[kScreenBytes - 2]);
     EXPECT_EQ('\x1E', live[kScreenBytes - 1]);
+    screen.PutCell(0, 0, 'L', 0x07);  // published as the screen goes
   }
   const std::string after = dir.Read("video");
   ASSERT_EQ(static_cast<std::size_t>(kScreenBytes), after.size());
   EXPECT_EQ('Q', after[kScreenBytes - 2]);
+  EXPECT_EQ('L', after[0]);
 }
 
 TEST(VideoMemoryTest, AChangedScreenIsAnnouncedByTheFilesTime) {
@@ -51,6 +54,7 @@ TEST(VideoMemoryTest, AChangedScreenIsAnnouncedByTheFilesTime) {
 
   Screen screen(video.value->Cells());
   screen.PutCell(0, 0, 'A', 0x07);
+  screen.Publish();
   video.value->AnnounceChanges();
   EXPECT_GT(std::filesystem::last_write_time(path), long_ago) << "a change sets the time";
 

@@ -251,11 +251,15 @@ TEST_F(CallMonitorTest, PageFourClockIsRedrawnAtOnceAfterMidnight) {
 TEST_F(CallMonitorTest, OtherPagesAreOnlyTouchedByTheMinuteRedraw) {
   state.files.ExitInfo.SetStatusPage(3);
   state.files.ExitInfo.SetWantsChat(1);
-  const auto before = t.video;
+  const auto Cells = [this] {
+    const auto cells = t.screen.Cells();
+    return std::vector<std::uint8_t>(cells.begin(), cells.end());
+  };
+  const auto before = Cells();
   for (int run = 0; run < 5; ++run) EXPECT_EQ(RunAfter(100), -1);
-  EXPECT_TRUE(before == t.video);
+  EXPECT_TRUE(before == Cells());
   EXPECT_EQ(RunAfter(kTicksPerMinute), -1);
-  EXPECT_FALSE(before == t.video) << "page 3 drawn in full";
+  EXPECT_FALSE(before == Cells()) << "page 3 drawn in full";
   EXPECT_EQ(Row(23, 0, 9), "UpLoads: ");
 }
 

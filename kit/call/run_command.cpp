@@ -11,6 +11,7 @@
 #include "kit/node/system_log.h"
 #include "kit/term/link.h"
 #include "kit/term/screen_save.h"
+#include "platform/screen.h"
 
 namespace tiva {
 
@@ -48,7 +49,11 @@ ExecResult RunOnTheSysopsTerminal(DoorState& state, ExecRequest& request) {
   request.standard_output = terminal;
   request.standard_error = terminal;
   request.stop_requested = state.platform.hangup_requested;
+  // The program may show itself on the same screen file (another door
+  // does): it starts from the door's screen and leaves what it wrote.
+  state.platform.screen->Publish();
   ExecResult result = state.platform.exec->Run(request);
+  state.platform.screen->Reload();
   console.TakeBack();
   return result;
 }

@@ -228,6 +228,9 @@ void FlushOutput(DoorDevice& device) {
   // buffer happens to fill (though a statement right after another may
   // travel with the next).
   PushOutputSoon(state);
+  // Programs that watch the screen file see a long display move, piece by
+  // piece, at a pace that costs the display nothing.
+  if (state.platform.screen != nullptr) state.platform.screen->PublishSoon();
 }
 
 std::uint8_t CentreColumn(const DoorState& state, std::string_view chunk) {

@@ -8,6 +8,7 @@
 #include "kit/core/program_end.h"
 #include "kit/core/std_output.h"
 #include "platform/clock.h"
+#include "platform/screen.h"
 
 namespace tiva {
 
@@ -66,6 +67,9 @@ bool WhileOutputWaits(DoorState& state, int stalled_ms) {
   };
   const Inside inside(state.link.InOutputWait);
   if (state.hooks.term.KeyPoll) state.hooks.term.KeyPoll();
+  // The door may wait here for long: watchers of the screen file see what
+  // was shown before, and the status line the keys changed.
+  if (state.platform.screen != nullptr) state.platform.screen->Publish();
   return true;
 }
 

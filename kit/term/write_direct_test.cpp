@@ -56,7 +56,9 @@ TEST_F(WriteDirectTest, StopsAtTheRightEdge) {
       {0, "", 0},          {72, "ABCDEFGH", 8},
   };
   for (const Case& c : cases) {
-    test_.video.fill(0);
+    for (int r = 0; r < kScreenRows; ++r) {
+      for (int c = 0; c < kScreenColumns; ++c) screen_.PutCell(c, r, 0, 0);
+    }
     WriteDirect(state_, static_cast<std::uint8_t>(c.column), 24, c.text);
     EXPECT_EQ(RowText(c.column, 24, c.written), c.text.substr(0, static_cast<std::size_t>(c.written)))
         << "column " << c.column << " text " << c.text;

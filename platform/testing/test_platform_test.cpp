@@ -20,7 +20,8 @@ TEST(TestPlatformTest, WiresEveryFakeIntoThePlatform) {
   EXPECT_EQ(&t.waiter, t.platform.waiter);
 
   t.platform.screen->PutCell(0, 0, 'A', 7);
-  EXPECT_EQ('A', t.video[0]);
+  EXPECT_EQ('A', t.screen.Cells()[0]);
+  EXPECT_EQ('A', t.video[0]) << "published to the bytes behind the screen";
   t.platform.waiter->WaitForInput({}, 55);
   EXPECT_EQ(1u, t.platform.clock->Ticks());
 }

@@ -4,6 +4,7 @@ so the sysop's hang-up, lock-out and time keys act at once, a caller whose
 time runs out is ended, and every ending still writes the drop file back."""
 
 import os
+import re
 import signal
 import time
 import unittest
@@ -49,6 +50,23 @@ class StalledCallerTest(HotKeyTest):
         drop_file = self.assert_handed_back(system, run)
         self.assertIn(b"Carrier lost.", self.log(system))
         self.assertEqual(u16(drop_file, MINUTES_LEFT), 60)
+
+    def test_the_screen_file_follows_the_display_while_it_waits_for_the_caller(self):
+        # Whoever watches the screen file (the sysop's console, the web
+        # board) sees the display as far as it went, and it moving on.
+        def last_line_shown(run) -> int:
+            rows = run.screen().dump()
+            numbers = [int(n) for n in re.findall(r"Line (\d{6}) of a screen", rows)]
+            return max(numbers, default=-1)
+
+        system, run = self.start_stalled()
+        first = last_line_shown(run)
+        self.assertGreater(first, 1, "the screen file shows the display")
+        run.caller.read_for(0.3)  # the caller reads on for a while, then stops again
+        time.sleep(STALL_SETTLES)
+        self.assertGreater(last_line_shown(run), first, "the screen file moved on")
+        run.press_local(ALT_H)
+        self.ended_within(run, 1.0)
 
     def test_the_time_keys_act_while_the_caller_is_stalled(self):
         cases = [("up", UP + UP, 62), ("down", DOWN, 59)]
