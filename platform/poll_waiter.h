@@ -1,6 +1,7 @@
 // poll_waiter.h — the program's one sleep, on poll().
 #pragma once
 
+#include <cstdint>
 #include <span>
 
 #include "platform/waiter.h"
@@ -15,6 +16,7 @@ namespace tiva {
 class PollWaiter : public Waiter {
  public:
   void WaitForInput(std::span<const int> fds, int timeout_ms) override;
+  void WaitForInputMicroseconds(std::span<const int> fds, std::int64_t timeout_us) override;
 };
 
 }  // namespace tiva

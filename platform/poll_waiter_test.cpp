@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -52,6 +53,22 @@ TEST_F(PollWaiterTest, SleepsUntilTheTimeoutWithoutInput) {
   const milliseconds waited = TimeWait(60);
   EXPECT_GE(waited, milliseconds(55));
   EXPECT_LT(waited, milliseconds(2'000));
+}
+
+// A wait for a fast reader's drain: it ends after its fraction of a
+// millisecond, not a whole one (the shortest of a few runs, as a loaded
+// machine may make any one of them late).
+TEST_F(PollWaiterTest, SleepsLessThanAMillisecondWhenAskedTo) {
+  std::chrono::microseconds shortest = std::chrono::seconds(1);
+  for (int run = 0; run < 5; ++run) {
+    const auto start = steady_clock::now();
+    const int watched[] = {fds_[0]};
+    waiter_.WaitForInputMicroseconds(watched, 200);
+    const auto waited = std::chrono::duration_cast<std::chrono::microseconds>(steady_clock::now() - start);
+    EXPECT_GE(waited, std::chrono::microseconds(200));
+    shortest = std::min(shortest, waited);
+  }
+  EXPECT_LT(shortest, std::chrono::microseconds(900));
 }
 
 // The door's sleeps may be long (until a minute is counted): a hang-up

@@ -61,7 +61,7 @@ namespace {
 // comes between the look and the sleep still wakes it. `may_sleep` is the
 // look; `after` runs while they are still held.
 template <class MaySleep, class After>
-int PollWithEndingsHeld(pollfd* fds, nfds_t count, int timeout_ms, MaySleep may_sleep, After after) {
+int PollWithEndingsHeld(pollfd* fds, nfds_t count, std::int64_t timeout_us, MaySleep may_sleep, After after) {
   sigset_t held;
   sigemptyset(&held);
   for (int sig : kEndingSignals) sigaddset(&held, sig);
@@ -70,8 +70,8 @@ int PollWithEndingsHeld(pollfd* fds, nfds_t count, int timeout_ms, MaySleep may_
   int result = -1;
   int error = EINTR;
   if (may_sleep()) {
-    timespec limit{timeout_ms / 1000, static_cast<long>(timeout_ms % 1000) * 1000000L};
-    result = ppoll(fds, count, timeout_ms < 0 ? nullptr : &limit, &before);
+    timespec limit{static_cast<time_t>(timeout_us / 1000000), static_cast<long>(timeout_us % 1000000) * 1000L};
+    result = ppoll(fds, count, timeout_us < 0 ? nullptr : &limit, &before);
     error = errno;
   }
   after();
@@ -80,16 +80,24 @@ int PollWithEndingsHeld(pollfd* fds, nfds_t count, int timeout_ms, MaySleep may_
   return result;
 }
 
+std::int64_t MillisecondsToMicroseconds(int timeout_ms) {
+  return timeout_ms < 0 ? -1 : static_cast<std::int64_t>(timeout_ms) * 1000;
+}
+
 }  // namespace
 
 int PollUnlessHangup(pollfd* fds, nfds_t count, int timeout_ms) {
   return PollWithEndingsHeld(
-      fds, count, timeout_ms, [] { return !HangupSignalled(); }, [] {});
+      fds, count, MillisecondsToMicroseconds(timeout_ms), [] { return !HangupSignalled(); }, [] {});
 }
 
 int PollUnlessNewHangup(pollfd* fds, nfds_t count, int timeout_ms) {
+  return PollUnlessNewHangupMicroseconds(fds, count, MillisecondsToMicroseconds(timeout_ms));
+}
+
+int PollUnlessNewHangupMicroseconds(pollfd* fds, nfds_t count, std::int64_t timeout_us) {
   return PollWithEndingsHeld(
-      fds, count, timeout_ms, [] { return hangups_noted == hangups_answered; },
+      fds, count, timeout_us, [] { return hangups_noted == hangups_answered; },
       // Still held back: one that comes from here on wakes the next sleep.
       [] { hangups_answered = hangups_noted; });
 }

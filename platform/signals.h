@@ -3,6 +3,8 @@
 
 #include <poll.h>
 
+#include <cstdint>
+
 namespace tiva {
 
 // Ignores SIGPIPE (a vanished reader is an error result, not a death) and
@@ -28,6 +30,8 @@ int PollUnlessHangup(pollfd* fds, nfds_t count, int timeout_ms);
 // began keeps it from sleeping, so the waits of an ending already under way
 // (retries, a last drain) still sleep.
 int PollUnlessNewHangup(pollfd* fds, nfds_t count, int timeout_ms);
+// The same with the timeout in microseconds.
+int PollUnlessNewHangupMicroseconds(pollfd* fds, nfds_t count, std::int64_t timeout_us);
 
 // True when SIGWINCH has arrived since the last call.
 bool TakeTerminalResized();

@@ -36,6 +36,10 @@ void CollectWakeDescriptors(DoorState& state, std::vector<int>& fds) {
 }
 
 void Sleep(DoorState& state, WakeOn wake_on, int timeout_ms) {
+  SleepMicroseconds(state, wake_on, timeout_ms < 0 ? -1 : static_cast<std::int64_t>(timeout_ms) * 1000);
+}
+
+void SleepMicroseconds(DoorState& state, WakeOn wake_on, std::int64_t timeout_us) {
   // No wait goes on after the program's ending was swallowed.
   RaisePendingEnd();
   Platform& platform = state.platform;
@@ -52,10 +56,10 @@ void Sleep(DoorState& state, WakeOn wake_on, int timeout_ms) {
   // without any input to wake the sleep: it ends then.
   const bool local_keys = wake_on == WakeOn::kAnyInput || wake_on == WakeOn::kLocalKeys;
   if (local_keys && platform.keyboard != nullptr) {
-    const int held = platform.keyboard->MillisecondsToHeldKey();
-    if (held >= 0 && (timeout_ms < 0 || held < timeout_ms)) timeout_ms = held;
+    const std::int64_t held = platform.keyboard->MillisecondsToHeldKey();
+    if (held >= 0 && (timeout_us < 0 || held * 1000 < timeout_us)) timeout_us = held * 1000;
   }
-  platform.waiter->WaitForInput(fds, timeout_ms);
+  platform.waiter->WaitForInputMicroseconds(fds, timeout_us);
 }
 
 void ReleaseTimeSlice(DoorState& state) {

@@ -34,6 +34,9 @@ void CollectWakeDescriptors(DoorState& state, std::vector<int>& fds);
 // sysop's terminal up to date, then sleeps until `wake_on` input may be
 // waiting or `timeout_ms` milliseconds have passed.
 void Sleep(DoorState& state, WakeOn wake_on, int timeout_ms);
+// Sleep with the timeout in microseconds, for waits that end well within
+// a millisecond as often as not.
+void SleepMicroseconds(DoorState& state, WakeOn wake_on, std::int64_t timeout_us);
 
 // With a multitasker: a Sleep on any input until the next timer tick at
 // the latest. Without one: nothing.

@@ -25,7 +25,7 @@ constexpr std::uint32_t kStalledDrainTicks = 18;
 constexpr int kStalledLinkLimitMs = 4 * 60 * 1000;
 constexpr int kEndingStallLimitMs = 1000;
 // A tick, about: a drain wait looks at the link at least this often.
-constexpr int kLongestDrainRecheckMs = 55;
+constexpr std::int64_t kLongestDrainRecheckUs = 55'000;
 // A break and the quiet after it last 250 ms each, in whole ticks.
 constexpr std::uint32_t kBreakTicks = PauseTicks(250);
 
@@ -212,9 +212,9 @@ void WaitOutputDrained(DoorState& state) {
 }
 
 void DrainRechecks::Wait(DoorState& state) {
-  const int to_next_tick = state.platform.clock->MillisecondsToNextTick();
-  Sleep(state, WakeOn::kAnyInput, std::min(next_ms_, to_next_tick));
-  next_ms_ = std::min(next_ms_ * 2, kLongestDrainRecheckMs);
+  const std::int64_t to_next_tick = std::int64_t{state.platform.clock->MillisecondsToNextTick()} * 1000;
+  SleepMicroseconds(state, WakeOn::kAnyInput, std::min(next_us_, to_next_tick));
+  next_us_ = std::min(next_us_ * 2, kLongestDrainRecheckUs);
 }
 
 void ClearOutput(DoorState& state) {

@@ -59,14 +59,17 @@ void WaitOutputDrained(DoorState& state);
 
 // The sleeps between looks at a link whose output is draining. Pushed
 // output mostly leaves within a millisecond or two, so the first sleeps
-// are short (1 ms, then twice as long each time) and none lasts past the
+// are short (0.1 ms, then twice as long each time) and none lasts past the
 // next timer tick. Each sleep wakes on any input and pushes first.
 class DrainRechecks {
  public:
   void Wait(DoorState& state);
 
  private:
-  int next_ms_ = 1;
+  // A caller that reads at once has taken a short piece within a tenth
+  // of a millisecond; a millisecond's first sleep doubled a small screen's
+  // time over a local socket.
+  std::int64_t next_us_ = 100;
 };
 // Discards unsent output (what the port holds back included), with a
 // break when Modem.RA asks for one.

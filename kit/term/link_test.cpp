@@ -254,11 +254,12 @@ TEST_F(LinkTest, DrainLooksAgainSoonAfterThePushThenLessOften) {
     if (t.waiter.calls.size() == 9) t.serial.transmit_empty = true;
   };
   WaitOutputDrained(state);
-  std::vector<int> timeouts;
-  for (const FakeWaiter::Call& call : t.waiter.calls) timeouts.push_back(call.timeout_ms);
-  // Doubling from a millisecond, never past the next tick (the fake tick
-  // is 55 ms: after 1+2+4+8+16 ms the next one is 24 ms away).
-  EXPECT_EQ((std::vector<int>{1, 2, 4, 8, 16, 24, 55, 55, 55}), timeouts);
+  std::vector<std::int64_t> timeouts;
+  for (const FakeWaiter::Call& call : t.waiter.calls) timeouts.push_back(call.timeout_us);
+  // Doubling from a tenth of a millisecond, never past the next tick (the
+  // fake clock counts whole milliseconds, so the first eight waits let 30 ms
+  // pass and the 55 ms tick is 25 ms away).
+  EXPECT_EQ((std::vector<std::int64_t>{100, 200, 400, 800, 1600, 3200, 6400, 12800, 25000}), timeouts);
 }
 
 TEST_F(LinkTest, DrainingAndClosingPushWhatThePortHoldsFirst) {

@@ -359,11 +359,11 @@ TEST_F(DisplayFileTest, TheEndLooksAtTheModemAgainSoonAfterTheLastByte) {
       if (door.t.waiter.calls.size() == 3) door.t.serial.transmit_empty = true;
     };
     EXPECT_EQ(kDisplayShown, Show(stop_keys));
-    std::vector<int> timeouts;
-    for (const FakeWaiter::Call& call : door.t.waiter.calls) timeouts.push_back(call.timeout_ms);
-    // The output usually leaves within a millisecond or two: waiting a
-    // whole tick would make every display end late.
-    EXPECT_EQ((std::vector<int>{1, 2, 4}), timeouts) << "stop keys \"" << stop_keys << "\"";
+    std::vector<std::int64_t> timeouts;
+    for (const FakeWaiter::Call& call : door.t.waiter.calls) timeouts.push_back(call.timeout_us);
+    // The output usually leaves within a fraction of a millisecond: waiting
+    // a whole tick would make every display end late.
+    EXPECT_EQ((std::vector<std::int64_t>{100, 200, 400}), timeouts) << "stop keys \"" << stop_keys << "\"";
   }
 }
 

@@ -2,6 +2,7 @@
 // and lets time pass on a fake clock instead.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <span>
 #include <vector>
@@ -15,7 +16,8 @@ class FakeWaiter : public Waiter {
  public:
   struct Call {
     std::vector<int> fds;
-    int timeout_ms = 0;
+    int timeout_ms = 0;  // a wait under a millisecond counts as one
+    std::int64_t timeout_us = 0;
   };
 
   // With a clock, every wait lets its whole timeout pass on it (no input
@@ -24,7 +26,13 @@ class FakeWaiter : public Waiter {
   explicit FakeWaiter(FakeClock* clock = nullptr) : clock_(clock) {}
 
   void WaitForInput(std::span<const int> fds, int timeout_ms) override {
-    calls.push_back(Call{std::vector<int>(fds.begin(), fds.end()), timeout_ms});
+    WaitForInputMicroseconds(fds, timeout_ms < 0 ? -1 : std::int64_t{timeout_ms} * 1000);
+  }
+
+  // The fake clock counts whole milliseconds: a shorter wait lets one pass.
+  void WaitForInputMicroseconds(std::span<const int> fds, std::int64_t timeout_us) override {
+    const int timeout_ms = timeout_us < 0 ? -1 : static_cast<int>((timeout_us + 999) / 1000);
+    calls.push_back(Call{std::vector<int>(fds.begin(), fds.end()), timeout_ms, timeout_us});
     if (clock_ != nullptr) {
       int passes = timeout_ms < 0 ? clock_->MillisecondsToNextTick() : timeout_ms;
       if (wake_early_ms >= 0 && wake_early_ms < passes) passes = wake_early_ms;
