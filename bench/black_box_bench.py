@@ -131,7 +131,9 @@ class Bench:
         system.write(art, "DOORS", "QUIBO", "QUIBO.ANS")
         return system
 
-    def start_door(self, system, door_end, door32: bool = False):
+    def door_environment(self, system, door_end, door32: bool = False):
+        """The door's settings, with the node's drop file written: what a BBS
+        has done before it starts the door, so not part of the door's time."""
         settings = {"TIVA_SCROLL_LOCK": "off", "TIVA_COM1": f"fd:{door_end.fileno()}"}
         env = system.environment(**settings)
         if door32:
@@ -145,6 +147,9 @@ class Bench:
                 f.write(("\r\n".join(lines) + "\r\n").encode())
             env.pop("RA", None)
             env.pop("TIVA_COM1", None)
+        return env
+
+    def start_door(self, system, door_end, env):
         return subprocess.Popen(self.pinned([os.path.join(system.door_dir, "quibo")]), cwd=system.node_dir, env=env,
                                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                 pass_fds=(door_end.fileno(),))
@@ -161,8 +166,9 @@ class Bench:
         the caller pressed the stop key."""
         door_end, caller_end = socket_pair(kind)
         reader = Reader(caller_end)
+        env = self.door_environment(system, door_end, door32)
         started = time.monotonic()
-        process = self.start_door(system, door_end, door32)
+        process = self.start_door(system, door_end, env)
         door_end.close()
         key_at = None
         try:

@@ -1,22 +1,18 @@
 #include "platform/host_path.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
-#include <time.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <functional>
-#include <mutex>
 #include <optional>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "platform/ascii_case.h"
+#include "platform/directory_listing.h"
 
 namespace tiva {
 
@@ -104,85 +100,44 @@ IoValue<Start> BaseDirectory(std::string_view& path, const Environment& environm
 
 int LookupError(int host_error) { return host_error == EACCES ? dos_error::kAccessDenied : dos_error::kPathNotFound; }
 
-// A directory's names as last listed, kept for the run: a lookup that
-// misses the exact name asks the system for one stat of the directory
-// instead of a whole listing, as long as nothing was added, removed or
-// renamed there since (its modification time says so).
-struct Listing {
-  timespec modified{};
-  std::vector<std::string> names;
-  // Listed while the directory's time was too recent to be trusted.
-  bool settled = false;
+// What one lookup has asked the system already, so that no step of it
+// asks twice.
+struct Asked {
+  // The whole path as spelt is missing: so is the next name looked for,
+  // in the directory the exact names before it lead to.
+  bool exact_missing = false;
+  // The stat of the directory the next name is looked for in.
+  std::optional<struct stat> directory;
+  // What the system said of the last name found, when it was asked.
+  std::optional<struct stat> found;
 };
-
-struct DirectoryId {
-  dev_t device;
-  ino_t inode;
-  bool operator==(const DirectoryId&) const = default;
-};
-
-struct DirectoryIdHash {
-  std::size_t operator()(const DirectoryId& id) const {
-    return std::hash<std::uint64_t>()(static_cast<std::uint64_t>(id.inode) * 31 +
-                                      static_cast<std::uint64_t>(id.device));
-  }
-};
-
-bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
-
-// A listing may be kept once the directory's time is safely in the past:
-// the system stamps changes with a clock that moves in steps of a few
-// milliseconds, and a file system that keeps whole seconds (a network
-// share, say) only in seconds, so a change made in the same step as the
-// listing could show the same time.
-bool SettledAt(const timespec& modified) {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  const std::int64_t age_ms = (static_cast<std::int64_t>(now.tv_sec) - modified.tv_sec) * 1000 +
-                              (static_cast<std::int64_t>(now.tv_nsec) - modified.tv_nsec) / 1'000'000;
-  constexpr std::int64_t kClockStepMs = 20;
-  constexpr std::int64_t kWholeSecondsMs = 2000;
-  return age_ms > (modified.tv_nsec != 0 ? kClockStepMs : kWholeSecondsMs);
-}
-
-// The kept listings, shared by every thread that looks names up.
-std::mutex listings_lock;
-
-// The names in `directory` (whose stat is `info`), listed again only when
-// it may have changed; nothing when it cannot be listed (errno says why).
-// Called with listings_lock held; the names stay valid while it is.
-const std::vector<std::string>* NamesIn(const std::string& directory, const struct stat& info) {
-  static std::unordered_map<DirectoryId, Listing, DirectoryIdHash> listings;
-  Listing& kept = listings[DirectoryId{info.st_dev, info.st_ino}];
-  if (kept.settled && SameTime(kept.modified, info.st_mtim)) return &kept.names;
-  DIR* listing = opendir(directory.empty() ? "." : directory.c_str());
-  if (listing == nullptr) return nullptr;
-  kept.names.clear();
-  while (const dirent* entry = readdir(listing)) kept.names.emplace_back(entry->d_name);
-  closedir(listing);
-  kept.modified = info.st_mtim;
-  kept.settled = SettledAt(info.st_mtim);
-  return &kept.names;
-}
 
 // The name under which `name` exists in `directory`. Error 2 when the
 // directory exists but holds no such entry.
-IoValue<std::string> FindEntry(const std::string& directory, std::string_view name) {
-  struct stat info {};
-  if (stat(JoinHostPath(directory, name).c_str(), &info) == 0) return {std::string(name)};
-  if (errno != ENOENT) return IoValue<std::string>::Fail(LookupError(errno));
-
-  if (stat(directory.empty() ? "." : directory.c_str(), &info) != 0)
-    return IoValue<std::string>::Fail(LookupError(errno));
-  const std::lock_guard<std::mutex> hold(listings_lock);
-  const std::vector<std::string>* names = NamesIn(directory, info);
-  if (names == nullptr) return IoValue<std::string>::Fail(LookupError(errno));
-  const std::string* best = nullptr;
-  for (const std::string& candidate : *names) {
-    if (EqualsIgnoringCase(candidate, name) && (best == nullptr || candidate < *best)) best = &candidate;
+IoValue<std::string> FindEntry(const std::string& directory, std::string_view name, Asked& asked) {
+  asked.found.reset();
+  const bool known_missing = std::exchange(asked.exact_missing, false);
+  const std::optional<struct stat> known_directory = std::exchange(asked.directory, std::nullopt);
+  if (!known_missing) {
+    struct stat found {};
+    if (stat(JoinHostPath(directory, name).c_str(), &found) == 0) {
+      asked.found = found;
+      return {std::string(name)};
+    }
+    if (errno != ENOENT) return IoValue<std::string>::Fail(LookupError(errno));
   }
-  if (best == nullptr) return IoValue<std::string>::Fail(dos_error::kFileNotFound);
-  return {*best};
+
+  struct stat info {};
+  if (known_directory) {
+    info = *known_directory;
+  } else if (stat(directory.empty() ? "." : directory.c_str(), &info) != 0) {
+    return IoValue<std::string>::Fail(LookupError(errno));
+  }
+  int listing_error = 0;
+  std::optional<std::string> match = NameIgnoringCase(directory, info, name, listing_error);
+  if (listing_error != 0) return IoValue<std::string>::Fail(LookupError(listing_error));
+  if (!match) return IoValue<std::string>::Fail(dos_error::kFileNotFound);
+  return {std::move(*match)};
 }
 
 // The names found so far under where the lookup began.
@@ -213,11 +168,13 @@ struct Walk {
   }
 };
 
-// Most paths name their directories exactly as they are spelled on
+// Most paths name their directories exactly as they are spelt on
 // disk: when the directories before the last name exist just as given,
 // one stat says so for all of them, where the walk would ask once per
-// name. How many of `components` were taken into `walk` that way.
-std::size_t TakeExactDirectories(Walk& walk, const std::vector<std::string_view>& components, bool clamps_parents) {
+// name. How many of `components` were taken into `walk` that way; the
+// directory's stat is kept in `asked` for the last name's lookup.
+std::size_t TakeExactDirectories(Walk& walk, const std::vector<std::string_view>& components, bool clamps_parents,
+                                 Asked& asked) {
   if (components.size() < 2) return 0;
   const std::size_t count = components.size() - 1;
   // A clamped ".." is not the host's: only the walk knows where it leads.
@@ -230,7 +187,26 @@ std::size_t TakeExactDirectories(Walk& walk, const std::vector<std::string_view>
   struct stat info {};
   if (stat(directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return 0;
   for (std::size_t i = 0; i < count; ++i) walk.names.emplace_back(components[i]);
+  asked.directory = info;
   return count;
+}
+
+// The whole path as spelt, when it exists just so (the usual case): one
+// stat answers for every name in it. Nothing when it does not; then
+// `asked` notes a path that is simply missing.
+std::optional<std::string> ExactPath(const Walk& start, const std::vector<std::string_view>& components,
+                                     bool clamps_parents, Asked& asked) {
+  if (components.empty()) return std::nullopt;
+  if (clamps_parents && std::any_of(components.begin(), components.end(), IsParent)) return std::nullopt;
+  std::string path = start.Path();
+  for (const std::string_view component : components) path = JoinHostPath(path, component);
+  struct stat info {};
+  if (stat(path.c_str(), &info) == 0) {
+    asked.found = info;
+    return path;
+  }
+  asked.exact_missing = errno == ENOENT;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -274,7 +250,8 @@ std::string ClampRelativeParents(std::string_view path, const Environment& envir
 }
 
 IoValue<std::string> ResolveHostPath(std::string_view path, const Environment& environment,
-                                     FinalComponent final_component) {
+                                     FinalComponent final_component, struct stat& info, PathKnown& known) {
+  known = PathKnown::kNotAsked;
   if (const auto nul = path.find('\0'); nul != std::string_view::npos) path = path.substr(0, nul);
   if (path.empty()) return IoValue<std::string>::Fail(dos_error::kPathNotFound);
 
@@ -283,14 +260,27 @@ IoValue<std::string> ResolveHostPath(std::string_view path, const Environment& e
   Walk walk{start.value.directory, {}, start.value.room_above};
 
   const std::vector<std::string_view> components = SplitComponents(path);
-  std::size_t i = TakeExactDirectories(walk, components, start.value.clamps_parents);
+  Asked asked;
+  if (std::optional<std::string> exact = ExactPath(walk, components, start.value.clamps_parents, asked)) {
+    info = *asked.found;
+    known = PathKnown::kThere;
+    return {std::move(*exact)};
+  }
+  std::size_t i = TakeExactDirectories(walk, components, start.value.clamps_parents, asked);
+  // What the whole path's stat said holds for the last name only, and only
+  // where the exact directories lead.
+  if (i + 1 != components.size()) {
+    asked.exact_missing = false;
+    asked.directory.reset();
+  }
   for (; i < components.size(); ++i) {
     const bool last = i + 1 == components.size();
     if (start.value.clamps_parents && IsParent(components[i])) {
+      asked.found.reset();
       if (!walk.StepUp()) return IoValue<std::string>::Fail(dos_error::kPathNotFound);
       continue;
     }
-    IoValue<std::string> found = FindEntry(walk.Path(), components[i]);
+    IoValue<std::string> found = FindEntry(walk.Path(), components[i], asked);
     if (found.ok()) {
       walk.names.push_back(found.value);
       continue;
@@ -299,6 +289,11 @@ IoValue<std::string> ResolveHostPath(std::string_view path, const Environment& e
     if (missing && !last) return IoValue<std::string>::Fail(dos_error::kPathNotFound);
     if (!missing || final_component != FinalComponent::kMayBeNew) return found;
     walk.names.emplace_back(components[i]);
+    known = PathKnown::kMissing;
+  }
+  if (asked.found) {
+    info = *asked.found;
+    known = PathKnown::kThere;
   }
   std::string host = walk.Path();
   // A path that names no component is the current directory. A new string
@@ -306,6 +301,13 @@ IoValue<std::string> ResolveHostPath(std::string_view path, const Environment& e
   // about that assignment.
   if (host.empty()) return {std::string(".")};
   return {std::move(host)};
+}
+
+IoValue<std::string> ResolveHostPath(std::string_view path, const Environment& environment,
+                                     FinalComponent final_component) {
+  struct stat info {};
+  PathKnown known = PathKnown::kNotAsked;
+  return ResolveHostPath(path, environment, final_component, info, known);
 }
 
 }  // namespace tiva

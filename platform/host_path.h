@@ -13,6 +13,8 @@
 #include "platform/environment.h"
 #include "platform/io_result.h"
 
+struct stat;
+
 namespace tiva {
 
 // What to do when no directory entry matches the last component.
@@ -34,6 +36,18 @@ enum class FinalComponent {
 // 5 no permission to look.
 IoValue<std::string> ResolveHostPath(std::string_view path, const Environment& environment,
                                      FinalComponent final_component);
+
+// What a lookup learnt of the path it returns.
+enum class PathKnown {
+  kNotAsked,  // matched in a listing, or the current directory: not asked
+  kThere,     // the system was asked about it: `info` holds what it said
+  kMissing,   // a new name: nothing of it (in any case) was there just now
+};
+
+// The same lookup, also handing over what it learnt of the path it
+// returns, so that the caller need not ask the system again.
+IoValue<std::string> ResolveHostPath(std::string_view path, const Environment& environment,
+                                     FinalComponent final_component, struct stat& info, PathKnown& known);
 
 // A relative `path` with its ".." taken the way lookups take them when the
 // current directory lies on a mapped drive: each takes back the name before

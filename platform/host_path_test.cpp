@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -202,22 +203,44 @@ TEST_F(HostPathTest, TheCurrentDrivesRootIsFoundThroughLinksAndNesting) {
   EXPECT_EQ("../Same.txt", nested.value);
 }
 
+// Waits (a few milliseconds at most) until the coarse clock, the one the
+// system stamps changes with, has left the step in which `path` last
+// changed: a listing made from then on may be kept.
+void WaitForTheNextClockStep(const std::string& path) {
+  struct stat info {};
+  ASSERT_EQ(0, stat(path.c_str(), &info));
+  for (int tries = 0; tries < 200; ++tries) {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    if (now.tv_sec > info.st_ctim.tv_sec || (now.tv_sec == info.st_ctim.tv_sec && now.tv_nsec > info.st_ctim.tv_nsec))
+      return;
+    const timespec pause{0, 1'000'000};
+    nanosleep(&pause, nullptr);
+  }
+  FAIL() << "the clock did not move past " << path << "'s change time";
+}
+
 // What the other nodes and the BBS do meanwhile must be seen: names added,
 // renamed or removed after a lookup listed a directory are found (or no
-// longer found) by the next one, in a directory that had been quiet for a
-// long time as much as in one just changed.
+// longer found) by the next one, at once, in a directory whose listing was
+// kept (its last change long enough ago) as much as in one just changed or
+// one whose modification time was set back.
 TEST_F(HostPathTest, ChangesAfterALookupAreSeenByTheNext) {
-  for (const bool quiet_before : {true, false}) {
-    SCOPED_TRACE(quiet_before ? "quiet directory" : "fresh directory");
-    const std::string sub = quiet_before ? "cdrive/Quiet" : "cdrive/Fresh";
+  enum class Before { kFresh, kTimeSetBack, kSettled };
+  for (const Before before : {Before::kFresh, Before::kTimeSetBack, Before::kSettled}) {
+    const char* name = before == Before::kFresh ? "Fresh" : before == Before::kTimeSetBack ? "SetBack" : "Settled";
+    SCOPED_TRACE(name);
+    const std::string sub = std::string("cdrive/") + name;
     dir_.MakeDir(sub);
     const std::string host = dir_.Path(sub);
     const auto age = [&] {
-      if (!quiet_before) return;
-      const timespec long_ago[2] = {{1'000'000'000, 0}, {1'000'000'000, 0}};
-      ASSERT_EQ(0, utimensat(AT_FDCWD, host.c_str(), long_ago, 0));
+      if (before == Before::kTimeSetBack) {
+        const timespec long_ago[2] = {{1'000'000'000, 0}, {1'000'000'000, 0}};
+        ASSERT_EQ(0, utimensat(AT_FDCWD, host.c_str(), long_ago, 0));
+      }
+      if (before == Before::kSettled) WaitForTheNextClockStep(host);
     };
-    const std::string dos = quiet_before ? "C:\\QUIET\\NODE2.RA" : "C:\\FRESH\\NODE2.RA";
+    const std::string dos = "C:\\" + std::string(name) + "\\NODE2.RA";
     age();
     EXPECT_EQ(dos_error::kFileNotFound, Resolve(dos, kMust).error);
     EXPECT_EQ(dos_error::kFileNotFound, Resolve(dos, kMust).error) << "the kept listing";
@@ -225,11 +248,48 @@ TEST_F(HostPathTest, ChangesAfterALookupAreSeenByTheNext) {
     ASSERT_EQ(0, Resolve(dos, kMust).error);
     EXPECT_EQ(host + "/node2.ra", Resolve(dos, kMust).value);
     age();
+    EXPECT_EQ(host + "/node2.ra", Resolve(dos, kMust).value) << "listed again";
     ASSERT_EQ(0, rename((host + "/node2.ra").c_str(), (host + "/Node2.Ra").c_str()));
     EXPECT_EQ(host + "/Node2.Ra", Resolve(dos, kMust).value);
     age();
+    EXPECT_EQ(host + "/Node2.Ra", Resolve(dos, kMust).value) << "listed again";
     ASSERT_EQ(0, unlink((host + "/Node2.Ra").c_str()));
     EXPECT_EQ(dos_error::kFileNotFound, Resolve(dos, kMust).error);
+    age();
+    EXPECT_EQ(dos_error::kFileNotFound, Resolve(dos, kMust).error) << "listed again";
+    dir_.Write(sub + "/NODE2.ra", "again");
+    EXPECT_EQ(host + "/NODE2.ra", Resolve(dos, kMust).value);
+  }
+}
+
+// The lookup tells what it learnt of the path it found, so that its caller
+// need not ask the system again: what the system said of a name it asked
+// about, or that a new name was not there.
+TEST_F(HostPathTest, SaysWhatItLearntOfThePathFound) {
+  struct Case {
+    std::string_view path;
+    FinalComponent final_component;
+    PathKnown known;
+  };
+  const Case cases[] = {
+      {"C:\\RA\\MsgBase\\x.dat", kMust, PathKnown::kThere},    {"C:\\RA\\MsgBase", kMust, PathKnown::kThere},
+      {"C:\\ra\\msgbase\\x.dat", kMust, PathKnown::kThere},    {"C:\\RA\\MsgBase\\X.DAT", kMust, PathKnown::kNotAsked},
+      {"C:\\RA\\MsgBase\\x.dat", kNew, PathKnown::kThere},     {"C:\\RA\\MsgBase\\new.dat", kNew, PathKnown::kMissing},
+      {"C:\\ra\\msgbase\\new.dat", kNew, PathKnown::kMissing}, {"C:\\RA\\MsgBase\\..", kMust, PathKnown::kNotAsked},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    struct stat info {};
+    PathKnown known = PathKnown::kNotAsked;
+    const IoValue<std::string> found = ResolveHostPath(c.path, environment_, c.final_component, info, known);
+    ASSERT_EQ(0, found.error);
+    EXPECT_EQ(c.known, known);
+    struct stat again {};
+    const bool there = stat(found.value.c_str(), &again) == 0;
+    EXPECT_EQ(c.known != PathKnown::kMissing, there);
+    if (known != PathKnown::kThere) continue;
+    EXPECT_EQ(again.st_ino, info.st_ino);
+    EXPECT_EQ(again.st_mode, info.st_mode);
   }
 }
 

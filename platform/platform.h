@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "platform/clock.h"
@@ -28,6 +29,10 @@ struct Platform {
   Environment* environment = nullptr;
   Waiter* waiter = nullptr;
   Exec* exec = nullptr;
+  // The folder the program was started from, as whoever started it named
+  // it (absolute, ending in '/'), when the host knows it before the kit
+  // starts: the kit then need not ask the system for the program's path.
+  std::string program_folder;
   // Makes the link behind a serial port number (0 = COM1); null, with the
   // problem in words, when the port has no usable setting.
   std::function<OpenedPort(int port)> open_serial_port;

@@ -67,14 +67,16 @@ IoValue<FileHandle> PosixFiles::OpenWith(std::string_view path, std::uint8_t mod
   if (!share.ok()) return IoValue<FileHandle>::Fail(share.error);
   const FinalComponent final_component =
       disposition == Disposition::kExisting ? FinalComponent::kMustExist : FinalComponent::kMayBeNew;
-  const IoValue<std::string> host = ResolveHostPath(path, environment_, final_component);
+  struct stat found {};
+  PathKnown known = PathKnown::kNotAsked;
+  const IoValue<std::string> host = ResolveHostPath(path, environment_, final_component, found, known);
   if (!host.ok()) return IoValue<FileHandle>::Fail(host.error);
 
   // Something else in a file's place is refused before it is even opened,
-  // so that opening it cannot act on a device.
-  if (struct stat info{}; stat(host.value.c_str(), &info) == 0 && !IsRegularFile(info)) {
-    return IoValue<FileHandle>::Fail(dos_error::kAccessDenied);
-  }
+  // so that opening it cannot act on a device (the lookup may have asked
+  // already; a new name was nothing a moment ago).
+  if (known == PathKnown::kNotAsked && stat(host.value.c_str(), &found) == 0) known = PathKnown::kThere;
+  if (known == PathKnown::kThere && !IsRegularFile(found)) return IoValue<FileHandle>::Fail(dos_error::kAccessDenied);
   // Non-blocking for the open itself, so that a FIFO put there meanwhile
   // cannot hang the door; what was opened is checked again. Never O_TRUNC:
   // a file is emptied only after its sharing allowed this open.
@@ -91,13 +93,18 @@ IoValue<FileHandle> PosixFiles::OpenWith(std::string_view path, std::uint8_t mod
 
   struct stat info {};
   if (fstat(fd, &info) != 0 || !IsRegularFile(info)) return CloseFailed(fd, dos_error::kAccessDenied);
-  const int status_flags = fcntl(fd, F_GETFL);
-  if (status_flags >= 0) (void)fcntl(fd, F_SETFL, status_flags & ~O_NONBLOCK);
+  // Of the flags a descriptor may change, only O_NONBLOCK was given.
+  (void)fcntl(fd, F_SETFL, 0);
 
   if (const IoResult claimed = ClaimShareMode(fd, share.value, descriptor.access); !claimed.ok()) {
     return CloseFailed(fd, claimed.error);
   }
-  if (disposition == Disposition::kCreateOrTruncate && ftruncate(fd, 0) != 0) {
+  // A file that is empty once its sharing let this open in (most often
+  // one just made) is left as it is: emptying it again would change
+  // nothing in it, yet some file systems (ext4) take an emptied file for
+  // one being rewritten and start writing it out as soon as it is closed.
+  if (disposition == Disposition::kCreateOrTruncate && (fstat(fd, &info) != 0 || info.st_size != 0) &&
+      ftruncate(fd, 0) != 0) {
     return CloseFailed(fd, DosErrorFromErrno(errno, dos_error::kAccessDenied));
   }
   open_files_[fd] = OpenFile{share.value, descriptor.access};
@@ -236,9 +243,10 @@ IoResult PosixFiles::Unlock(FileHandle file, std::uint64_t offset, std::uint64_t
 }
 
 bool PosixFiles::Exists(std::string_view path) {
-  const IoValue<std::string> host = ResolveHostPath(path, environment_, FinalComponent::kMustExist);
   struct stat info {};
-  return host.ok() && stat(host.value.c_str(), &info) == 0;
+  PathKnown known = PathKnown::kNotAsked;
+  const IoValue<std::string> host = ResolveHostPath(path, environment_, FinalComponent::kMustExist, info, known);
+  return host.ok() && (known == PathKnown::kThere || stat(host.value.c_str(), &info) == 0);
 }
 
 IoResult PosixFiles::Delete(std::string_view path) {

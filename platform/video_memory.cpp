@@ -58,7 +58,9 @@ IoValue<std::unique_ptr<VideoMemory>> VideoMemory::Open(const std::optional<std:
     (void)close(fd);
     return Failure(dos_error::kAccessDenied, *path, "not a regular file", EINVAL, message);
   }
-  if (ftruncate(fd, kScreenBytes) != 0) {
+  // A file of the screen's size (the last run's) keeps it: sizing it again
+  // would only cost the file system a change.
+  if (info.st_size != static_cast<off_t>(kScreenBytes) && ftruncate(fd, kScreenBytes) != 0) {
     const int error = errno;
     (void)close(fd);
     return Failure(DosErrorFromErrno(error, dos_error::kDiskWriteError), *path, "cannot size the screen file", error,

@@ -80,7 +80,9 @@ bool DetectRegistered(DoorState& state) {
 bool FileExists(DoorState& state, std::string_view name, std::string_view variable) {
   Files& files = *state.platform.files;
   if (files.Exists(name)) return true;
-  return files.Exists(PathWithBackslash(Variable(state, variable)) + std::string(name));
+  const std::string in_folder = PathWithBackslash(Variable(state, variable)) + std::string(name);
+  // Without the setting that is the name just looked for.
+  return in_folder != name && files.Exists(in_folder);
 }
 
 void DetectBbs(DoorState& state) {

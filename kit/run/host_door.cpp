@@ -95,6 +95,14 @@ int RunDoorOnHost(std::string_view program_name, int argc, const char* const* ar
     return 1;
   }
   for (const std::string& notice : host->StartNotices()) PrintNotice(program_name, notice);
+  // A program named with its folder says where it was started from at
+  // once; only one found on PATH needs the kit to look further.
+  if (argv0.find('/') != std::string_view::npos) {
+    Platform& platform = host->platform();
+    const IoValue<std::string> current =
+        argv0.starts_with('/') ? IoValue<std::string>{std::string("/")} : platform.files->CurrentDirectory();
+    if (current.ok()) platform.program_folder = FolderOfProgram(argv0, *platform.environment, current.value).folder;
+  }
   const ProgramOutcome outcome = RunProgram(host->platform(), [&](DoorState& state) {
     UseStartedProgram(state, program_name, argv0);
     UseDoorArguments(state, parsed.arguments);

@@ -12,11 +12,16 @@ namespace {
 
 void FindDirectories(DoorState& state) {
   Files& files = *state.platform.files;
-  const IoValue<std::string> program = files.ProgramPath();
-  if (!program.ok()) RunError(program.error);
-  // The running binary's folder until the door's main says how it was
-  // started (RunDoorOnHost): TIVA_DOOR_DIR counts from the first.
-  SetDoorPlaces(state, DirectoryOf(program.value), false, state.files.DoorName);
+  // The folder the host says the program was started from, else the
+  // running binary's, until the door's main says how it was started
+  // (RunDoorOnHost): TIVA_DOOR_DIR counts from the first.
+  if (!state.platform.program_folder.empty()) {
+    SetDoorPlaces(state, state.platform.program_folder, false, state.files.DoorName);
+  } else {
+    const IoValue<std::string> program = files.ProgramPath();
+    if (!program.ok()) RunError(program.error);
+    SetDoorPlaces(state, DirectoryOf(program.value), false, state.files.DoorName);
+  }
 
   const IoValue<std::string> current = files.CurrentDirectory();
   if (!current.ok()) RunError(current.error);

@@ -61,6 +61,22 @@ TEST_F(StartDoorTest, KitInitSetsDirectoriesAndDefaults) {
   EXPECT_TRUE(state.keys.InactivityEnabled);
 }
 
+// The folder the host knows the program was started from is the door's
+// own; without it, the running program's folder is.
+TEST_F(StartDoorTest, KitInitTakesTheProgramFolderTheHostKnows) {
+  const IoValue<std::string> program = t.files.ProgramPath();
+  ASSERT_TRUE(program.ok());
+  EXPECT_EQ(state.files.ProgramDir, program.value.substr(0, program.value.rfind('/') + 1));
+  t.platform.program_folder = dir.path() + "/DOORS/QUIBO/";
+  HookedDoorState started(t.platform);
+  LocalConsole console(started);
+  started.output.StdOut = &console;
+  KitInit(started);
+  EXPECT_EQ(started.files.ProgramDir, dir.path() + "/DOORS/QUIBO/");
+  ASSERT_FALSE(started.files.DoorPlaces.empty());
+  EXPECT_EQ(started.files.DoorPlaces.front(), dir.path() + "/DOORS/QUIBO/");
+}
+
 TEST_F(StartDoorTest, StartsALocalCallFromTheDropFile) {
   StartDoor(state);
   EXPECT_TRUE(state.DoorStarted);

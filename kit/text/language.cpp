@@ -48,20 +48,28 @@ bool ReadExactAt(Files& files, FileHandle file, std::uint64_t offset, std::span<
 // key the sysop typed ahead, so this waits on the clock alone.
 void PlainWait(DoorState& state, std::uint16_t ms) { WaitTicks(state, PauseTicks(ms), WakeOn::kClockOnly); }
 
-bool Opens(Files& files, std::string_view path) {
-  if (path.empty()) return false;
+// The file opened for the run's reading, kept open once it is chosen.
+std::optional<FileHandle> OpenRalFile(Files& files, std::string_view path) {
+  if (path.empty()) return std::nullopt;
   const IoValue<FileHandle> file = files.Open(path, kReadMode);
-  if (!file.ok()) return false;
-  (void)files.Close(file.value);
-  return true;
+  if (!file.ok()) return std::nullopt;
+  return file.value;
+}
+
+// True when both texts spell one folder, whichever separators they use.
+bool SameFolderText(std::string_view a, std::string_view b) {
+  const auto same = [](char x, char y) { return x == y || ((x == '\\' || x == '/') && (y == '\\' || y == '/')); };
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), same);
 }
 
 std::optional<FileHandle> OpenLanguageList(DoorState& state) {
   Files& files = *state.platform.files;
-  for (const std::string& dir : {state.files.CurrentDir, state.files.SystemDir}) {
-    const IoValue<FileHandle> file = files.Open(dir + std::string(kLanguageFileName), kReadMode);
-    if (file.ok()) return file.value;
-  }
+  const IoValue<FileHandle> here = files.Open(state.files.CurrentDir + std::string(kLanguageFileName), kReadMode);
+  if (here.ok()) return here.value;
+  // A system folder that is the current one was looked in already.
+  if (SameFolderText(state.files.SystemDir, state.files.CurrentDir)) return std::nullopt;
+  const IoValue<FileHandle> system = files.Open(state.files.SystemDir + std::string(kLanguageFileName), kReadMode);
+  if (system.ok()) return system.value;
   return std::nullopt;
 }
 
@@ -71,24 +79,25 @@ bool HasLanguageList(DoorState& state) {
   return list.has_value();
 }
 
-// True when language `number` has a record and its .RAL file opens. A
-// record that was read stays in LanguageInfo even when its file fails.
-bool TryLanguage(DoorState& state, std::uint8_t number) {
+// The .RAL file of language `number`, open, when the language has a
+// record and its file opens. A record that was read stays in LanguageInfo
+// even when its file fails.
+std::optional<FileHandle> TryLanguage(DoorState& state, std::uint8_t number) {
   Files& files = *state.platform.files;
   const std::optional<FileHandle> list = OpenLanguageList(state);
-  if (!list) return false;
+  if (!list) return std::nullopt;
   const IoValue<std::uint64_t> size = files.Size(*list);
   const std::uint64_t records = size.ok() ? size.value / kLanguageInfoSize : 0;
   if (number == 0 || number > records) {
     (void)files.Close(*list);
-    return false;
+    return std::nullopt;
   }
   LanguageInfoRecord record;
   const bool read = ReadExactAt(files, *list, (number - 1) * std::uint64_t{kLanguageInfoSize}, record.Bytes());
   (void)files.Close(*list);
-  if (!read) return false;
+  if (!read) return std::nullopt;
   state.text.Language.LanguageInfo = record;
-  return Opens(files, state.text.Language.LanguageInfo.RalFile());
+  return OpenRalFile(files, state.text.Language.LanguageInfo.RalFile());
 }
 
 void WarnNoRalFile(DoorState& state) {
@@ -98,34 +107,29 @@ void WarnNoRalFile(DoorState& state) {
   LogLine(state, kNoRalFile);
 }
 
-// The last fallback: the default file under the name "Default". False
-// when that does not open either.
-bool UseDefaultRal(DoorState& state) {
+// The last fallback: the default file under the name "Default", open;
+// nothing when that does not open either.
+std::optional<FileHandle> UseDefaultRal(DoorState& state) {
   LanguageState& language = state.text.Language;
   state.files.ExitInfo.SetLanguageNumber(0);
   language.LanguageInfo.SetName(kDefaultLanguageName);
   language.LanguageInfo.SetRalFile(Trim(language.DefaultRalName).view().substr(0, kRalNameMax));
-  return Opens(*state.platform.files, language.LanguageInfo.RalFile());
+  return OpenRalFile(*state.platform.files, language.LanguageInfo.RalFile());
 }
 
-// Opens the chosen .RAL file for the run. A file that vanished since it
-// was tested, or that is too short to hold its prompt count, leaves the
-// built-in prompts in charge rather than ending the door.
-void OpenRal(DoorState& state) {
+// Takes the chosen .RAL file, open since it was chosen, for the run. One
+// too short to hold its prompt count leaves the built-in prompts in
+// charge rather than ending the door.
+void UseRal(DoorState& state, FileHandle file) {
   Files& files = *state.platform.files;
   LanguageState& language = state.text.Language;
-  const IoValue<FileHandle> file = files.Open(language.LanguageInfo.RalFile(), kReadMode);
-  if (!file.ok()) {
-    WarnNoRalFile(state);
-    return;
-  }
   std::array<std::uint8_t, 2> count{};
-  if (!ReadExactAt(files, file.value, 0, count)) {
-    (void)files.Close(file.value);
+  if (!ReadExactAt(files, file, 0, count)) {
+    (void)files.Close(file);
     WarnNoRalFile(state);
     return;
   }
-  language.ral_file = file.value;
+  language.ral_file = file;
   language.ral_open = true;
   language.RalPromptCount = GetU16(count.data());
 }
@@ -187,23 +191,26 @@ void LoadLanguage(DoorState& state) {
   // Other BBSes keep no language list: the default file, or else the
   // built-in prompts, are the language, which is nothing to warn about.
   if (state.files.BbsKind == bbs_kind::kRegistered && !HasLanguageList(state)) {
-    if (UseDefaultRal(state)) OpenRal(state);
+    if (const std::optional<FileHandle> ral = UseDefaultRal(state)) UseRal(state, *ral);
     return;
   }
-  if (!TryLanguage(state, state.files.ExitInfo.LanguageNumber())) {
+  std::optional<FileHandle> ral = TryLanguage(state, state.files.ExitInfo.LanguageNumber());
+  if (!ral) {
     if (language.ShowLanguageMessages) {
       WriteLine(state, kRequestedRalFailed);
       PlainWait(state, kMessagePauseMs);
     }
-    if (!TryLanguage(state, 1)) {
+    ral = TryLanguage(state, 1);
+    if (!ral) {
       if (language.ShowLanguageMessages) WriteLine(state, Text<>(kLanguageOneFailed) + language.DefaultRalName);
-      if (!UseDefaultRal(state)) {
+      ral = UseDefaultRal(state);
+      if (!ral) {
         WarnNoRalFile(state);
         return;
       }
     }
   }
-  OpenRal(state);
+  UseRal(state, *ral);
 }
 
 void CloseLanguage(DoorState& state) {
