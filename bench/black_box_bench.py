@@ -8,7 +8,10 @@ system, the caller on its own processor, the door (and `cat`) on another.
 prints one table: for each measure the door's median, the reference's, the
 ratio of the two and the door's min/median/max over the runs. Idle doors
 are measured by the scheduler's own run time (/proc/PID/schedstat), which
-counts every short wake-up that utime/stime miss."""
+counts every short wake-up that utime/stime miss; they are the kit's
+example door at its menu (built against the kit installed from the build
+folder) unless `--idle-door quibo` asks for Quibo in a long pause.
+`--perf FILE` profiles the door's processor while measuring."""
 
 import argparse
 import os
@@ -276,22 +279,47 @@ class Bench:
         self.add(f"stop key, art bytes after the key, {label}", after, [], goal + " (figures are bytes)")
         self.done_with(system)
 
+    def example_door(self) -> str:
+        """The kit's example door (examples/suggestion-box), built as a door
+        author builds it: against the kit installed from the build folder."""
+        kit, build = os.path.join(self.work, "kit"), os.path.join(self.work, "sbox-build")
+        quiet = {"stdout": subprocess.DEVNULL, "check": True}
+        subprocess.run(["cmake", "--install", self.args.build, "--prefix", kit], **quiet)
+        subprocess.run(["cmake", "-S", os.path.join(HERE, "..", "examples", "suggestion-box"), "-B", build, "-G",
+                        "Ninja", "-DCMAKE_BUILD_TYPE=Release", f"-DCMAKE_PREFIX_PATH={kit}"], **quiet)
+        subprocess.run(["cmake", "--build", build], **quiet)
+        return os.path.join(build, "suggestion-box")
+
+    def idle_template(self):
+        """A system whose door sits waiting: the example door at its menu
+        (the default), or Quibo in its longest pause. The door's path in it,
+        relative to its root."""
+        if self.args.idle_door == "quibo":
+            template = self.harness.SampleSystem("--remote", "--ansi", "--headline", "Idle", "--pause", "30000")
+            return template, os.path.join("DOORS", "QUIBO", "quibo")
+        door = self.example_door()
+        template = self.harness.SampleSystem("--remote", "--ansi")
+        os.makedirs(template.path("DOORS", "SBOX"))
+        shutil.copy(door, template.path("DOORS", "SBOX", "suggestion-box"))
+        return template, os.path.join("DOORS", "SBOX", "suggestion-box")
+
     def idle_doors(self, count: int, seconds: float):
-        """`count` doors each at a long pause with its caller connected; their
-        run time together over `seconds`, their wake-ups and memory."""
+        """`count` doors each waiting for its connected caller (at a menu, or
+        in a long pause); their run time together over `seconds`, their
+        wake-ups and memory."""
         systems, processes, callers = [], [], []
-        template = self.harness.SampleSystem("--remote", "--ansi", "--headline", "Idle", "--pause", "30000")
+        template, door = self.idle_template()
         try:
             for n in range(count):
                 root = os.path.join(self.work, f"idle{n}")
                 shutil.copytree(template.root, root, symlinks=True)
                 system = self.harness.SampleSystem.__new__(self.harness.SampleSystem)
-                system.root, system.door_dir = root, os.path.join(root, "DOORS", "QUIBO")
+                system.root, system.door_dir = root, os.path.dirname(os.path.join(root, door))
                 system.node_dir, system.video = os.path.join(root, "RA", "NODE1"), os.path.join(root, "video.bin")
                 door_end, caller_end = socket.socketpair(socket.AF_UNIX, socket.SOCK_STREAM)
                 env = system.environment(TIVA_SCROLL_LOCK="off", TIVA_COM1=f"fd:{door_end.fileno()}")
                 processes.append(subprocess.Popen(
-                    ["taskset", "-c", self.args.idle_cpus, os.path.join(system.door_dir, "quibo")], cwd=system.node_dir,
+                    ["taskset", "-c", self.args.idle_cpus, os.path.join(root, door)], cwd=system.node_dir,
                     env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                     pass_fds=(door_end.fileno(),)))
                 door_end.close()
@@ -301,6 +329,8 @@ class Bench:
             # The callers' terminals read whatever comes, as real ones do.
             stop_reading = threading.Event()
 
+            seen = {c.fileno(): b"" for c in callers}  # the end of what each caller was sent
+
             def read_all():
                 watched = selectors.DefaultSelector()
                 for c in callers:
@@ -308,8 +338,10 @@ class Bench:
                 while not stop_reading.is_set():
                     for key, _ in watched.select(0.5):
                         try:
-                            if not key.fileobj.recv(65536):
+                            got = key.fileobj.recv(65536)
+                            if not got:
                                 watched.unregister(key.fileobj)
+                            seen[key.fileobj.fileno()] = (seen[key.fileobj.fileno()] + got)[-64:]
                         except (BlockingIOError, OSError):
                             pass
 
@@ -328,10 +360,21 @@ class Bench:
                                 switches += int(line.split()[1])
                 return run, switches
 
+            # A door that ended, or never got as far as waiting, would count
+            # as an idle one that costs nothing.
+            gone = sum(1 for p in processes if p.poll() is not None)
+            if gone:
+                raise RuntimeError(f"{gone} of the idle doors ended before the measurement")
+            if self.args.idle_door == "example":
+                waiting_doors = sum(1 for tail in seen.values() if tail.endswith(b"Your choice: "))
+                if waiting_doors < count:
+                    raise RuntimeError(f"only {waiting_doors} of {count} doors are at their menu")
             run0, sw0 = sample()
             start = time.monotonic()
             time.sleep(seconds)
             run1, sw1 = sample()
+            if any(p.poll() is not None for p in processes):
+                raise RuntimeError("an idle door ended during the measurement")
             took = time.monotonic() - start
             share = (run1 - run0) / 1e9 / took * 100
             wakes = (sw1 - sw0) / count / took * 60
@@ -342,7 +385,9 @@ class Bench:
                               and line.split()[1].isdigit()}
                 rss.append(fields.get("Rss", 0))
                 private.append(fields.get("Private_Clean", 0) + fields.get("Private_Dirty", 0))
-            print(f"{count} idle doors over {took:.0f} s: {share:.3f} % of one core together (goal <= 0.5 %), "
+            waiting = "at its menu" if self.args.idle_door == "example" else "in a 30 s pause"
+            print(f"{count} idle doors ({self.args.idle_door} door {waiting}) over {took:.0f} s: "
+                  f"{share:.3f} % of one core together (goal <= 0.5 %), "
                   f"{wakes:.1f} wake-ups a minute each (goal <= 2); RSS {statistics.median(rss)} KB, "
                   f"private {statistics.median(private)} KB a door (median)", flush=True)
             # A hang-up still wakes a door at once.
@@ -427,6 +472,9 @@ def main():
     parser.add_argument("--caller-cpu", type=int, default=14)
     parser.add_argument("--idle-doors", type=int, default=1000)
     parser.add_argument("--idle-seconds", type=float, default=60)
+    parser.add_argument("--idle-door", choices=["example", "quibo"], default="example",
+                        help="the doors that wait: the kit's example door at its menu (built from examples/ "
+                             "against the kit installed from --build), or Quibo in a 30 s pause")
     parser.add_argument("--idle-cpus", default="8-12", help="processors the idle doors run on")
     parser.add_argument("--only", nargs="*", help="art, small, first, stop, idle")
     parser.add_argument("--perf", metavar="FILE",
