@@ -32,6 +32,7 @@ void DescriptorStream::Attach(int read_fd, bool read_is_socket, int write_fd, bo
   write_is_socket_ = write_is_socket;
   write_kind_ = write_fd >= 0 ? OutputQueueKindOf(write_fd) : OutputQueueKind::kUnknown;
   queue_bound_ = OutputQueueBound{};
+  last_write_filled_bound_ = false;
   lost_ = false;
   input_ended_ = false;
   // A connection re-attached to may still have bytes under way.
@@ -132,6 +133,10 @@ std::size_t DescriptorStream::QueueRoom() {
   const int queued = QueuedOutput(write_fd_, write_kind_);
   // A queue that cannot be asked about is bounded by the system alone.
   if (queued < 0) return out_.size();
+  if (last_write_filled_bound_) {
+    queue_bound_.LookedAfterFullPiece(queued == 0, SteadyClock::now() - last_write_);
+    last_write_filled_bound_ = false;
+  }
   const auto in_queue = static_cast<std::size_t>(queued);
   const std::size_t bound = queue_bound_.bound();
   return in_queue >= bound ? 0 : bound - in_queue;
@@ -174,6 +179,7 @@ void DescriptorStream::WriteOut(WriteGoal goal) {
         wrote_any = true;
         declined_size_ = 0;
         last_write_ = SteadyClock::now();
+        last_write_filled_bound_ = written >= queue_bound_.bound();
         last_taken = last_write_;
         pause_us = kFirstRoomPauseUs;
       }

@@ -113,6 +113,9 @@ class DescriptorStream {
   OutputQueueKind write_kind_ = OutputQueueKind::kUnknown;
   OutputQueueBound queue_bound_;
   std::chrono::steady_clock::time_point last_write_{};
+  // The last write filled the queue's bound: the next look at the queue
+  // tells whether the peer takes everything at once.
+  bool last_write_filled_bound_ = false;
   // What was held when PushSoon last left it to join the next bytes; 0
   // once anything has been written since.
   std::size_t declined_size_ = 0;

@@ -40,9 +40,19 @@ class OutputQueueBound {
 
   // The door waited `waited` for room_to_wait_for() to become free.
   void Waited(Clock::duration waited);
+  // The first look at the queue after a piece as large as the bound was
+  // written, `since_full_piece` after it: whether the queue was empty. A
+  // peer that takes whole pieces at once never keeps the door waiting, so
+  // without this it would be sent small pieces for ever, each costing a
+  // system call and a wake-up of its reader. The bound doubles after two
+  // such pieces in a row taken within kGrowWithin: a slow line's terminal,
+  // reading in bursts, may empty the queue at once now and then, but not
+  // twice in a row that quickly.
+  void LookedAfterFullPiece(bool queue_empty, Clock::duration since_full_piece);
 
  private:
   std::size_t bound_ = kStart;
+  int quick_takes_ = 0;  // full pieces in a row taken within kGrowWithin
 };
 
 }  // namespace tiva

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <utility>
+#include <vector>
 
 namespace tiva {
 namespace {
@@ -52,6 +54,33 @@ TEST(OutputQueueBound, StartsAtAFewKilobytesAndStaysWithinItsLimits) {
   EXPECT_EQ(OutputQueueBound::kMax, bound.bound());
   // A wait in between changes nothing.
   bound.Waited(std::chrono::milliseconds(5));
+  EXPECT_EQ(OutputQueueBound::kMax, bound.bound());
+}
+
+// A peer that has taken a whole piece by the time the next is ready never
+// keeps the door waiting; it is sent more at a time all the same.
+TEST(OutputQueueBound, GrowsForAPeerThatEmptiesTheQueueAtOnce) {
+  const auto quick = std::chrono::microseconds(20);
+  struct Case {
+    const char* name;
+    std::vector<std::pair<bool, Clock::duration>> looks;  // queue empty, since the full piece
+    std::size_t bound;
+  };
+  const Case cases[] = {
+      {"two pieces in a row taken at once", {{true, quick}, {true, quick}}, OutputQueueBound::kStart * 2},
+      {"one only", {{true, quick}}, OutputQueueBound::kStart},
+      {"a burst reader: at once now and then", {{true, quick}, {false, quick}, {true, quick}},
+       OutputQueueBound::kStart},
+      {"taken, but not at once", {{true, std::chrono::milliseconds(5)}, {true, std::chrono::milliseconds(5)}},
+       OutputQueueBound::kStart},
+  };
+  for (const Case& c : cases) {
+    OutputQueueBound bound;
+    for (const auto& [empty, since] : c.looks) bound.LookedAfterFullPiece(empty, since);
+    EXPECT_EQ(c.bound, bound.bound()) << c.name;
+  }
+  OutputQueueBound bound;
+  for (int i = 0; i < 40; ++i) bound.LookedAfterFullPiece(true, quick);
   EXPECT_EQ(OutputQueueBound::kMax, bound.bound());
 }
 

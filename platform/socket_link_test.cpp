@@ -177,6 +177,29 @@ TEST(SocketLink, BlocksArriveWholeAndInOrderWhateverTheirSize) {
   EXPECT_TRUE(expected == got);
 }
 
+// A caller that has read each piece before the next one is ready gets
+// larger ones: the link then holds more before it writes. The rounds give
+// a loaded machine more than one chance to read within the moment it takes.
+TEST(SocketLink, PiecesGrowWhileTheCallerTakesEachAtOnce) {
+  Connection c;
+  SocketLink link(c.door, c.door);
+  ASSERT_EQ(kDriverReady, link.Init());
+  const auto send = [&link](std::size_t size) {
+    const std::string block(size, 'x');
+    link.SendBlock(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(block.data()), block.size()));
+  };
+  for (int round = 0; round < 8; ++round) {
+    send(OutputQueueBound::kStart);
+    link.Push();
+    EXPECT_EQ(OutputQueueBound::kStart, c.PeerRead().size());
+  }
+  // More than the starting bound, not pushed: a bound that grew holds it.
+  send(OutputQueueBound::kStart + 100);
+  EXPECT_EQ(0u, c.PeerRead().size());
+  link.Push();
+  EXPECT_EQ(OutputQueueBound::kStart + 100, c.PeerRead().size());
+}
+
 TEST(SocketLink, PurgeDiscardsWhatIsHeld) {
   Connection c;
   SocketLink link(c.door, c.door);
