@@ -69,9 +69,11 @@ TEST(OutputQueueBound, GrowsForAPeerThatEmptiesTheQueueAtOnce) {
   const Case cases[] = {
       {"two pieces in a row taken at once", {{true, quick}, {true, quick}}, OutputQueueBound::kStart * 2},
       {"one only", {{true, quick}}, OutputQueueBound::kStart},
-      {"a burst reader: at once now and then", {{true, quick}, {false, quick}, {true, quick}},
+      {"a burst reader: at once now and then",
+       {{true, quick}, {false, quick}, {true, quick}},
        OutputQueueBound::kStart},
-      {"taken, but not at once", {{true, std::chrono::milliseconds(5)}, {true, std::chrono::milliseconds(5)}},
+      {"taken, but not at once",
+       {{true, std::chrono::milliseconds(5)}, {true, std::chrono::milliseconds(5)}},
        OutputQueueBound::kStart},
   };
   for (const Case& c : cases) {
