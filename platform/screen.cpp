@@ -37,6 +37,12 @@ bool HasByteBelow14(const std::uint8_t* at) {
 }
 bool OnScreen(int column, int row) { return column >= 0 && column < kScreenColumns && row >= 0 && row < kScreenRows; }
 std::size_t Bytes(int cells) { return static_cast<std::size_t>(cells) * 2; }
+// Four cells of (ch, attr) as they lie in memory, for one 8-byte store.
+std::uint64_t FourCells(std::uint8_t ch, std::uint8_t attr) {
+  static_assert(std::endian::native == std::endian::little || std::endian::native == std::endian::big);
+  const std::uint64_t cell = std::endian::native == std::endian::little ? (ch | attr << 8U) : (ch << 8U | attr);
+  return cell * 0x0001000100010001U;
+}
 
 // The coarse clock costs a few nanoseconds and its resolution (a few
 // milliseconds) is ample for a lag of tens of them.
@@ -144,11 +150,21 @@ void Screen::BlankRow(int row, int from_column, std::uint8_t attr) {
   if (!OnScreen(from_column, row)) return;
   std::uint8_t* cell = RowCells(row) + Bytes(from_column);
   const int count = window_.right - from_column;
-  for (int i = 0; i < count; ++i) {
-    cell[2 * i] = kBlank;
-    cell[2 * i + 1] = attr;
+  if (count <= 0) {
+    Touch(row);
+    return;
   }
-  if (count > 0) changes_ += static_cast<std::uint64_t>(count);
+  // Four cells to a store. A loop of pairs of byte stores, as the compiler
+  // vectorised it, rebuilt its vector through memory on every turn and
+  // waited on that each time: it made scrolling cost more than the text.
+  const std::uint64_t four = FourCells(kBlank, attr);
+  int done = 0;
+  for (; done + 4 <= count; done += 4) std::memcpy(cell + Bytes(done), &four, sizeof four);
+  for (; done < count; ++done) {
+    cell[Bytes(done)] = kBlank;
+    cell[Bytes(done) + 1] = attr;
+  }
+  changes_ += static_cast<std::uint64_t>(count);
   Touch(row);
 }
 
