@@ -35,6 +35,12 @@ bool HasByteBelow14(const std::uint8_t* at) {
   std::memcpy(&eight, at, sizeof eight);
   return ((eight - kOnes * 14) & ~eight & (kOnes * 0x80)) != 0;
 }
+// Whether `mask` has at most `count` bits set, without a population count
+// (a library call on processors the build does not assume have one).
+bool AtMostBits(std::uint32_t mask, int count) {
+  for (int i = 0; i < count; ++i) mask &= mask - 1;
+  return mask == 0;
+}
 bool OnScreen(int column, int row) { return column >= 0 && column < kScreenColumns && row >= 0 && row < kScreenRows; }
 std::size_t Bytes(int cells) { return static_cast<std::size_t>(cells) * 2; }
 // Four cells of (ch, attr) as they lie in memory, for one 8-byte store.
@@ -92,7 +98,7 @@ void Screen::Publish() const {
 void Screen::PublishSoon() {
   if (unpublished_ == 0) return;
   // A row or two cost next to nothing: only a scroll makes waiting worth it.
-  if (std::popcount(unpublished_) <= kRowsPublishedAtOnce) {
+  if (AtMostBits(unpublished_, kRowsPublishedAtOnce)) {
     Publish();
     return;
   }
